@@ -1,0 +1,62 @@
+// quillmark-cli entry: the overview, --help and --version, and dispatch to the registered
+// commands. Errors go to stderr with a non-zero exit status.
+#include <cstring>
+
+#include "cli.h"
+#include "uikit/texts.h"
+
+namespace {
+std::vector<CliCommand>& commandTable() {
+  static std::vector<CliCommand> table;
+  return table;
+}
+
+void printOverview(FILE* out) {
+  std::fprintf(out,
+               "usage: quillmark-cli COMMAND [OPTIONS] [FILES]\n"
+               "       quillmark-cli --help | --version\n\n"
+               "The photo tools of Quillmark from the command line.\n\n"
+               "commands:\n");
+  for (const CliCommand& c : commandTable()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
+  std::fprintf(out, "\n'quillmark-cli COMMAND --help' describes a command.\n");
+}
+}  // namespace
+
+CliRegistration::CliRegistration(const CliCommand& command) { commandTable().push_back(command); }
+
+const std::vector<CliCommand>& cliCommands() { return commandTable(); }
+
+int cliFail(const std::string& message, int status) {
+  std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
+  return status;
+}
+
+bool cliWantsHelp(const std::vector<std::string>& args, const CliCommand& command) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(command.usage, stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printOverview(stderr);
+    return 2;
+  }
+  std::string first = argv[1];
+  if (first == "--help" || first == "-h" || first == "help") {
+    printOverview(stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("quillmark-cli %s\n", "1.2a");
+    return 0;
+  }
+  for (const CliCommand& c : commandTable()) {
+    if (first == c.name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  return cliFail("unknown command '" + first + "' (see quillmark-cli --help)", 2);
+}

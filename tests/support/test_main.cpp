@@ -1,0 +1,7 @@
+// The gtest entry shared by every test program of both builds.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,26 @@
+// Test helpers for locating the photo corpus, the source and build folders, and making
+// scratch folders. Works in both builds (paths are plain 8-bit strings).
+#pragma once
+#include <string>
+#include <vector>
+
+// The folder of real photographs ("" when absent). Looks at $QM_CORPUS_DIR, then at
+// shared/corpus beside the source tree.
+std::string corpusDir();
+// Full path of a corpus file; "" when the corpus folder is absent.
+std::string corpusFile(const std::string& relative);
+// Every *.jpg file of the corpus (recursively), sorted; empty when absent.
+std::vector<std::string> corpusJpegFiles();
+// The build folder (QM_BINARY_DIR from ctest, else the current directory).
+std::string buildDir();
+// A fresh, empty scratch folder under the build folder named after the running test.
+std::string scratchDir();
+// Whole file as bytes; empty on failure.
+std::vector<unsigned char> readFileBytes(const std::string& path);
+bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// Skips the current test with a clear message when the corpus is missing.
+#define QM_REQUIRE_CORPUS()                                                            \
+  do {                                                                                 \
+    if (corpusDir().empty()) GTEST_SKIP() << "photo corpus not found (set QM_CORPUS_DIR)"; \
+  } while (0)
