@@ -151,7 +151,7 @@ TEST(LoadText, FollowsTheLanguageSwitchAtOnce) {
       unsigned char b = static_cast<unsigned char>(c.text[i]);
       if (b == 0xC5 && static_cast<unsigned char>(c.text[i + 1]) == 0xA1) { expected += '\x9A'; ++i; }
       else if (b == 0xC4 && static_cast<unsigned char>(c.text[i + 1]) == 0x8D) { expected += '\xE8'; ++i; }
-      else expected += c.text[i];
+      else { expected += c.text[i]; }
     }
     EXPECT_EQ(std::string(LoadText(c.id)), expected) << "id " << c.id << " language " << c.language;
   }
