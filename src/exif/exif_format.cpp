@@ -303,7 +303,7 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
       meaning = findLetter(rule.letters, t);
       if (meaning) clearValueText(&t);
     } else if (rule.suffix) {
-      appendValueText(&t, rule.suffix, false);
+      if (t.length > 0) appendValueText(&t, rule.suffix, false);  // no bare unit for a value without text
     } else if (rule.composite != NoComposite) {
       int need = rule.composite == GpsVersion ? 4 : 3;
       if (justStored && stored.count == need) rebuildComposite(rule.composite, stored, &t);
