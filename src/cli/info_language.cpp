@@ -2,6 +2,7 @@
 #include "cli/info_language.h"
 
 #include "jpeg/jpeg_file.h"
+#include "shell/error_text.h"
 #include "uikit/texts.h"
 
 CliLanguage cliLanguage(const std::string& name) {
@@ -16,7 +17,7 @@ void applyCliLanguage(const CliLanguage& language) { CurrentLanguage = language.
 std::string infoErrorName() { return LoadText(650); }
 
 std::string jpegErrorMessage(int32_t code) {
-  unsigned id = jpegErrorTextId(code);
+  unsigned id = JpegErrorText(code);
   std::string text = id ? LoadText(id) : "";
   return text.empty() ? "error " + std::to_string(code) : text;
 }

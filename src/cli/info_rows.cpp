@@ -3,6 +3,7 @@
 
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
+#include "shell/error_text.h"
 #include "uikit/texts.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<InfoRow> fileInfoRows(const char* path, const InfoSwitches& switches
   loadJpegFile(file, path, switches.exif, switches.xmp);
   if (error) *error = file->error;
   if (file->error != JpegErrorNone) {
-    unsigned textId = jpegErrorTextId(file->error);
+    unsigned textId = JpegErrorText(file->error);
     rows.push_back({LoadText(TextError), textId ? LoadText(textId) : ""});
   } else {
     if (switches.imageData) {

@@ -9,12 +9,6 @@
 XmpSegmentParserFunction XmpSegmentParser = nullptr;
 const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";
 
-unsigned jpegErrorTextId(JpegError code) {
-  if (code >= 2 && code <= 14) return 653 + static_cast<unsigned>(code);
-  if (code == JpegErrorBaselineOnly) return 669;
-  return 0;
-}
-
 static void clearDhtIndex(JpegFile* file) {
   std::memset(&file->dhtIndex, 0, sizeof file->dhtIndex);
   std::memset(file->dhtIndex.slots, -1, sizeof file->dhtIndex.slots);

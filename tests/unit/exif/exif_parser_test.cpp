@@ -8,6 +8,7 @@
 
 #include "../jpeg/jpeg_fixture.h"
 #include "exif/exif_parser.h"
+#include "shell/error_text.h"
 #include "tiff_fixture.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(ParseExifSegment, ErrorsLeaveTheWalkGoing) {
   ScopedJpegFile f;
   EXPECT_TRUE(readBytes(f, cut.bytes));
   EXPECT_EQ(JpegErrorRead, f->error);
-  EXPECT_EQ(664u, jpegErrorTextId(f->error));
+  EXPECT_EQ(664u, JpegErrorText(f->error));
 }
 
 }  // namespace
