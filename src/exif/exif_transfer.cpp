@@ -12,7 +12,7 @@ namespace {
 int64_t passScan(JpegStream* s) {
   for (;;) {
     size_t available = 0;
-    const unsigned char* bytes = streamView(s, StreamBufferSize, &available);
+    const unsigned char* bytes = streamBuffered(s, &available);
     if (available == 0) return -1;
     const void* hit = std::memchr(bytes, 0xFF, available);
     if (!hit) {

@@ -96,8 +96,9 @@ bool copyFileRange(JpegFile*, FILE* destination, JpegStream* source, int64_t off
   while (count > 0) {
     size_t want = count < 4096 ? static_cast<size_t>(count) : 4096;
     size_t available = 0;
-    const unsigned char* bytes = streamView(source, want, &available);
+    const unsigned char* bytes = streamBuffered(source, &available);
     if (available == 0) break;
+    if (available > want) available = want;
     std::fwrite(bytes, 1, available, destination);
     streamSeek(source, streamTell(source) + static_cast<int64_t>(available));
     count -= static_cast<int64_t>(available);
