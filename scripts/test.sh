@@ -40,11 +40,12 @@ if command -v clang++ >/dev/null; then
       name="$(basename "$target")"
       corpus="$top/build/fuzz/corpus/$name"
       mkdir -p "$corpus"
-      seeds="$top/tests/fuzz/seeds/${name#fuzz_}"
-      [ -d "$seeds" ] || seeds=""
+      seeds=()
+      [ -d "$top/tests/fuzz/seeds/${name#fuzz_}" ] && seeds+=("$top/tests/fuzz/seeds/${name#fuzz_}")
+      [ -d "$top/../shared/corpus" ] && seeds+=("$top/../shared/corpus")  # real photographs, read only
       echo "-- $name"
-      "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" $seeds >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
+      "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+        -print_final_stats=0 "$corpus" "${seeds[@]}" >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
     done
   else
     failed+=(fuzz-build)
