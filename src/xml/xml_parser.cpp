@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <new>
+#include <unordered_map>
 
 #include "xml/xml_parser_state.h"
 
@@ -168,6 +169,8 @@ int completeCData(XmlParser* p) {
 
 // name, optional white space, "=", optional white space, a quoted value; repeated until the end.
 int parseAttributes(XmlParser* p, CDOMElement* element, const XmlString& t, size_t i) {
+  const size_t IndexFrom = 16;
+  std::unordered_map<XmlString, CDOMAttr*> index;
   while (true) {
     while (i < t.size() && isXmlSpace(t[i])) ++i;
     if (i >= t.size()) return XmlOk;
@@ -185,19 +188,29 @@ int parseAttributes(XmlParser* p, CDOMElement* element, const XmlString& t, size
     XmlString value;
     if (int r = expandReferences(p, t.substr(i + 1, end - i - 1), &value)) return r;
     i = end + 1;
-    bool replaced = false;
-    for (CDOMAttr* a : element->attributes)
-      if (a->nodeName == name) {
-        a->nodeValue.swap(value);
-        replaced = true;
-        break;
-      }
-    if (replaced) continue;
-    if (element->attributes.size() >= XmlMaxAttributes) return XmlTooManyAttributes;
+    // A repeated name replaces the earlier value: a scan while the tag is short, an index
+    // once it is long, so that a tag with thousands of attributes stays linear.
+    std::vector<CDOMAttr*>& attrs = element->attributes;
+    CDOMAttr* earlier = nullptr;
+    if (attrs.size() < IndexFrom) {
+      for (CDOMAttr* a : attrs)
+        if (a->nodeName == name) earlier = a;
+    } else {
+      if (index.empty())
+        for (CDOMAttr* a : attrs) index.emplace(a->nodeName, a);
+      auto found = index.find(name);
+      if (found != index.end()) earlier = found->second;
+    }
+    if (earlier) {
+      earlier->nodeValue.swap(value);
+      continue;
+    }
+    if (attrs.size() >= XmlMaxAttributes) return XmlTooManyAttributes;
     if (int r = countNode(p)) return r;
     CDOMAttr* attr = new CDOMAttr(name, value);
     attr->ownerDocument = p->document;
-    element->attributes.push_back(attr);
+    attrs.push_back(attr);
+    if (!index.empty()) index.emplace(attr->nodeName, attr);
   }
 }
 
