@@ -37,5 +37,19 @@ int xmlOpenInput(XmlInput* input, const unsigned char* bytes, size_t size, bool 
 // end of the input, at a zero character, and at a multi-byte sequence cut off by the end.
 int xmlReadChar(XmlInput* input, char16_t* c);
 
+// xmlReadChar with the common case inline: a plain ASCII byte of a UTF-8 or 8-bit input.
+inline int xmlNextChar(XmlInput* input, char16_t* c) {
+  if ((input->form == XmlFormUtf8 || input->form == XmlFormEightBit) && input->position < input->size) {
+    unsigned char b = input->bytes[input->position];
+    if (b != 0 && b < 0x80 && b != '\r') {
+      ++input->position;
+      ++input->column;
+      *c = b;
+      return 0;
+    }
+  }
+  return xmlReadChar(input, c);
+}
+
 // Switches an 8-bit input to the encoding an XML declaration names (2-6); others are ignored.
 void xmlSelectEncoding(XmlInput* input, int encoding);

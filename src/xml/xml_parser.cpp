@@ -130,7 +130,8 @@ XmlString pseudoAttribute(const XmlString& data, const char* name) {
 int completeInstruction(XmlParser* p) {
   const XmlString& t = p->token;  // "?" target data "?>"
   if (insideSubset(p)) return ignoringDeclarations(p) ? XmlOk : XmlNotAllowedInSubset;
-  XmlString body = collapseWhitespace(t.substr(1, t.size() - 3), true);
+  XmlString body = t.substr(1, t.size() - 3);
+  collapseWhitespace(&body, true);
   XmlString expanded;
   if (int r = expandReferences(p, body, &expanded)) return r;
   size_t space = 0;
@@ -161,8 +162,9 @@ int completeCData(XmlParser* p) {
   const XmlString& t = p->token;  // "![CDATA[" text "]]>"
   if (insideSubset(p)) return ignoringDeclarations(p) ? XmlOk : XmlNotAllowedInSubset;
   if (p->current->nodeType != ElementNode) return XmlOk;  // outside the document element
-  XmlString text;
-  if (int r = expandReferences(p, collapseWhitespace(t.substr(8, t.size() - 11), false), &text)) return r;
+  XmlString content = t.substr(8, t.size() - 11), text;
+  collapseWhitespace(&content, false);
+  if (int r = expandReferences(p, content, &text)) return r;
   if (int r = countNode(p)) return r;
   return appendNode(p, new CDOMCDATASection(text));
 }
@@ -217,7 +219,8 @@ int parseAttributes(XmlParser* p, CDOMElement* element, const XmlString& t, size
 int completeElementTag(XmlParser* p) {
   if (p->token.empty() || isXmlSpace(p->token[0])) return XmlMalformed;
   if (insideSubset(p)) return ignoringDeclarations(p) ? XmlOk : XmlNotAllowedInSubset;
-  XmlString t = collapseWhitespace(p->token, true);
+  XmlString& t = p->token;
+  collapseWhitespace(&t, true);
   while (!t.empty() && isXmlSpace(t.back())) t.pop_back();
   if (t[0] == '/') {
     XmlString name = t.substr(1);
@@ -260,7 +263,8 @@ int completeTracked(XmlParser* p) {
   }
   if (kind == MarkupElement) return completeElementTag(p);
   XmlString expanded;
-  if (int r = expandReferences(p, collapseWhitespace(p->token, true), &expanded)) return r;
+  collapseWhitespace(&p->token, true);
+  if (int r = expandReferences(p, p->token, &expanded)) return r;
   if (kind == MarkupDoctype) return processDoctype(p, expanded, false);
   return processDeclaration(p, kind, expanded);
 }
@@ -301,7 +305,8 @@ int markupChar(XmlParser* p, char16_t c) {
         p->state = ScanText;
         p->sawMarkup = true;
         XmlString expanded;
-        if (int r = expandReferences(p, collapseWhitespace(t, true), &expanded)) return r;
+        collapseWhitespace(&t, true);
+        if (int r = expandReferences(p, t, &expanded)) return r;
         return processDoctype(p, expanded, true);
       }
       ++p->squareDepth;
@@ -389,10 +394,25 @@ int finishInput(XmlParser* p) {
   return XmlOk;
 }
 
+// Characters that change the state of an element tag outside quotes.
+inline bool isTagSpecial(char16_t c) {
+  return c == '"' || c == '\'' || c == '[' || c == ']' || c == '(' || c == ')' || c == '<' || c == '>';
+}
+
 int scanDocument(XmlParser* p) {
   while (true) {
     char16_t c = 0;
-    if (xmlReadChar(&p->input, &c) != XmlOk) return finishInput(p);
+    if (xmlNextChar(&p->input, &c) != XmlOk) return finishInput(p);
+    // Ordinary characters of element tags and of text take the short way.
+    if (p->state == ScanMarkup && p->kind == MarkupElement) {
+      if (p->quote ? c != p->quote : !isTagSpecial(c)) {
+        p->token.push_back(c);
+        continue;
+      }
+    } else if (p->state == ScanText && c != '<' && c != '>' && !p->subsetOpen) {
+      if (p->current->nodeType == ElementNode) p->text.push_back(c);
+      continue;
+    }
     int r = XmlOk;
     switch (p->state) {
       case ScanText:

@@ -59,7 +59,7 @@ bool ignoringDeclarations(const XmlParser* p);
 
 // Runs of white space outside quotes become their first character; with stripLeading, white
 // space at the start goes.
-XmlString collapseWhitespace(const XmlString& s, bool stripLeading);
+void collapseWhitespace(XmlString* s, bool stripLeading);
 // Appends `in` to `out` with character, predefined-entity and parameter-entity references
 // replaced and other general entity references dropped. XmlExpansionTooLarge past the bound.
 int expandReferences(XmlParser* p, const XmlString& in, XmlString* out);

@@ -3,27 +3,25 @@
 // entities). Other general entities are dropped, so no entity can grow a document.
 #include "xml/xml_parser_state.h"
 
-XmlString collapseWhitespace(const XmlString& s, bool stripLeading) {
-  XmlString out;
-  out.reserve(s.size());
+void collapseWhitespace(XmlString* s, bool stripLeading) {
   char16_t quote = 0;
   bool inRun = false;
-  for (char16_t c : s) {
+  size_t out = 0;
+  for (size_t i = 0, n = s->size(); i < n; ++i) {
+    char16_t c = (*s)[i];
     if (quote) {
       if (c == quote) quote = 0;
-      out.push_back(c);
-      continue;
-    }
-    if (isXmlSpace(c)) {
-      if (!inRun && !(stripLeading && out.empty())) out.push_back(c);
+    } else if (isXmlSpace(c)) {
+      bool keep = !inRun && !(stripLeading && out == 0);
       inRun = true;
-      continue;
+      if (!keep) continue;
+    } else {
+      inRun = false;
+      if (c == '"' || c == '\'') quote = c;
     }
-    inRun = false;
-    if (c == '"' || c == '\'') quote = c;
-    out.push_back(c);
+    (*s)[out++] = c;
   }
-  return out;
+  s->resize(out);
 }
 
 namespace {

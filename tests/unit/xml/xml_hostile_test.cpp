@@ -1,7 +1,8 @@
 // Hostile documents end in a result code within the parser's bounds: deep nesting, node and
 // attribute floods, parameter-entity expansion, and general entities that could expand.
-// Inputs the fuzzers found are replayed at the end.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "xml_outline.h"
 
@@ -60,19 +61,41 @@ TEST(XmlHostile, GeneralEntitiesNeverExpand) {
   EXPECT_EQ("DOCTYPE:a a{\"[]\"}", tree);
 }
 
-// Fuzzer findings: each input with the result it must give.
-TEST(XmlHostile, FuzzerFindingsReplay) {
+// Inputs that stop in the middle of something end with a code and never read past the buffer
+// (the sanitizer builds check the latter): each is handed over in a buffer of its exact size.
+TEST(XmlHostile, InputsCutOffAnywhere) {
   struct {
     const char* what;
     std::string input;
+    bool declarationOptional;
     int result;
-  } findings[] = {
-      {"lone lead byte at the end", "\xF0", 0},
-      {"lone < at the end", "<", 304},
+  } cuts[] = {
+      {"lone lead byte", "\xF0", true, 0},
+      {"lead byte of three after a tag", "<a/>\xE2", true, 0},
+      {"lone <", "<", true, 304},
+      {"comment opener", "<a><!--", true, 304},
+      {"CDATA opener", "<a><![CDATA[x]", true, 304},
+      {"instruction", "<?pi", true, 304},
+      {"subset", "<!DOCTYPE a [", true, 304},
+      {"after the subset", "<!DOCTYPE a []", true, 304},
+      {"character reference", "<a>&#", true, 301},
+      {"ampersand", "<a v='&'/>&", true, 0},
+      {"odd byte of UTF-16", std::string("\xFF\xFE<\0a\0/\0>\0<", 11), false, 305},
+      {"UTF-16 after the declaration", std::string("<\0?\0x\0m\0l\0?\0>\0<", 15), false, 0},
+      {"three bytes of UCS-4", std::string("\0\0\0<\0\0\0", 7), false, 305},
+      {"declaration cut short", "<?xm", false, 305},
   };
-  for (const auto& f : findings) {
-    std::string tree;
-    EXPECT_EQ(f.result, parseOutline(f.input, xmpOptions(), &tree)) << f.what;
+  for (const auto& c : cuts) {
+    XmlParseOptions o = xmpOptions();
+    o.declarationOptional = c.declarationOptional;
+    if (!c.declarationOptional) o.defaultEncoding = 0;
+    std::vector<unsigned char> exact(c.input.begin(), c.input.end());  // no terminator behind it
+    XmlParser* parser = nullptr;
+    createXmlParser(&parser);
+    CDOMDocument* document = nullptr;
+    EXPECT_EQ(c.result, parseXml(parser, nullptr, exact.data(), exact.size(), o, &document)) << c.what;
+    destroyDocument(document);
+    destroyXmlParser(parser);
   }
 }
 
