@@ -3,6 +3,7 @@
 #include "xml/dom.h"
 
 #include <new>
+#include <utility>
 
 XmlString xmlText(const char* ascii) {
   XmlString s;
@@ -10,7 +11,7 @@ XmlString xmlText(const char* ascii) {
   return s;
 }
 
-CDOMNode::CDOMNode(int type, const XmlString& name) : nodeName(name), nodeType(type) {}
+CDOMNode::CDOMNode(int type, XmlString name) : nodeName(std::move(name)), nodeType(type) {}
 
 // Unlink, then take each child out, lift its own children into this node's list, and delete it
 // while it is childless: every node is visited once and the stack stays flat.
@@ -31,24 +32,24 @@ CDOMNode::~CDOMNode() {
   }
 }
 
-CDOMCharacterData::CDOMCharacterData(int type, const XmlString& name, const XmlString& data)
-    : CDOMNode(type, name) {
-  nodeValue = data;
+CDOMCharacterData::CDOMCharacterData(int type, XmlString name, XmlString data)
+    : CDOMNode(type, std::move(name)) {
+  nodeValue = std::move(data);
   hasValue = true;
 }
 
-CDOMAttr::CDOMAttr(const XmlString& name, const XmlString& value) : CDOMNode(AttributeNode, name) {
-  nodeValue = value;
+CDOMAttr::CDOMAttr(XmlString name, XmlString value) : CDOMNode(AttributeNode, std::move(name)) {
+  nodeValue = std::move(value);
   hasValue = true;
 }
 
-CDOMElement::CDOMElement(const XmlString& tagName) : CDOMNode(ElementNode, tagName) {}
+CDOMElement::CDOMElement(XmlString tagName) : CDOMNode(ElementNode, std::move(tagName)) {}
 
 CDOMElement::~CDOMElement() {
   for (CDOMAttr* a : attributes) delete a;
 }
 
-CDOMText::CDOMText(const XmlString& data) : CDOMCharacterData(TextNode, xmlText("#text"), data) {}
+CDOMText::CDOMText(XmlString data) : CDOMCharacterData(TextNode, xmlText("#text"), std::move(data)) {}
 
 CDOMCDATASection::CDOMCDATASection(const XmlString& data)
     : CDOMCharacterData(CDataSectionNode, xmlText("#cdata-section"), data) {}
@@ -87,9 +88,8 @@ CDOMDocumentType* CDOMDocumentType::clone() const {
   CDOMDocumentType* copy = new CDOMDocumentType(nodeName);
   copy->publicId = publicId;
   copy->systemId = systemId;
-  for (const CDOMEntity* e : entities) copy->entities.push_back(new CDOMEntity(e->nodeName, e->nodeValue, false));
-  for (const CDOMEntity* e : parameterEntities)
-    copy->parameterEntities.push_back(new CDOMEntity(e->nodeName, e->nodeValue, true));
+  for (const CDOMEntity* e : entities) copy->addEntity(new CDOMEntity(e->nodeName, e->nodeValue, false));
+  for (const CDOMEntity* e : parameterEntities) copy->addEntity(new CDOMEntity(e->nodeName, e->nodeValue, true));
   for (const CDOMNotation* n : notations)
     copy->notations.push_back(new CDOMNotation(n->nodeName, n->publicId, n->systemId));
   copy->elements = elements;
@@ -98,9 +98,14 @@ CDOMDocumentType* CDOMDocumentType::clone() const {
 }
 
 const CDOMEntity* CDOMDocumentType::parameterEntity(const XmlString& name) const {
-  for (const CDOMEntity* e : parameterEntities)
-    if (e->nodeName == name) return e;
-  return nullptr;
+  auto found = entityIndex[1].find(name);
+  return found == entityIndex[1].end() ? nullptr : found->second;
+}
+
+bool CDOMDocumentType::addEntity(CDOMEntity* entity) {
+  if (!entityIndex[entity->parameter].emplace(entity->nodeName, entity).second) return false;
+  (entity->parameter ? parameterEntities : entities).push_back(entity);
+  return true;
 }
 
 const ElementDeclaration* CDOMDocumentType::elementDeclaration(const XmlString& name) const {

@@ -3,6 +3,7 @@
 // Read operations return an XmlResult and set their out parameter to null first.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xml/xml_encoding.h"
@@ -29,7 +30,7 @@ class CDOMDocument;
 // linked by previousSibling. Destroying a node unlinks it and then destroys its children.
 class CDOMNode {
  public:
-  CDOMNode(int type, const XmlString& name);
+  CDOMNode(int type, XmlString name);
   virtual ~CDOMNode();
   CDOMNode(const CDOMNode&) = delete;
   CDOMNode& operator=(const CDOMNode&) = delete;
@@ -50,24 +51,24 @@ class CDOMNode {
 // Has no objects of its own: the common base of text, CDATA sections and comments.
 class CDOMCharacterData : public CDOMNode {
  public:
-  CDOMCharacterData(int type, const XmlString& name, const XmlString& data);
+  CDOMCharacterData(int type, XmlString name, XmlString data);
 };
 
 class CDOMAttr : public CDOMNode {
  public:
-  CDOMAttr(const XmlString& name, const XmlString& value);
+  CDOMAttr(XmlString name, XmlString value);
 };
 
 class CDOMElement : public CDOMNode {
  public:
-  explicit CDOMElement(const XmlString& tagName);
+  explicit CDOMElement(XmlString tagName);
   ~CDOMElement() override;
   std::vector<CDOMAttr*> attributes;  // owned, in document order
 };
 
 class CDOMText : public CDOMCharacterData {
  public:
-  explicit CDOMText(const XmlString& data);
+  explicit CDOMText(XmlString data);
 };
 
 class CDOMCDATASection : public CDOMCharacterData {
@@ -135,12 +136,16 @@ class CDOMDocumentType : public CDOMNode {
   // A deep copy with the same declarations, owned by no document.
   CDOMDocumentType* clone() const;
   const CDOMEntity* parameterEntity(const XmlString& name) const;
+  // Adds an entity unless one of its kind and name exists (the first declaration binds); the
+  // document type then owns it. False when the name was taken (the caller keeps the entity).
+  bool addEntity(CDOMEntity* entity);
   const ElementDeclaration* elementDeclaration(const XmlString& name) const;
 
   XmlString publicId;
   XmlString systemId;
   std::vector<CDOMEntity*> entities;          // general entities, owned, first declaration wins
   std::vector<CDOMEntity*> parameterEntities; // owned
+  std::unordered_map<XmlString, const CDOMEntity*> entityIndex[2];  // by name: general, parameter
   std::vector<CDOMNotation*> notations;       // owned
   std::vector<ElementDeclaration> elements;
   std::vector<AttributeDeclaration> attributeLists;

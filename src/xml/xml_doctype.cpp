@@ -1,6 +1,8 @@
 // The document type: the DOCTYPE head, the declarations of its internal subset (ENTITY,
 // ELEMENT, ATTLIST, NOTATION, XML 1.0 section 3 and 4.2), and the optional checks of element
 // contents and attributes against them.
+#include <memory>
+
 #include "xml/xml_parser_state.h"
 
 namespace {
@@ -104,13 +106,10 @@ int entityDeclaration(XmlParser* p, CDOMDocumentType* doctype, const XmlString& 
   XmlString value;
   if (!sc.literal(&value) || !onlySpaceLeft(&sc)) return XmlMalformed;  // external entities too
   if (!doctype) return XmlOk;
-  std::vector<CDOMEntity*>& list = parameter ? doctype->parameterEntities : doctype->entities;
-  for (const CDOMEntity* e : list)
-    if (e->nodeName == name) return XmlOk;  // the first declaration binds
   if (int r = countNode(p)) return r;
-  CDOMEntity* entity = new CDOMEntity(name, value, parameter);
+  std::unique_ptr<CDOMEntity> entity(new CDOMEntity(name, value, parameter));
   entity->ownerDocument = p->document;
-  list.push_back(entity);
+  if (doctype->addEntity(entity.get())) entity.release();  // else the first declaration binds
   return XmlOk;
 }
 

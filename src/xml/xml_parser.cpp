@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "xml/xml_parser_state.h"
 
@@ -99,15 +100,17 @@ bool insideSubset(const XmlParser* p) { return p->subsetOpen; }
 
 int flushText(XmlParser* p) {
   if (p->text.empty()) return XmlOk;
-  XmlString raw;
-  raw.swap(p->text);
-  if (p->current->nodeType != ElementNode) return XmlOk;  // outside the document element
-  if (p->options.dropWhitespaceText && allSpace(raw)) return XmlOk;
+  XmlString& raw = p->text;  // cleared below, keeping its buffer for the next text
+  if (p->current->nodeType != ElementNode || (p->options.dropWhitespaceText && allSpace(raw))) {
+    raw.clear();  // outside the document element, or white space to drop
+    return XmlOk;
+  }
   XmlString value;
-  if (int r = expandReferences(p, raw, &value)) return r;
-  if (value.empty()) return XmlOk;
-  if (int r = countNode(p)) return r;
-  return appendNode(p, new CDOMText(value));
+  int r = expandReferences(p, raw, &value);
+  raw.clear();
+  if (r != XmlOk || value.empty()) return r;
+  if (int r2 = countNode(p)) return r2;
+  return appendNode(p, new CDOMText(std::move(value)));
 }
 
 // The value of pseudo-attribute `name` in the data of an XML declaration, "" when absent.
@@ -188,7 +191,7 @@ int parseAttributes(XmlParser* p, CDOMElement* element, const XmlString& t, size
     size_t end = t.find(t[i], i + 1);
     if (end == XmlString::npos) return XmlUnexpectedEnd;
     XmlString value;
-    if (int r = expandReferences(p, t.substr(i + 1, end - i - 1), &value)) return r;
+    if (int r = expandReferences(p, t.data() + i + 1, end - i - 1, &value)) return r;
     i = end + 1;
     // A repeated name replaces the earlier value: a scan while the tag is short, an index
     // once it is long, so that a tag with thousands of attributes stays linear.
@@ -209,7 +212,7 @@ int parseAttributes(XmlParser* p, CDOMElement* element, const XmlString& t, size
     }
     if (attrs.size() >= XmlMaxAttributes) return XmlTooManyAttributes;
     if (int r = countNode(p)) return r;
-    CDOMAttr* attr = new CDOMAttr(name, value);
+    CDOMAttr* attr = new CDOMAttr(std::move(name), std::move(value));
     attr->ownerDocument = p->document;
     attrs.push_back(attr);
     if (!index.empty()) index.emplace(attr->nodeName, attr);

@@ -62,7 +62,10 @@ bool ignoringDeclarations(const XmlParser* p);
 void collapseWhitespace(XmlString* s, bool stripLeading);
 // Appends `in` to `out` with character, predefined-entity and parameter-entity references
 // replaced and other general entity references dropped. XmlExpansionTooLarge past the bound.
-int expandReferences(XmlParser* p, const XmlString& in, XmlString* out);
+int expandReferences(XmlParser* p, const char16_t* in, size_t n, XmlString* out);
+inline int expandReferences(XmlParser* p, const XmlString& in, XmlString* out) {
+  return expandReferences(p, in.data(), in.size(), out);
+}
 
 // A completed declaration token (collapsed and expanded): ATTLIST, ELEMENT, ENTITY, NOTATION.
 int processDeclaration(XmlParser* p, int kind, const XmlString& token);

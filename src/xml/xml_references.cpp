@@ -26,7 +26,7 @@ void collapseWhitespace(XmlString* s, bool stripLeading) {
 
 namespace {
 
-bool nameIs(const XmlString& s, size_t from, size_t to, const char* ascii) {
+bool nameIs(const char16_t* s, size_t from, size_t to, const char* ascii) {
   size_t i = from;
   for (; *ascii; ++ascii, ++i)
     if (i >= to || s[i] != static_cast<unsigned char>(*ascii)) return false;
@@ -34,7 +34,7 @@ bool nameIs(const XmlString& s, size_t from, size_t to, const char* ascii) {
 }
 
 // "#" digits or "#x" hex digits between from and to; 0 when malformed or zero.
-unsigned long characterCode(const XmlString& s, size_t from, size_t to) {
+unsigned long characterCode(const char16_t* s, size_t from, size_t to) {
   size_t i = from + 1;  // past "#"
   unsigned base = 10;
   if (i < to && s[i] == 'x') base = 16, ++i;
@@ -54,20 +54,22 @@ unsigned long characterCode(const XmlString& s, size_t from, size_t to) {
 
 }  // namespace
 
-int expandReferences(XmlParser* p, const XmlString& in, XmlString* out) {
-  out->reserve(out->size() + in.size());
+int expandReferences(XmlParser* p, const char16_t* in, size_t n, XmlString* out) {
+  size_t plain = 0;
+  while (plain < n && in[plain] != '&' && in[plain] != '%') ++plain;
+  out->append(in, plain);  // most texts hold no reference at all
+  if (plain == n) return XmlOk;
   const CDOMDocumentType* doctype = activeDoctype(p);
-  size_t n = in.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = plain; i < n; ++i) {
     char16_t c = in[i];
     if ((c != '&' && c != '%') || i + 1 >= n || isXmlSpace(in[i + 1]) || in[i + 1] == '"' || in[i + 1] == '\'' ||
         in[i + 1] == ';') {
       out->push_back(c);
       continue;
     }
-    size_t end = in.find(u';', i + 1);
-    bool closed = end != XmlString::npos;
-    if (!closed) end = n;
+    size_t end = i + 1;
+    while (end < n && in[end] != ';') ++end;
+    bool closed = end < n;
     size_t from = i + 1;
     if (c == '&') {
       if (nameIs(in, from, end, "lt")) out->push_back('<');
@@ -82,13 +84,13 @@ int expandReferences(XmlParser* p, const XmlString& in, XmlString* out) {
       }
       // any other general entity reference is dropped
     } else {
-      const CDOMEntity* entity = doctype ? doctype->parameterEntity(in.substr(from, end - from)) : nullptr;
+      const CDOMEntity* entity = doctype ? doctype->parameterEntity(XmlString(in + from, end - from)) : nullptr;
       if (entity) {
         p->expansion += entity->nodeValue.size();
         if (p->expansion > XmlMaxExpansion) return XmlExpansionTooLarge;
         out->append(entity->nodeValue);
       } else {
-        out->append(in, i, (closed ? end + 1 : end) - i);
+        out->append(in + i, (closed ? end + 1 : end) - i);
       }
     }
     i = closed ? end : n;
