@@ -41,7 +41,8 @@ int xmlOpenInput(XmlInput* input, const unsigned char* bytes, size_t size, bool 
     else if (startsWith(bytes, size, eightBit, 4)) form = XmlFormEightBit;
     else return XmlUnsupportedForm;
   } else {
-    form = XmlFormEightBit;
+    // Not guessed: an 8-bit input, or UTF-16 (little-endian, as Windows writes it) by default.
+    form = defaultEncoding == XmlEncodingUtf16 ? XmlFormUtf16Le : XmlFormEightBit;
   }
   if (defaultEncoding == XmlEncodingUtf8) form = XmlFormUtf8;
   if (form == XmlFormEightBit) input->upperHalf = xmlUpperHalf(defaultEncoding);  // null: UTF-8

@@ -29,7 +29,8 @@ struct XmlInput {
 // Recognises the form (byte-order marks, then, unless declarationOptional, the first
 // characters), skips a mark and positions the input at its first character. defaultEncoding
 // 6 reads the input as UTF-8 whatever the form; 2-5 select the table of an 8-bit input that
-// declares nothing. Returns XmlOk, XmlUnsupportedForm or XmlDeclarationMissing.
+// declares nothing (without one it reads as UTF-8); 7 reads an input without a mark whose form
+// is not guessed as UTF-16 little-endian. Returns XmlOk, XmlUnsupportedForm or XmlDeclarationMissing.
 int xmlOpenInput(XmlInput* input, const unsigned char* bytes, size_t size, bool declarationOptional,
                  int defaultEncoding);
 

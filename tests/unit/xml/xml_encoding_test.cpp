@@ -43,6 +43,8 @@ const FormCase forms[] = {
     {"UCS-4 odd order 2143", std::string("\0\0\xFF\xFE", 4) + "<a/>", true, 0, 201, ""},
     {"UCS-4 odd order 3412", std::string("\xFE\xFF\0\0", 4) + "<a/>", true, 0, 201, ""},
     {"UTF-16 not guessed when the declaration is optional", utf16le("<a/>", false), true, 0, 304, ""},
+    {"UTF-16 by default when not guessed", utf16le("<a>x</a>", false), true, 7, 0, "a{\"x\"}"},
+    {"a mark wins over the UTF-16 default", "\xEF\xBB\xBF<a>x</a>", true, 7, 0, "a{\"x\"}"},
     {"UTF-8 default wins over a UTF-16 mark", utf16le("<a/>", true), true, 6, 304, ""},
     {"first bytes of no known form", "<a/>", false, 0, 201, ""},
     {"8-bit declared windows-1250", "<?xml version='1.0' encoding='windows-1250'?><a>\xC8\x8A</a>", false, 0, 0,
