@@ -7,6 +7,7 @@
 
 #include "exif/exif_parser.h"
 #include "jpeg/jpeg_file.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 // Zig-zag position k -> natural (row-major) index, T.81 figure A.6.
@@ -189,8 +190,8 @@ void readMetadataSegment(JpegFile* file, JpegStream* s, int64_t start, int paylo
     if (payloadStartsWith(s, payload, "Exif", 4)) parseExifSegment(file, s, payload - 4);
     streamSeek(s, start);
   }
-  if (readXmp && XmpSegmentParser) {
-    if (payloadStartsWith(s, payload, XmpSignature, 28)) XmpSegmentParser(file, s, payload - 28);
+  if (readXmp) {
+    if (payloadStartsWith(s, payload, XmpSignature, 28)) parseXmpSegment(file, s, payload - 28);
     streamSeek(s, start);
   }
 }

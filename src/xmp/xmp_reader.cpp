@@ -137,8 +137,6 @@ void elementRows(JpegFile* file, const CDOMElement* element) {
 
 }  // namespace
 
-void installXmpSegmentParser() { XmpSegmentParser = parseXmpSegment; }
-
 char* elementText(const JpegFile* file, const CDOMElement* element) {
   if (!element) return nullptr;
   for (const CDOMNode* c = element->firstChild; c; c = c->nextSibling)

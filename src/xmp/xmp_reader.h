@@ -8,10 +8,6 @@
 
 class CDOMElement;
 
-// Makes readJpegSegments hand XMP segments to parseXmpSegment (sets XmpSegmentParser). Call
-// once before loading files whose XMP rows are wanted; calling it again does nothing new.
-void installXmpSegmentParser();
-
 // Reads the packet that follows the XMP signature (the stream stands on the signature's zero
 // byte; remaining = L - 2 - 28 counts that byte and the packet) and adds its rows. False only
 // when the packet buffer cannot be allocated (error 1). Malformed XML, or a packet without

@@ -127,7 +127,6 @@ bool agrees(const std::string& ours, const std::string& theirs) {
 TEST(XmpCorpus, RowsAgreeWithExiftool) {
   QM_REQUIRE_CORPUS();
   if (!oracleAvailable()) GTEST_SKIP() << "exiftool (Image::ExifTool for perl) not installed";
-  installXmpSegmentParser();
   for (const char* name : corpusWithXmp) {
     std::string path = corpusFile(name);
     JpegFile file;

@@ -131,7 +131,6 @@ std::string loadRows(const std::string& bytes, const char* name) {
   EXPECT_NE(nullptr, f);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  installXmpSegmentParser();
   JpegFile file;
   initJpegFile(&file);
   file.codePage = CodePageWestern;
