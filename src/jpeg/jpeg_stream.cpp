@@ -139,3 +139,24 @@ int streamGetWord(JpegStream* s) {
   if (low < 0) return -1;
   return (high << 8) | low;
 }
+
+// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
+// Returns the position just after the ending marker's code, or -1 when the file ends first.
+int64_t skipEntropyCodedData(JpegStream* s) {
+  for (;;) {
+    size_t available = 0;
+    const unsigned char* bytes = streamBuffered(s, &available);
+    if (available == 0) return -1;
+    const void* hit = std::memchr(bytes, 0xFF, available);
+    if (!hit) {
+      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
+      continue;
+    }
+    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    streamSeek(s, streamTell(s) + static_cast<int64_t>(at) + 1);
+    int next = streamGetByte(s);
+    if (next < 0) return -1;
+    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
+    return streamTell(s);
+  }
+}

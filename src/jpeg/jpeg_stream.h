@@ -54,3 +54,7 @@ inline const unsigned char* streamBuffered(JpegStream* stream, size_t* available
 }
 // Big-endian 16-bit number, or -1 when the file ends first.
 int streamGetWord(JpegStream* stream);
+
+// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
+// Returns the position just after the ending marker's code, or -1 when the file ends first.
+int64_t skipEntropyCodedData(JpegStream* s);
