@@ -11,7 +11,7 @@
 
 namespace jpegdec {
 
-constexpr int kFastBits = 9;  // Huffman codes up to this length decode with one lookup
+constexpr int kFastBits = 11;  // Huffman codes up to this length decode with one lookup
 constexpr int kMaxBlocksInMcu = 10;  // T.81 B.2.3 limit for interleaved scans
 
 // Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged

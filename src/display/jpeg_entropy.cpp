@@ -52,7 +52,22 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
 namespace {
 
 // Loads bytes until more than 56 bits are buffered; past a marker or the end, zero bits.
+// Eight bytes without a 0xFF among them go in at once.
 inline void refill(BitReader& r) {
+  if (!r.atMarker && r.end - r.pos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, r.pos, 8);
+    uint64_t inverted = ~word;
+    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+      uint64_t bigEndian = 0;
+      for (int i = 0; i < 8; ++i) bigEndian = (bigEndian << 8) | r.pos[i];
+      int n = (64 - r.count) >> 3;
+      r.bits |= (bigEndian & (~0ull << (64 - 8 * n))) >> r.count;
+      r.count += 8 * n;
+      r.pos += n;
+      return;
+    }
+  }
   while (r.count <= 56) {
     uint64_t byte = 0;
     if (r.atMarker) {

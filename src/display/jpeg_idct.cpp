@@ -93,6 +93,56 @@ void transformPortable(const int16_t* coef, const uint16_t* quant, const int32_t
   }
 }
 
+// 4x4: frequency 4 adds nothing to a mean over two samples, and output 3 - i mirrors output i
+// (even frequencies alike, odd ones with the sign changed).
+void transform4x4(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  const int32_t (*w)[4] = kBasis.w4;
+  int64_t mid[4][8];
+  for (int col = 0; col < 8; ++col) {
+    if (col == 4) continue;
+    int64_t in[8];
+    for (int v = 0; v < 8; ++v) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    for (int i = 0; i < 2; ++i) {
+      int64_t even = in[0] * w[0][i] + in[2] * w[2][i] + in[6] * w[6][i] + (1 << (kPass1Shift - 1));
+      int64_t odd = in[1] * w[1][i] + in[3] * w[3][i] + in[5] * w[5][i] + in[7] * w[7][i];
+      mid[i][col] = (even + odd) >> kPass1Shift;
+      mid[3 - i][col] = (even - odd) >> kPass1Shift;
+    }
+  }
+  for (int y = 0; y < 4; ++y) {
+    const int64_t* m = mid[y];
+    uint8_t* row = out + (size_t)y * stride;
+    for (int j = 0; j < 2; ++j) {
+      int64_t even = m[0] * w[0][j] + m[2] * w[2][j] + m[6] * w[6][j] + (1 << (kPass2Shift - 1));
+      int64_t odd = m[1] * w[1][j] + m[3] * w[3][j] + m[5] * w[5][j] + m[7] * w[7][j];
+      row[j] = clampSample(((even + odd) >> kPass2Shift) + 128);
+      row[3 - j] = clampSample(((even - odd) >> kPass2Shift) + 128);
+    }
+  }
+}
+
+// 2x2: only frequencies 0, 1, 3, 5 and 7 survive a mean over four samples.
+void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  const int32_t (*w)[2] = kBasis.w2;
+  static const int kUsed[5] = {0, 1, 3, 5, 7};
+  int64_t mid[2][8];
+  for (int col : kUsed) {
+    int64_t in[8];
+    for (int v : kUsed) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    int64_t even = in[0] * w[0][0] + (1 << (kPass1Shift - 1));
+    int64_t odd = in[1] * w[1][0] + in[3] * w[3][0] + in[5] * w[5][0] + in[7] * w[7][0];
+    mid[0][col] = (even + odd) >> kPass1Shift;
+    mid[1][col] = (even - odd) >> kPass1Shift;
+  }
+  for (int y = 0; y < 2; ++y) {
+    const int64_t* m = mid[y];
+    int64_t even = m[0] * w[0][0] + (1 << (kPass2Shift - 1));
+    int64_t odd = m[1] * w[1][0] + m[3] * w[3][0] + m[5] * w[5][0] + m[7] * w[7][0];
+    out[(size_t)y * stride] = clampSample(((even + odd) >> kPass2Shift) + 128);
+    out[(size_t)y * stride + 1] = clampSample(((even - odd) >> kPass2Shift) + 128);
+  }
+}
+
 #if QM_IDCT_SSE2
 // Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times.
 inline __m128i pair(int a, int b, int i) {
@@ -218,8 +268,8 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
       transformPortable<8>(coef, quant, kBasis.w8, out, stride);
 #endif
       break;
-    case 4: transformPortable<4>(coef, quant, kBasis.w4, out, stride); break;
-    default: transformPortable<2>(coef, quant, kBasis.w2, out, stride); break;
+    case 4: transform4x4(coef, quant, out, stride); break;
+    default: transform2x2(coef, quant, out, stride); break;
   }
 }
 
