@@ -260,8 +260,14 @@ struct RestartSearch {
   const uint8_t* stop = nullptr;   // where the search stopped when number is -1
 };
 
-// Scans from p for the restart marker of the expected interval or one of the next three. Stray 0xFF pairs of damaged data (codes below 0xC0 are
-// not markers) are passed over; a real marker (SOF, DHT, SOS, EOI...) ends the search.
+// Scans from p for the restart marker of the expected interval or one of the next three. A
+// marker that can follow a scan's data (EOI, SOS, DHT, DQT, DRI, DNL, COM) ends the search;
+// other 0xFF pairs are damaged data and passed over.
+bool endsScan(int code) {
+  return code == 0xD9 || code == 0xDA || code == 0xC4 || code == 0xDB || code == 0xDD || code == 0xDC ||
+         code == 0xFE;
+}
+
 RestartSearch findRestart(const uint8_t* p, const uint8_t* end, int expected) {
   RestartSearch found;
   for (; p + 1 < end; ++p) {
@@ -273,7 +279,7 @@ RestartSearch findRestart(const uint8_t* p, const uint8_t* end, int expected) {
       found.number = p[1] - 0xD0;
       return found;
     }
-    if (p[1] >= 0xC0) break;
+    if (endsScan(p[1])) break;
   }
   found.stop = p + 1 < end ? p : end;
   return found;

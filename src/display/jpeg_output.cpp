@@ -189,9 +189,10 @@ void OutputStage::emitRow(int outY) {
     case ColorModel::Ycck:
       for (int x = 0; x < w; ++x) {
         int y = p[0][x], cb = p[1][x], cr = p[2][x], k = p[3][x];
-        bgr[3 * x] = inkToRgb(clamp255(y + kColor.cbB[cb]), k);
-        bgr[3 * x + 1] = inkToRgb(clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16)), k);
-        bgr[3 * x + 2] = inkToRgb(clamp255(y + kColor.crR[cr]), k);
+        // The YCC part carries 255 minus the stored C, M and Y.
+        bgr[3 * x] = inkToRgb(255 - clamp255(y + kColor.cbB[cb]), k);
+        bgr[3 * x + 1] = inkToRgb(255 - clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16)), k);
+        bgr[3 * x + 2] = inkToRgb(255 - clamp255(y + kColor.crR[cr]), k);
       }
       break;
     case ColorModel::Grey:
