@@ -19,6 +19,7 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
   int k = 0;
   for (int len = 1; len <= 16; ++len) {
     t->valueOffset[len] = k - (int32_t)code;
+    if (code + counts[len - 1] > (1u << len)) return false;  // over-subscribed
     for (int i = 0; i < counts[len - 1]; ++i, ++k, ++code) {
       if (len <= kFastBits) {
         int first = (int)(code << (kFastBits - len));
@@ -26,7 +27,6 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
         for (int j = 0; j < span; ++j) t->fast[first + j] = (uint16_t)((len << 8) | symbols[k]);
       }
     }
-    if (code > (1u << len)) return false;  // over-subscribed
     t->maxCode[len] = code << (16 - len);
     code <<= 1;
   }

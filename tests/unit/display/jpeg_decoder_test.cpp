@@ -41,6 +41,14 @@ TEST(JpegDecoder, RefusesWhatIsNotABaselineOrProgressiveHuffmanJpeg) {
   EXPECT_TRUE(refused({0xFF, 0xD8}));                          // SOI alone
   EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xD9, 0, 0}));        // no frame
   EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01}));  // segment length below 2
+  // Over-subscribed Huffman tables (found by fuzzing: the lookup table was overrun).
+  EXPECT_TRUE(refused({0xFF, 0xD8,                                  // SOI
+                       0xFF, 0xC4, 0x00, 0x16, 0x00,                // DHT, length 22, DC table 0
+                       3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // three codes of length 1
+                       0, 1, 2, 0xFF, 0xD9}));
+  EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x1C, 0x10,    // DHT, length 28, AC table 0
+                       1, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0,  // 1 of length 1, then 8 of length 9
+                       0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9}));
 
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
   std::vector<unsigned char> good = makeJpeg("-sample 2x2");
