@@ -41,15 +41,6 @@ TEST(JpegDecoder, RefusesWhatIsNotABaselineOrProgressiveHuffmanJpeg) {
   EXPECT_TRUE(refused({0xFF, 0xD8}));                          // SOI alone
   EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xD9, 0, 0}));        // no frame
   EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01}));  // segment length below 2
-  // Over-subscribed Huffman tables (found by fuzzing: the lookup table was overrun).
-  EXPECT_TRUE(refused({0xFF, 0xD8,                                  // SOI
-                       0xFF, 0xC4, 0x00, 0x16, 0x00,                // DHT, length 22, DC table 0
-                       3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // three codes of length 1
-                       0, 1, 2, 0xFF, 0xD9}));
-  EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x1C, 0x10,    // DHT, length 28, AC table 0
-                       1, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0,  // 1 of length 1, then 8 of length 9
-                       0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xD9}));
-
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
   std::vector<unsigned char> good = makeJpeg("-sample 2x2");
   ASSERT_FALSE(good.empty());
@@ -189,6 +180,27 @@ TEST(JpegDecoder, DamageInsideARestartIntervalStaysInsideIt) {
       size_t row = (size_t)y * 128 * 3;
       EXPECT_EQ(0, std::memcmp(&good.samples[row], &hurt.samples[row], 128 * 3)) << "row " << y;
     }
+  }
+}
+
+TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
+  // Found by fuzzing: codes past the end of the lookup window were written before the check.
+  struct Case {
+    const char* what;
+    uint8_t counts[16];
+    bool valid;
+  } cases[] = {
+      {"three codes of length 1", {3}, false},
+      {"two of length 1, one of length 9", {2, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+      {"one of length 1, 256 codes no more", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, true},
+      {"a complete tree of length 2", {0, 4}, true},
+  };
+  uint8_t symbols[256] = {};
+  for (const Case& c : cases) {
+    int total = 0;
+    for (uint8_t n : c.counts) total += n;
+    jpegdec::HuffmanTable table;
+    EXPECT_EQ(jpegdec::buildHuffmanTable(&table, c.counts, symbols, total, true), c.valid) << c.what;
   }
 }
 
