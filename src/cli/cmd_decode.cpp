@@ -124,7 +124,7 @@ int runDecode(const std::vector<std::string>& args) {
   if (files.size() != 2) return cliFail("decode needs FILE and OUT (see quillmark-cli decode --help)", 2);
   if (fit && scale) return cliFail("--scale and --fit exclude each other", 2);
 
-  JpegDecoder* decoder = openJpegFile(files[0].c_str());
+  JpegDecoder* decoder = openJpegDecoder(files[0].c_str());
   if (!decoder) return cliFail(files[0] + ": not a JPEG file this decoder reads");
   const JpegImageInfo& info = jpegImageInfo(decoder);
   if (!scale) scale = fit ? previewScaleFor(info.width, info.height, fitW, fitH) : 1;

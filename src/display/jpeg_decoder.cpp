@@ -47,7 +47,7 @@ bool scanUnneeded(const Frame& f) {
 
 }  // namespace
 
-JpegDecoder* openJpegMemory(const unsigned char* data, size_t size) {
+JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
   if (!data || size < 4) return nullptr;
   std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
@@ -68,7 +68,7 @@ JpegDecoder* openJpegMemory(const unsigned char* data, size_t size) {
   return d.release();
 }
 
-JpegDecoder* openJpegFile(const char* path) {
+JpegDecoder* openJpegDecoder(const char* path) {
   if (!path) return nullptr;
   FILE* file = std::fopen(path, "rb");
   if (!file) return nullptr;
@@ -86,7 +86,7 @@ JpegDecoder* openJpegFile(const char* path) {
   ok = ok && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::fclose(file);
   if (!ok) return nullptr;
-  return openJpegMemory(bytes.data(), bytes.size());
+  return openJpegDecoderMemory(bytes.data(), bytes.size());
 }
 
 void closeJpegDecoder(JpegDecoder* decoder) { delete decoder; }

@@ -34,9 +34,9 @@ struct JpegDecoder;  // opaque: the file's bytes and its headers up to the first
 
 // Reads the file at `path` and its headers. Null when the file cannot be read, is not a
 // JPEG, or is an arithmetic-coded, lossless, hierarchical or 12-bit one.
-JpegDecoder* openJpegFile(const char* path);
+JpegDecoder* openJpegDecoder(const char* path);
 // The same over bytes in memory; the decoder keeps its own copy.
-JpegDecoder* openJpegMemory(const unsigned char* data, size_t size);
+JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size);
 void closeJpegDecoder(JpegDecoder* decoder);
 
 const JpegImageInfo& jpegImageInfo(const JpegDecoder* decoder);

@@ -38,7 +38,7 @@ bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderB
   h.biSize = 40;
   h.biPlanes = 1;
 
-  JpegDecoder* decoder = openJpegFile(path);
+  JpegDecoder* decoder = openJpegDecoder(path);
   if (!decoder) return false;
   const JpegImageInfo& info = jpegImageInfo(decoder);
   int scale = previewScaleFor(info.width, info.height, maxWidth, maxHeight);

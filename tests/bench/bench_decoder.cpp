@@ -45,7 +45,7 @@ bool run(const std::string& command) { return std::system(command.c_str()) == 0;
 // Our side: read the file, decode it into a caller's buffer (as the preview does).
 double timeOurs(const std::string& path, int scale) {
   double t0 = ownCpu();
-  JpegDecoder* d = openJpegFile(path.c_str());
+  JpegDecoder* d = openJpegDecoder(path.c_str());
   if (!d) return -1;
   const JpegImageInfo& info = jpegImageInfo(d);
   JpegPixelTarget target;

@@ -7,7 +7,7 @@
 #include "display/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  JpegDecoder* d = openJpegMemory(data, size);
+  JpegDecoder* d = openJpegDecoderMemory(data, size);
   if (!d) return 0;
   const JpegImageInfo& info = jpegImageInfo(d);
   if ((long long)info.width * info.height <= 4000000) {

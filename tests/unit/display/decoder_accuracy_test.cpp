@@ -185,7 +185,7 @@ TEST(DecoderAccuracy, CmykAndYcckFilesBecomeBgr) {
     std::string jpeg = scratch + "/four.jpg", ref = scratch + "/four.ppm";
     ASSERT_TRUE(writeFileBytes(jpeg, bytes));
     ASSERT_TRUE(runTool("convert " + shellQuoted(jpeg) + " -colorspace sRGB " + shellQuoted(ref)));
-    JpegDecoder* d = openJpegFile(jpeg.c_str());
+    JpegDecoder* d = openJpegDecoder(jpeg.c_str());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(jpegImageInfo(d).components, 4);
     EXPECT_EQ(jpegImageInfo(d).channels, 3);

@@ -119,12 +119,12 @@ JpegDecodeStatus decodeWith(JpegDecoder* d, int scale, int channels, RasterImage
 }  // namespace
 
 JpegDecodeStatus decodeToRaster(const std::string& path, int scale, int channels, RasterImage* image) {
-  return decodeWith(openJpegFile(path.c_str()), scale, channels, image);
+  return decodeWith(openJpegDecoder(path.c_str()), scale, channels, image);
 }
 
 JpegDecodeStatus decodeBytesToRaster(const std::vector<unsigned char>& bytes, int scale, int channels,
                                      RasterImage* image) {
-  return decodeWith(openJpegMemory(bytes.data(), bytes.size()), scale, channels, image);
+  return decodeWith(openJpegDecoderMemory(bytes.data(), bytes.size()), scale, channels, image);
 }
 
 double psnr(const RasterImage& a, const RasterImage& b) {

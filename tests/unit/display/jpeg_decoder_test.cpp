@@ -28,14 +28,14 @@ size_t findMarker(const std::vector<unsigned char>& b, unsigned char code) {
 }
 
 bool refused(const std::vector<unsigned char>& bytes) {
-  JpegDecoder* d = openJpegMemory(bytes.data(), bytes.size());
+  JpegDecoder* d = openJpegDecoderMemory(bytes.data(), bytes.size());
   closeJpegDecoder(d);
   return d == nullptr;
 }
 
 TEST(JpegDecoder, RefusesWhatIsNotABaselineOrProgressiveHuffmanJpeg) {
-  EXPECT_EQ(openJpegFile("/no/such/file.jpg"), nullptr);
-  EXPECT_EQ(openJpegFile(nullptr), nullptr);
+  EXPECT_EQ(openJpegDecoder("/no/such/file.jpg"), nullptr);
+  EXPECT_EQ(openJpegDecoder(nullptr), nullptr);
   const std::string text = "This is a text file, not a picture.";
   EXPECT_TRUE(refused(std::vector<unsigned char>(text.begin(), text.end())));
   EXPECT_TRUE(refused({0xFF, 0xD8}));                          // SOI alone
@@ -75,7 +75,7 @@ TEST(JpegDecoder, ReportsSizeChannelsAndRejectsAWrongTarget) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
   std::vector<unsigned char> colour = makeJpeg("-sample 2x2", 101, 37);
   std::vector<unsigned char> grey = makeJpeg("-grayscale", 5, 3, 1);
-  JpegDecoder* d = openJpegMemory(colour.data(), colour.size());
+  JpegDecoder* d = openJpegDecoderMemory(colour.data(), colour.size());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(jpegImageInfo(d).width, 101);
   EXPECT_EQ(jpegImageInfo(d).height, 37);
@@ -94,7 +94,7 @@ TEST(JpegDecoder, ReportsSizeChannelsAndRejectsAWrongTarget) {
   t.channels = 4;
   EXPECT_EQ(decodeJpegImage(d, 2, t), JpegDecodeStatus::Failed) << "four channels";
   closeJpegDecoder(d);
-  d = openJpegMemory(grey.data(), grey.size());
+  d = openJpegDecoderMemory(grey.data(), grey.size());
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(jpegImageInfo(d).channels, 1);
   closeJpegDecoder(d);
@@ -106,7 +106,7 @@ TEST(JpegDecoder, ReportsSizeChannelsAndRejectsAWrongTarget) {
 TEST(JpegDecoder, PaddingBytesAreLeftAlone) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
   std::vector<unsigned char> jpeg = makeJpeg("-sample 2x2", 5, 4);
-  JpegDecoder* d = openJpegMemory(jpeg.data(), jpeg.size());
+  JpegDecoder* d = openJpegDecoderMemory(jpeg.data(), jpeg.size());
   ASSERT_NE(d, nullptr);
   std::vector<unsigned char> buffer(4 * 16, 0xA5);
   JpegPixelTarget t{buffer.data(), 5, 4, 1, 3};  // rows of 15 bytes plus one pad byte
