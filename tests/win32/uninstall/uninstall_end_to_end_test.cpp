@@ -315,7 +315,9 @@ TEST(UninstallerRun, SpeaksTheUserLanguage) {
   Installation inst;
   ASSERT_TRUE(makeFile(inst.at("quillmark.exe")));
   ASSERT_TRUE(writeInstallLog(inst.folder, {"quillmark.exe", "qmclear.exe"}));
-  const RunSeen seen = uninstall(inst, std::string("uninstall_window_") + suffix);
+  char screenshot[64];
+  wsprintfA(screenshot, "uninstall_window_%s_%04x", suffix, GetUserDefaultLangID());
+  const RunSeen seen = uninstall(inst, screenshot);
   expectFinished(seen);
   EXPECT_EQ(seen.questionTitle, uninstallerText(TextPromptTitle, language));
   EXPECT_EQ(seen.questionText, uninstallerText(TextUninstallQuestion, language));
