@@ -1,0 +1,27 @@
+// Small services of the main window shared by several commands: error boxes for JPEG codes,
+// opening a file with its program, numeric edit fields, pop-up help and the two choosers.
+#pragma once
+#include <windows.h>
+
+// Shows the message of `code` (error icon, owner the main window, title `path` or "Error");
+// returns the box's result, or 2 without showing anything when the code has no message.
+int ReportJpegError(const char* path, int code);
+
+// Opens `path` with its associated program; the system's open-with chooser when there is none.
+// False only for a null or empty path.
+bool OpenWithShell(const char* path);
+
+// On EN_CHANGE of edit `id` of `window`: keeps only digits and the first "-" in the numeric
+// fields (ES_NUMBER or ES_CENTER), moving the caret back by one. False while a rewrite runs.
+bool FilterNumberEdit(HWND window, int id);
+
+// WM_CONTEXTMENU and WM_HELP: shows the help text of the control under the point as a pop-up;
+// true when it showed or tried to show one, false for any other message.
+bool ShowContextHelp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The folder chooser; true with the chosen folder and a trailing "\" in `path` (260 bytes).
+bool BrowseForFolder(HWND owner, char* path);
+
+// The open (open true) or save file dialog; `buffer` holds the proposed name on entry and the
+// confirmed one on return. `filter` is a "|"-separated filter text, changed in place.
+bool AskFileName(HWND owner, char* buffer, int size, char* filter, unsigned titleId, bool open);

@@ -1,0 +1,28 @@
+// Answers modal dialogs from inside a test: a thread timer fires in the dialog's modal loop,
+// finds the new dialog window of this thread, lets the test look at it, then presses a button.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+struct DialogAnswer {
+  int button = IDOK;                        // id of the button to press (or command to post)
+  UINT key = 0;                             // when non-zero: post this key to the focus instead
+  std::function<void(HWND)> inspect;        // called with the dialog before it is answered
+  std::string windowClass = "#32770";       // class of the window to wait for
+  DWORD timeoutMs = 10000;                  // give up after this long
+};
+
+// Arms the answer for the next dialog that appears on this thread. Call before the modal call.
+void answerNextDialog(const DialogAnswer& answer);
+inline void answerNextDialog(int button) {
+  DialogAnswer a;
+  a.button = button;
+  answerNextDialog(a);
+}
+// True when the last armed answer found its dialog and pressed the button.
+bool lastDialogAnswered();
+// Texts and positions of a dialog's children, for assertions.
+std::string windowText(HWND window);
+RECT childRectInClient(HWND parent, HWND child);
