@@ -47,3 +47,13 @@ inline bool streamAtEnd(JpegStream* stream) { return streamTell(stream) >= strea
 const unsigned char* streamView(JpegStream* stream, size_t count, size_t* available);
 // Big-endian 16-bit number, or -1 when the file ends first.
 int streamGetWord(JpegStream* stream);
+
+// Reads the whole file into memory once; from then on reads, seeks and views never touch the file
+// again (the transform walks the segments, decodes the scan and copies the rest from one read).
+// The position is kept. False, and the stream unchanged, when memory is short or the read fails.
+bool streamLoadWhole(JpegStream* stream);
+// The file's bytes when the stream holds all of them (after streamLoadWhole), else null.
+inline const unsigned char* streamWholeData(const JpegStream* stream) {
+  return stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length ? stream->buffer
+                                                                                        : nullptr;
+}
