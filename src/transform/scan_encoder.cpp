@@ -31,42 +31,34 @@ inline uint32_t magnitudeBits(int32_t v, int n) {
   return static_cast<uint32_t>(v) & ((uint32_t(1) << n) - 1);
 }
 
-// Bit i set when the coefficient at natural index i of the tile is nonzero.
-inline uint64_t nonzeroCoefficients(const int16_t* tile, int32_t stride) {
+// The offset of each zig-zag position's coefficient from a tile's first entry, for one plane width.
+struct TileOffsets {
+  int32_t offset[64];
+};
+
+void prepareTileOffsets(TileOffsets* t, int32_t stride) {
+  for (int k = 0; k < 64; ++k) t->offset[k] = (NaturalOrder[k] >> 3) * stride + (NaturalOrder[k] & 7);
+}
+
+// Copies the block's coefficients into zig-zag order and returns the mask of its nonzero AC positions.
+inline uint64_t gatherZigzag(const int16_t* tile, const TileOffsets& t, int16_t zigzag[64]) {
+  for (int k = 0; k < 64; ++k) zigzag[k] = tile[t.offset[k]];
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
-  uint64_t mask = 0;
-  for (int row = 0; row < 8; row += 2) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + row * stride));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + (row + 1) * stride));
-    __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    uint32_t nonzero = ~static_cast<uint32_t>(_mm_movemask_epi8(zeros)) & 0xFFFFu;
-    mask |= uint64_t(nonzero) << (8 * row);
+  uint64_t zeros = 0;
+  for (int k = 0; k < 64; k += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k + 8));
+    __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(z))) << k;
   }
-  return mask;
+  return ~zeros & ~uint64_t(1);
 #else
   uint64_t mask = 0;
-  for (int row = 0; row < 8; ++row)
-    for (int column = 0; column < 8; ++column)
-      if (tile[row * stride + column]) mask |= uint64_t(1) << (8 * row + column);
+  for (int k = 1; k < 64; ++k)
+    if (zigzag[k]) mask |= uint64_t(1) << k;
   return mask;
 #endif
-}
-
-// The AC coefficients of a tile in zig-zag order, as a bit mask of positions 1..63.
-inline uint64_t nonzeroZigzag(const int16_t* tile, int32_t stride) {
-  uint64_t natural = nonzeroCoefficients(tile, stride) & ~uint64_t(1);
-  uint64_t zigzag = 0;
-  while (natural) {
-    zigzag |= uint64_t(1) << ZigzagOrder[__builtin_ctzll(natural)];
-    natural &= natural - 1;
-  }
-  return zigzag;
-}
-
-inline int16_t coefficientAt(const int16_t* tile, int32_t stride, int zigzag) {
-  int natural = NaturalOrder[zigzag];
-  return tile[(natural >> 3) * stride + (natural & 7)];
 }
 
 struct Code {
@@ -135,20 +127,21 @@ inline void putSymbol(ScanWriter& w, const Code& code, int32_t value, int size) 
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
-void encodeBlock(ScanWriter& w, const int16_t* tile, int32_t stride, int32_t& predictor, const Code* dc,
-                 const Code* ac) {
-  int32_t diff = tile[0] - predictor;
-  predictor = tile[0];
+void encodeBlock(ScanWriter& w, const int16_t* tile, const TileOffsets& offsets, int32_t& predictor,
+                 const Code* dc, const Code* ac) {
+  int16_t zigzag[64];
+  uint64_t mask = gatherZigzag(tile, offsets, zigzag);
+  int32_t diff = zigzag[0] - predictor;
+  predictor = zigzag[0];
   int s = magnitudeCategory(diff);
   putSymbol(w, dc[s], diff, s);
-  uint64_t mask = nonzeroZigzag(tile, stride);
   int k = 1;
   while (mask) {
     int z = __builtin_ctzll(mask);
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) putBits(w, ac[SymbolZrl].bits, ac[SymbolZrl].length);
-    int32_t v = coefficientAt(tile, stride, z);
+    int32_t v = zigzag[z];
     s = magnitudeCategory(v);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
     k = z + 1;
@@ -157,18 +150,20 @@ void encodeBlock(ScanWriter& w, const int16_t* tile, int32_t stride, int32_t& pr
 }
 
 // The same walk, counting the symbols instead of writing them.
-void countBlockSymbols(const int16_t* tile, int32_t stride, int32_t& predictor, int64_t* dc, int64_t* ac) {
-  int32_t diff = tile[0] - predictor;
-  predictor = tile[0];
+void countBlockSymbols(const int16_t* tile, const TileOffsets& offsets, int32_t& predictor, int64_t* dc,
+                       int64_t* ac) {
+  int16_t zigzag[64];
+  uint64_t mask = gatherZigzag(tile, offsets, zigzag);
+  int32_t diff = zigzag[0] - predictor;
+  predictor = zigzag[0];
   ++dc[magnitudeCategory(diff)];
-  uint64_t mask = nonzeroZigzag(tile, stride);
   int k = 1;
   while (mask) {
     int z = __builtin_ctzll(mask);
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) ++ac[SymbolZrl];
-    int s = magnitudeCategory(coefficientAt(tile, stride, z));
+    int s = magnitudeCategory(zigzag[z]);
     ++ac[((run & 15) << 4) | (s & 15)];
     k = z + 1;
   }
@@ -213,6 +208,79 @@ bool replaceTableIfNeeded(JpegFile* file, int slot, const int64_t counts[256]) {
   return true;
 }
 
+// The bitwise OR of the magnitudes of a plane's AC coefficients (DC entries left out).
+uint32_t acMagnitudes(const CoefficientPlane& plane) {
+  uint32_t bits = 0;
+  const int16_t* row = plane.coefficients;
+#ifdef __SSE2__
+  __m128i all = _mm_setzero_si128();
+  const __m128i notDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+  for (int32_t y = 0; y < plane.height; ++y, row += plane.width) {
+    __m128i keep = (y & 7) == 0 ? notDc : _mm_set1_epi16(-1);
+    for (int32_t x = 0; x < plane.width; x += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      __m128i magnitude = _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+      all = _mm_or_si128(all, _mm_and_si128(magnitude, keep));
+    }
+  }
+  alignas(16) uint16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+  for (uint16_t lane : lanes) bits |= lane;
+#else
+  for (int32_t y = 0; y < plane.height; ++y, row += plane.width)
+    for (int32_t x = 0; x < plane.width; ++x) {
+      if ((y & 7) == 0 && (x & 7) == 0) continue;
+      int32_t v = row[x];
+      bits |= static_cast<uint32_t>(v < 0 ? -v : v);
+    }
+#endif
+  return bits;
+}
+
+// Without counting: true when no table can lack a code the planes need, so that the statistics pass
+// would replace nothing. The DC categories are found exactly along the output order; for AC, the
+// largest magnitude category bounds the symbols, and a table with codes for every run at every size
+// up to it, EOB and ZRL codes them all.
+bool tablesCoverPlanes(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientPlane* planes) {
+  for (int p = 0; p < ns; ++p) {
+    const HuffmanTable& ac = file->huffman[sc[p].acTable];
+    int maxSize = magnitudeCategory(static_cast<int32_t>(acMagnitudes(planes[p])));
+    if (maxSize > 15 || ac.codes[SymbolEob].length == 0) return false;
+    if (maxSize > 0 && ac.codes[SymbolZrl].length == 0) return false;
+    for (int run = 0; run < 16; ++run)
+      for (int size = 1; size <= maxSize; ++size)
+        if (ac.codes[(run << 4) | size].length == 0) return false;
+  }
+  uint32_t needed[HuffmanSlotCount] = {};
+  int32_t predictors[ScanComponentSlots] = {0, 0, 0, 0};
+  int32_t sinceRestart = 0;
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    for (int32_t column = 0; column < file->mcuColumns; ++column) {
+      if (file->restartInterval > 0 && sinceRestart == file->restartInterval) {
+        sinceRestart = 0;
+        std::memset(predictors, 0, sizeof predictors);
+      }
+      for (int p = 0; p < ns; ++p) {
+        int32_t stride = planes[p].width;
+        for (int32_t by = 0; by < sc[p].v; ++by) {
+          const int16_t* line =
+              planes[p].coefficients + (int64_t(row) * sc[p].v + by) * 8 * stride + int64_t(column) * sc[p].h * 8;
+          for (int32_t bx = 0; bx < sc[p].h; ++bx) {
+            int32_t dc = line[8 * bx];
+            needed[sc[p].dcTable] |= 1u << magnitudeCategory(dc - predictors[p]);
+            predictors[p] = dc;
+          }
+        }
+      }
+      ++sinceRestart;
+    }
+  }
+  for (int slot = 0; slot < HuffmanSlotCount; ++slot)
+    for (int category = 0; category <= 16; ++category)
+      if ((needed[slot] >> category & 1) && file->huffman[slot].codes[category].length == 0) return false;
+  return true;
+}
+
 bool planesFitGeometry(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientPlane* planes) {
   if (ns < 1 || ns > ScanComponentSlots) return false;
   for (int p = 0; p < ns; ++p) {
@@ -243,6 +311,7 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
   int64_t (*counts)[256] = nullptr;
   Code codes[HuffmanSlotCount][256];
   ScanWriter w{stream, nullptr, 0, 0, 0, false};
+  if (statisticsPass && tablesCoverPlanes(file, ns, scanComponents, planes)) return true;
   if (statisticsPass) {
     counts = static_cast<int64_t(*)[256]>(std::calloc(HuffmanSlotCount, sizeof *counts));
     if (!counts) {
@@ -263,6 +332,9 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
       return false;
     }
   }
+
+  TileOffsets offsets[ScanComponentSlots];
+  for (int p = 0; p < ns; ++p) prepareTileOffsets(&offsets[p], planes[p].width);
 
   bool ok = true;
   for (int32_t row = 0; row < file->mcuRows && ok; ++row) {
@@ -286,9 +358,9 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
           for (int32_t bx = 0; bx < sc.h; ++bx) {
             const int16_t* tile = line + 8 * bx;
             if (statisticsPass)
-              countBlockSymbols(tile, stride, predictors[p], counts[sc.dcTable], counts[sc.acTable]);
+              countBlockSymbols(tile, offsets[p], predictors[p], counts[sc.dcTable], counts[sc.acTable]);
             else
-              encodeBlock(w, tile, stride, predictors[p], codes[sc.dcTable], codes[sc.acTable]);
+              encodeBlock(w, tile, offsets[p], predictors[p], codes[sc.dcTable], codes[sc.acTable]);
           }
         }
       }
