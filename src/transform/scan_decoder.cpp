@@ -324,7 +324,7 @@ bool reportProgress(JpegFile* file, int stage, int32_t row, int32_t rows) {
 
 // Reads the scan header: Ns, then each component's identifier and table selectors.
 // Returns Ns or 0 with the error set.
-int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sosPosition,
+int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sosPosition, int32_t sosLength,
                    ScanComponent scanComponents[ScanComponentSlots]) {
   size_t at = sosPosition < 0 ? 0 : static_cast<size_t>(sosPosition);
   auto byteAt = [&](size_t i) -> int { return i < size ? data[i] : -1; };
@@ -336,6 +336,20 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
   if (ns != 1 && ns != 3) {
     file->error = JpegErrorScanComponents;
     return 0;
+  }
+  // A length field shorter than the header it describes would leave part of the header out of the
+  // rewritten file, which then could not be decoded.
+  if (sosLength < 6 + 2 * ns) {
+    file->error = JpegErrorMarker;
+    return 0;
+  }
+  // The segment walk passes over scan data from the byte after the selectors: a 0xFF among the
+  // remaining header bytes reads as a marker there, and the rewritten file would walk differently.
+  for (int64_t i = at + 1 + 2 * ns; i < int64_t(at) + sosLength - 2 && i < int64_t(size); ++i) {
+    if (data[i] == 0xFF) {
+      file->error = JpegErrorMarker;
+      return 0;
+    }
   }
   for (int p = 0; p < ns; ++p) {
     int id = byteAt(at + 1 + 2 * p);
@@ -390,8 +404,22 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
   const uint8_t* data = streamWholeData(stream);
   size_t size = static_cast<size_t>(fileLength(stream));
 
-  int ns = readScanHeader(file, data, size, sosPosition, scanComponents);
+  int ns = readScanHeader(file, data, size, sosPosition, sosLength, scanComponents);
   if (!ns) return 0;
+  // The tables the scan was coded with are those in front of it: a DHT segment behind the scan that
+  // redefines one of them would have the scan decoded, and the file rewritten, with the wrong table.
+  for (int n = 0; n < file->dhtCount && n < DhtIndexSlots; ++n) {
+    if (file->dhtIndex.offsets[n] < sosPosition - 4) continue;
+    for (int k = 0; k < DhtIndexSlots; ++k) {
+      int slot = file->dhtIndex.slots[n][k];
+      for (int p = 0; p < ns; ++p) {
+        if (slot >= 0 && (slot == scanComponents[p].dcTable || slot == scanComponents[p].acTable)) {
+          file->error = JpegErrorValue;
+          return 0;
+        }
+      }
+    }
+  }
   int64_t start = sosPosition + sosLength - 2;
   if (start < 0) start = 0;
   if (start > static_cast<int64_t>(size)) start = static_cast<int64_t>(size);

@@ -3,6 +3,7 @@
 // replaced Huffman tables, progress and cancel, and the refusals with their error codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "transform_fixture.h"
@@ -397,6 +398,46 @@ TEST(TransformJpegFile, CorpusPhotographsTransformAndDecodeAgain) {
     }
   }
   EXPECT_GT(transformed, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed files of tests/unit/transform/hostile, found by fuzzing; under Wine through drive Z:.
+std::string hostileFile(const std::string& name) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') {
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    path = "Z:" + path;
+  }
+#endif
+  return path;
+}
+
+TEST(TransformJpegFile, HostileInputsAreRefusedInsteadOfWrittenDamaged) {
+  struct Case {
+    const char* file;
+    JpegError error;
+  } cases[] = {
+      {"short-scan-header.jpg", 3},           // SOS length field shorter than its own header
+      {"table-redefined-after-scan.jpg", 14},  // a DHT behind the scan redefines the scan's table
+      {"marker-in-scan-header.jpg", 3},        // 0xFF in the spectral-selection byte of the header
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = readFileBytes(hostileFile(c.file));
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    std::string source = scratchPath("in.jpg");
+    writeFileBytes(source, bytes);
+    for (const char* command : Commands) {
+      JpegError error = 0;
+      EXPECT_FALSE(runTransform(command, source, scratchPath("out.jpg"), &error)) << c.file << " " << command;
+      EXPECT_EQ(c.error, error) << c.file << " " << command;
+    }
+  }
 }
 
 }  // namespace
