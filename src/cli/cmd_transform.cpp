@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "jpeg/jpeg_file.h"
+#include "shell/error_text.h"
 #include "transform/transform.h"
 #include "uikit/texts.h"
 
@@ -32,7 +33,7 @@ const char Usage[] =
 
 // What went wrong, in the program's own words where it has them.
 std::string describeError(JpegError code) {
-  unsigned id = jpegErrorTextId(code);
+  unsigned id = JpegErrorText(code);
   const char* text = id ? LoadText(id) : "";
   if (text && *text) return text;
   switch (code) {
