@@ -54,10 +54,13 @@ double timeOurs(const std::string& path, int scale) {
   target.channels = 3;
   int stride = bitmapStride(target.width, 3);
   target.padBytes = stride - 3 * target.width;
-  std::vector<unsigned char> pixels((size_t)stride * target.height);
-  target.pixels = pixels.data();
+  // An uninitialised buffer, as loadJpegBitmap allocates it.
+  unsigned char* pixels = (unsigned char*)std::malloc((size_t)stride * target.height);
+  if (!pixels) return -1;
+  target.pixels = pixels;
   JpegDecodeStatus status = decodeJpegImage(d, scale, target);
   closeJpegDecoder(d);
+  std::free(pixels);
   double t = ownCpu() - t0;
   return status == JpegDecodeStatus::Complete ? t : -1;
 }
