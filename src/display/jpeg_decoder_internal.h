@@ -13,6 +13,7 @@ namespace jpegdec {
 
 constexpr int kFastBits = 11;  // Huffman codes up to this length decode with one lookup
 constexpr int kMaxBlocksInMcu = 10;  // T.81 B.2.3 limit for interleaved scans
+constexpr int kFastAcEnd = 64;      // fastAc: the run of an end of block
 constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
 
 // Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged
@@ -23,7 +24,8 @@ extern const uint8_t kZigzagToNatural[64 + 16];
 struct HuffmanTable {
   bool defined = false;
   uint16_t fast[1 << kFastBits];    // (code length << 8) | symbol, 0 when the code is longer
-  int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none
+  int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none;
+                                    // an end of block has the run kFastAcEnd
   // AC, values not wanted: the symbols the window holds, passed over in one step, as
   // kSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; 0 when the code is longer
   uint16_t skipAc[1 << kFastBits];

@@ -68,6 +68,10 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
       if (!entry) continue;
       int len = entry >> 8, rs = entry & 0xFF;
       int run = rs >> 4, size = rs & 15;
+      if (size == 0 && run != 15) {
+        t->fastAc[idx] = (kFastAcEnd << 8) + len;  // end of block
+        continue;
+      }
       if (size == 0 || len + size > kFastBits) continue;
       int bits = (idx >> (kFastBits - len - size)) & ((1 << size) - 1);
       int value = bits < (1 << (size - 1)) ? bits - ((1 << size) - 1) : bits;
@@ -192,9 +196,13 @@ bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, i
     ensureBits(r);
     int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
     if (fast) {
-      k += (fast >> 8) & 15;
+      int run = (fast >> 8) & 255;
+      k += run;
       consume(r, fast & 255);
-      if (k > 63) return false;
+      if (k > 63) {
+        if (run == kFastAcEnd) break;
+        return false;
+      }
       coef[kZigzagToNatural[k]] = (int16_t)(fast >> 16);
       ++k;
       continue;
