@@ -183,6 +183,46 @@ TEST(JpegDecoder, DamageInsideARestartIntervalStaysInsideIt) {
   }
 }
 
+TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
+  // At 1/8 the AC coefficients are passed over, several codes at a time; any slip desynchronises
+  // the rest of the scan. Quality 100 on fine stripes gives codes longer than the lookahead
+  // window and blocks that end at coefficient 63 without an end-of-block code.
+  if (!toolAvailable("cjpeg") || !toolAvailable("djpeg")) GTEST_SKIP() << "cjpeg and djpeg not found";
+  // Noise at quality 100 fills nearly every block up to coefficient 63.
+  std::string scratch = scratchDir();
+  RasterImage noise{203, 141, 1, {}};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 203 * 141; ++i) noise.samples.push_back((unsigned char)(rng() & 255));
+  std::string noisePath = scratch + "/noise.pgm";
+  struct Case {
+    const char* options;
+    bool noisy;
+  } cases[] = {{"-grayscale -quality 100", false}, {"-grayscale -quality 100 -restart 1", false},
+               {"-grayscale -quality 60 -optimize", false}, {"-quality 100", true},
+               {"-quality 100 -optimize -restart 2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << (c.noisy ? ", noise" : ", test picture"));
+    std::string path = scratch + "/eighth.jpg", ref = scratch + "/eighth.pgm";
+    std::vector<unsigned char> jpeg;
+    if (c.noisy) {
+      ASSERT_TRUE(writePnm(noisePath, noise));
+      ASSERT_TRUE(runTool(std::string("cjpeg ") + c.options + " -outfile " + shellQuoted(path) + " " + shellQuoted(noisePath)));
+      jpeg = readFileBytes(path);
+    } else {
+      jpeg = makeJpeg(c.options, 203, 141, 3);  // makes its file in the same scratch folder
+      ASSERT_TRUE(writeFileBytes(path, jpeg));
+    }
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_TRUE(runTool("djpeg -scale 1/8 -outfile " + shellQuoted(ref) + " " + shellQuoted(path)));
+    RasterImage theirs, ours;
+    ASSERT_TRUE(readPnm(ref, &theirs));
+    ASSERT_EQ(decodeBytesToRaster(jpeg, 8, 1, &ours), JpegDecodeStatus::Complete);
+    EXPECT_EQ(ours.width, 26);
+    EXPECT_EQ(ours.height, 18);
+    EXPECT_EQ(ours.samples, theirs.samples);
+  }
+}
+
 TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
   // Found by fuzzing: codes past the end of the lookup window were written before the check.
   struct Case {
