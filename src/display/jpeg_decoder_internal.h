@@ -134,7 +134,9 @@ void decodeScan(Frame* frame, McuRowSink* sink);
 // Inverse DCT (jpeg_idct.cpp): dequantizes the natural-order block and writes size x size
 // samples (size 8, 4, 2 or 1), the box average of the full 8x8 result for the reductions.
 void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride);
-// The portable reference of the 8x8 transform (the fast path must match it exactly).
+// The portable references of the 8x8 and of the 4x4 and 2x2 transforms (size 4 or 2); the
+// fast paths must match them exactly.
 void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride);
+void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride);
 
 }  // namespace jpegdec

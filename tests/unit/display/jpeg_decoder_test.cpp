@@ -244,7 +244,7 @@ TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
   }
 }
 
-TEST(JpegDecoder, FastInverseDctEqualsThePortableOne) {
+TEST(JpegDecoder, FastInverseDctsEqualThePortableOnes) {
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> small(-60, 60), dc(-1024, 1023), q(1, 40);
   uint16_t quant[64];
@@ -259,6 +259,13 @@ TEST(JpegDecoder, FastInverseDctEqualsThePortableOne) {
     jpegdec::inverseDct(coef, quant, 8, fast, 8);
     jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);
     ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial;
+    for (int size : {4, 2}) {
+      std::memset(fast, 0xAA, sizeof fast);
+      std::memset(portable, 0xAA, sizeof portable);
+      jpegdec::inverseDct(coef, quant, size, fast, 8);
+      jpegdec::inverseDctReducedReference(coef, quant, size, portable, 8);
+      ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial << ", " << size << "x" << size;
+    }
   }
 }
 
