@@ -2,6 +2,7 @@
 // target contract, and the fast inverse DCT against the portable one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -220,6 +221,42 @@ TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
     EXPECT_EQ(ours.width, 26);
     EXPECT_EQ(ours.height, 18);
     EXPECT_EQ(ours.samples, theirs.samples);
+  }
+}
+
+// The full-size image averaged over scale x scale boxes (the last box of a row or column over
+// the samples there are).
+RasterImage boxMeans(const RasterImage& full, int scale) {
+  RasterImage out{jpegScaledSize(full.width, scale), jpegScaledSize(full.height, scale), full.channels, {}};
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int ch = 0; ch < full.channels; ++ch) {
+        int sum = 0, n = 0;
+        for (int yy = y * scale; yy < std::min(full.height, (y + 1) * scale); ++yy)
+          for (int xx = x * scale; xx < std::min(full.width, (x + 1) * scale); ++xx, ++n)
+            sum += full.samples[((size_t)yy * full.width + xx) * full.channels + ch];
+        out.samples.push_back((unsigned char)((sum + n / 2) / n));
+      }
+  return out;
+}
+
+TEST(JpegDecoder, ReducedSizesOfPhotographsAreMeansOfTheFullSize) {
+  // Needs no reference tool, so it also proves the 32-bit build's Huffman, skip and reduced
+  // transform paths on real files: each size comes from a different path.
+  QM_REQUIRE_CORPUS();
+  for (const char* name : {"exif-org/kodak-dc210.jpg", "exif-org/fujifilm-dx10.jpg", "exif-org/nikon-e950.jpg",
+                           "tests/28-hex_value.jpg"}) {
+    std::string path = corpusFile(name);
+    for (int channels : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << channels << " channel(s)");
+      RasterImage full, reduced;
+      ASSERT_EQ(decodeToRaster(path, 1, channels, &full), JpegDecodeStatus::Complete);
+      for (int scale : {2, 4, 8}) {
+        ASSERT_EQ(decodeToRaster(path, scale, channels, &reduced), JpegDecodeStatus::Complete);
+        // Grey is the luma alone; colour adds the different chroma upsampling of each size.
+        EXPECT_GE(psnr(reduced, boxMeans(full, scale)), channels == 1 ? 45.0 : 36.0) << "1/" << scale;
+      }
+    }
   }
 }
 
