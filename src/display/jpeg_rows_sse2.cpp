@@ -36,6 +36,13 @@ inline __m128i weighted(__m128i a, __m128i b, __m128i weights) {
   return _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
 }
 
+// (a * w + 32768) >> 16 for eight 16-bit values with |a| <= 16383: the high half of 2a * w is
+// floor(a * w / 32768), and halving that plus one rounds as the full sum would.
+inline __m128i rounded(__m128i a, int w) {
+  __m128i high = _mm_mulhi_epi16(_mm_add_epi16(a, a), _mm_set1_epi16((short)w));
+  return _mm_srai_epi16(_mm_add_epi16(high, _mm_set1_epi16(1)), 1);
+}
+
 inline __m128i pairWeights(int w0, int w1) {
   return _mm_set1_epi32((int)((uint32_t)(uint16_t)(int16_t)w0 | ((uint32_t)(uint16_t)(int16_t)w1 << 16)));
 }
@@ -44,9 +51,8 @@ inline __m128i pairWeights(int w0, int w1) {
 // 16-bit range are split into a whole part and a fraction: 1.772 = 2 - 0.228, 1.402 = 1 + 0.402,
 // -0.71414 = -1 + 0.28586; adding whole multiples of 65536 before the shift changes nothing else.
 inline void chromaTerms(__m128i cb, __m128i cr, __m128i& db, __m128i& dg, __m128i& dr) {
-  const __m128i zero = _mm_setzero_si128();
-  db = _mm_add_epi16(_mm_add_epi16(cb, cb), weighted(cb, zero, pairWeights(kCbToB - 131072, 0)));
-  dr = _mm_add_epi16(cr, weighted(cr, zero, pairWeights(kCrToR - 65536, 0)));
+  db = _mm_add_epi16(_mm_add_epi16(cb, cb), rounded(cb, kCbToB - 131072));
+  dr = _mm_add_epi16(cr, rounded(cr, kCrToR - 65536));
   dg = _mm_sub_epi16(weighted(cb, cr, pairWeights(-kCbToG, 65536 - kCrToG)), cr);
 }
 

@@ -51,6 +51,20 @@ TEST(JpegRows, ColourConversionEqualsThePortableFormAndLeavesTheRestAlone) {
       ASSERT_EQ(fast, portable);
     }
   }
+  // Every chroma pair, at the luma extremes and in between.
+  std::vector<uint8_t> y(256), cb(256), cr(256), fast(3 * 256), portable(3 * 256);
+  for (int luma : {0, 100, 255}) {
+    for (int c2 = 0; c2 < 256; ++c2) {
+      for (int i = 0; i < 256; ++i) {
+        y[i] = (uint8_t)luma;
+        cb[i] = (uint8_t)i;
+        cr[i] = (uint8_t)c2;
+      }
+      jpegdec::ycbcrRowToBgr(y.data(), cb.data(), cr.data(), 256, fast.data());
+      jpegdec::ycbcrRowToBgrPortable(y.data(), cb.data(), cr.data(), 256, 0, portable.data());
+      ASSERT_EQ(fast, portable) << "luma " << luma << ", Cr " << c2;
+    }
+  }
   // Known values: grey stays grey; pure red as JFIF gives it.
   uint8_t grey[3], red[3];
   const uint8_t g = 77, c = 128, yRed = 76, cbRed = 85, crRed = 255;
