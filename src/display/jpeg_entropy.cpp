@@ -1,5 +1,6 @@
 // Huffman decoding of scans (T.81 F.2.2 sequential, G.1.2 progressive): lookahead tables, the
-// bit reader, block decoding, and the MCU loop with restart intervals. A damaged or truncated
+// bit reader, block decoding (AC coefficients that the output size does not use are passed
+// over, not decoded), and the MCU loop with restart intervals. A damaged or truncated
 // scan stops at the failing MCU (or resumes at the next restart marker); what is not decoded
 // keeps zero coefficients, which the inverse DCT turns into neutral grey.
 #include <algorithm>
@@ -224,7 +225,7 @@ bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, i
 }
 
 // A block whose output is its DC value alone: the AC coefficients are only passed over, by
-// their code lengths and magnitude sizes, one lookup each for codes that fit the window.
+// their code lengths and magnitude sizes, as many per lookup as the window holds whole.
 bool decodeBlockDcOnly(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred, int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {

@@ -1,7 +1,8 @@
 // Inverse DCT of one block (T.81 A.3.3) at 8x8, and reduced to 4x4, 2x2 or 1x1 by averaging
 // the 8x8 result over 2x2, 4x4 or 8x8 samples, folded into the transform's constants. Two
 // separable passes in fixed point (13-bit constants, 2 extra bits between the passes); the
-// 8x8 transform has an SSE2 form that gives exactly the results of the portable one.
+// 8x8, 4x4 and 2x2 transforms have SSE2 forms that give exactly the results of the portable
+// ones for the coefficients of 8-bit files.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -12,8 +12,8 @@
 namespace jpegdec {
 namespace {
 
-// YCbCr -> RGB in 16-bit fixed point, as tables for the YCCK conversion (JFIF: R = Y + 1.402 Cr', G = Y - 0.34414 Cb' - 0.71414 Cr',
-// B = Y + 1.772 Cb', with Cb' and Cr' the samples minus 128).
+// YCbCr -> RGB in 16-bit fixed point as tables, for the YCCK conversion (JFIF: R = Y + 1.402 Cr',
+// G = Y - 0.34414 Cb' - 0.71414 Cr', B = Y + 1.772 Cb', with Cb' and Cr' the samples minus 128).
 struct ColorTables {
   int32_t crR[256], cbB[256], crG[256], cbG[256];
   ColorTables() {

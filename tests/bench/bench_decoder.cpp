@@ -2,7 +2,8 @@
 // at 1/8, 1/2 and full size: the median of several runs of each, and our time over djpeg's.
 // Times are CPU time (user + system) of each side, so that a busy machine does not skew the
 // ratio. Ours is measured decoding into a ready buffer, the ratio's basis, and into a freshly
-// allocated one (the last column, with its ratio). The test images are made here from a corpus photograph (ImageMagick and cjpeg).
+// allocated one (the last column, with its ratio). The test images are made here from a corpus
+// photograph (ImageMagick and cjpeg).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -207,7 +207,8 @@ TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
     std::vector<unsigned char> jpeg;
     if (c.noisy) {
       ASSERT_TRUE(writePnm(noisePath, noise));
-      ASSERT_TRUE(runTool(std::string("cjpeg ") + c.options + " -outfile " + shellQuoted(path) + " " + shellQuoted(noisePath)));
+      ASSERT_TRUE(runTool(std::string("cjpeg ") + c.options + " -outfile " + shellQuoted(path) + " " +
+                          shellQuoted(noisePath)));
       jpeg = readFileBytes(path);
     } else {
       jpeg = makeJpeg(c.options, 203, 141, 3);  // makes its file in the same scratch folder
