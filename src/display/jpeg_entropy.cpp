@@ -278,6 +278,15 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
   }
   for (int k = f->ss; k <= f->se;) {
     ensureBits(r);
+    int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
+    if (fast && ((fast >> 8) & 255) != kFastAcEnd) {  // a coefficient in one lookup
+      k += (fast >> 8) & 255;
+      consume(r, fast & 255);
+      if (k > 63) return false;
+      coef[kZigzagToNatural[k]] = clampCoef((fast >> 16) * (1 << f->al));
+      ++k;
+      continue;
+    }
     int rs = decodeSymbol(r, ac);
     if (rs < 0) return false;
     int run = rs >> 4, size = rs & 15;
@@ -300,6 +309,18 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
 
 // Progressive AC scan, refinement (G.1.2.3): one correction bit for every coefficient that is
 // already nonzero, new coefficients of magnitude 1 << al placed among the zero ones.
+// The correction bit of a coefficient that is already nonzero: a 1 adds p1 to its magnitude
+// unless that bit is set already. Without branches, as the bits are as good as random.
+inline void refineNonzero(BitReader& r, int16_t* c, int p1) {
+  if (r.count < 1) refill(r);
+  int bit = (int)(r.bits >> 63);
+  consume(r, 1);
+  int v = *c;
+  int sign = v < 0 ? -1 : 0;
+  int step = ((p1 ^ sign) - sign) & -(bit & ((v & p1) == 0));
+  *c = clampCoef(v + step);
+}
+
 bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef) {
   const int p1 = 1 << f->al;
   int k = f->ss;
@@ -321,7 +342,7 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
       for (; k <= f->se; ++k) {
         int16_t* c = &coef[kZigzagToNatural[k]];
         if (*c != 0) {
-          if (getBit(r) && (*c & p1) == 0) *c = clampCoef(*c >= 0 ? *c + p1 : *c - p1);
+          refineNonzero(r, c, p1);
         } else if (run-- == 0) {
           break;
         }
@@ -332,7 +353,7 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
   if (f->eobRun > 0) {
     for (; k <= f->se; ++k) {
       int16_t* c = &coef[kZigzagToNatural[k]];
-      if (*c != 0 && getBit(r) && (*c & p1) == 0) *c = clampCoef(*c >= 0 ? *c + p1 : *c - p1);
+      if (*c != 0) refineNonzero(r, c, p1);
     }
     --f->eobRun;
   }
