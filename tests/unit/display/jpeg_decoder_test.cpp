@@ -225,6 +225,72 @@ TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
   }
 }
 
+// Bits of entropy-coded data, most significant first, with 0xFF bytes stuffed (T.81 F.1.2.3).
+struct ScanBits {
+  std::vector<unsigned char> bytes;
+  int acc = 0, used = 0;
+  void put(const char* bits) {
+    for (; *bits; ++bits) {
+      acc = (acc << 1) | (*bits == '1');
+      if (++used == 8) flush();
+    }
+  }
+  void flush() {
+    bytes.push_back((unsigned char)acc);
+    if (acc == 0xFF) bytes.push_back(0x00);
+    acc = used = 0;
+  }
+  void finish() {
+    while (used) put("1");
+  }
+};
+
+// A grey 16 x 8 baseline file (two blocks, every quantizer 8) with tiny Huffman tables:
+// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110".
+std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
+  std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
+  b.insert(b.end(), 64, 8);
+  const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, 0x00, 16, 1, 1, 0x11, 0};
+  b.insert(b.end(), frame, frame + sizeof frame);
+  const unsigned char dc[] = {0xFF, 0xC4, 0x00, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 22, 0x10, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0xF0};
+  b.insert(b.end(), dc, dc + sizeof dc);
+  b.insert(b.end(), ac, ac + sizeof ac);
+  const unsigned char sos[] = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0};
+  b.insert(b.end(), sos, sos + sizeof sos);
+  b.insert(b.end(), scan.bytes.begin(), scan.bytes.end());
+  b.push_back(0xFF);
+  b.push_back(0xD9);
+  return b;
+}
+
+TEST(JpegDecoder, ABlockFilledToItsLastCoefficientEndsWithoutAnEndOfBlockCode) {
+  // Block one: DC 0, then 63 coefficients of +1, so it ends at place 63 and no end-of-block
+  // code follows. Block two starts with DC category 1 ("10", the same bits as the AC
+  // end of block) and value +1, then its end of block. Reading "10" as block one's end of block
+  // would put block two's DC out of step.
+  ScanBits scan;
+  scan.put("0");
+  for (int k = 1; k < 64; ++k) scan.put("01");
+  scan.put("10" "1" "10");
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  RasterImage eighth;
+  ASSERT_EQ(decodeBytesToRaster(jpeg, 8, 1, &eighth), JpegDecodeStatus::Complete);
+  ASSERT_EQ(eighth.width, 2);
+  ASSERT_EQ(eighth.height, 1);
+  EXPECT_EQ(eighth.samples[0], 128);  // DC 0
+  EXPECT_EQ(eighth.samples[1], 129);  // DC 1 x 8: (8 + 4) / 8 = 1 above the middle
+  for (int scale : {1, 2, 4}) {
+    RasterImage image;
+    EXPECT_EQ(decodeBytesToRaster(jpeg, scale, 1, &image), JpegDecodeStatus::Complete) << "1/" << scale;
+    // Block two is flat at 129 at every size; block one is not.
+    int n = 8 / scale;
+    for (int y = 0; y < n; ++y)
+      for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129) << "1/" << scale;
+  }
+}
+
 // The full-size image averaged over scale x scale boxes (the last box of a row or column over
 // the samples there are).
 RasterImage boxMeans(const RasterImage& full, int scale) {
