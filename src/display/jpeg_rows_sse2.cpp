@@ -6,7 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-#include <cstddef>
+#include <cstdint>
 
 namespace jpegdec {
 namespace {
@@ -72,10 +72,9 @@ inline void storeBgr16(__m128i b, __m128i g, __m128i r, uint8_t* out) {
   __m128i r0Lo = _mm_unpacklo_epi8(r, zero), r0Hi = _mm_unpackhi_epi8(r, zero);
   __m128i x0 = pack3(_mm_unpacklo_epi16(bgLo, r0Lo)), x1 = pack3(_mm_unpackhi_epi16(bgLo, r0Lo));
   __m128i x2 = pack3(_mm_unpacklo_epi16(bgHi, r0Hi)), x3 = pack3(_mm_unpackhi_epi16(bgHi, r0Hi));
-  // Aligned stores that bypass the cache: the rows are written once and not read back here.
-  _mm_stream_si128((__m128i*)out, _mm_or_si128(x0, _mm_slli_si128(x1, 12)));
-  _mm_stream_si128((__m128i*)(out + 16), _mm_or_si128(_mm_srli_si128(x1, 4), _mm_slli_si128(x2, 8)));
-  _mm_stream_si128((__m128i*)(out + 32), _mm_or_si128(_mm_srli_si128(x2, 8), _mm_slli_si128(x3, 4)));
+  _mm_store_si128((__m128i*)out, _mm_or_si128(x0, _mm_slli_si128(x1, 12)));
+  _mm_store_si128((__m128i*)(out + 16), _mm_or_si128(_mm_srli_si128(x1, 4), _mm_slli_si128(x2, 8)));
+  _mm_store_si128((__m128i*)(out + 32), _mm_or_si128(_mm_srli_si128(x2, 8), _mm_slli_si128(x3, 4)));
 }
 
 }  // namespace
@@ -124,10 +123,10 @@ void upsampleRowV2(const uint8_t* nearRow, const uint8_t* farRow, int n, int bia
 
 void ycbcrRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w, uint8_t* bgr) {
   const __m128i zero = _mm_setzero_si128(), centre = _mm_set1_epi16(128);
-  // The first pixels one by one, up to one that starts at a 16-byte boundary (when there is one).
+  // The first pixels one by one, up to one that starts at a 16-byte boundary (at three bytes a
+  // pixel, one of the first sixteen does), then blocks of sixteen with aligned stores.
   int x = 0;
   while (x < 16 && x < w && ((uintptr_t)(bgr + 3 * x) & 15) != 0) ++x;
-  if (x == 16) x = 0;
   ycbcrRowToBgrPortable(y, cb, cr, x, 0, bgr);
   const bool aligned = ((uintptr_t)(bgr + 3 * x) & 15) == 0;
   for (; aligned && x + 16 <= w; x += 16) {
@@ -148,7 +147,6 @@ void ycbcrRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w
     storeBgr16(_mm_packus_epi16(out[0][0], out[0][1]), _mm_packus_epi16(out[1][0], out[1][1]),
                _mm_packus_epi16(out[2][0], out[2][1]), bgr + 3 * x);
   }
-  _mm_sfence();
   ycbcrRowToBgrPortable(y, cb, cr, w, x, bgr);
 }
 
