@@ -1,0 +1,165 @@
+// The in-memory model of one JPEG file: what the marker-segment reader found (frame, JFIF header,
+// comment, quantization and Huffman tables, where each segment lies), transform state, metadata rows.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "jpeg/huffman_table.h"
+#include "jpeg/jpeg_stream.h"
+
+// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669.
+typedef int32_t JpegError;
+enum : JpegError {
+  JpegErrorNone = 0,
+  JpegErrorNoMemory = 1,        // a heap buffer (EXIF block, XMP packet, Huffman lookup) failed
+  JpegErrorHeader = 2,          // no SOI at the start of the file
+  JpegErrorMarker = 3,          // no 0xFF where a marker must begin; a bad segment length
+  JpegErrorNoJfif = 4,          // APP0 without "JFIF\0"
+  JpegErrorVersion = 5,         // set by no operation
+  JpegErrorNot8Bit = 6,         // set by no operation
+  JpegErrorExifMarker = 7,      // set by no operation
+  JpegErrorExifHeader = 8,      // TIFF byte order neither "II" nor "MM"
+  JpegErrorExifVersion = 9,     // TIFF number not 42
+  JpegErrorNoExif = 10,         // the JPEG file has no EXIF block
+  JpegErrorRead = 11,           // the TIFF header is incomplete
+  JpegErrorOpenImage = 12,      // a JPEG file cannot be opened or created
+  JpegErrorOpenExif = 13,       // an EXIF block file cannot be opened or created
+  JpegErrorValue = 14,          // an invalid table value (DHT with 256 codes, unindexable table)
+  JpegErrorBaselineOnly = 20,   // a non-baseline frame where a baseline file is required
+};
+// The localized text id of an error code (653 + code for 2-14, 669 for 20), 0 when none is shown.
+unsigned jpegErrorTextId(JpegError code);
+
+// Process-wide character-set class stored into every JpegFile before it reads (CodePageClass).
+enum : int32_t {
+  CodePageCentralEurope = 2,  // Windows-1250
+  CodePageWestern = 3,        // any other code page (Windows-1252)
+};
+
+// One metadata row. A null name means the label is the localized text 1000 + nameId.
+struct PropertyRow {
+  uint8_t nameId;  // EXIF/GPS tag name id (0-108); 0 for rows with their own name
+  char* name;      // heap text or null, owned by the JpegFile
+  char* value;     // heap text, never null, owned by the JpegFile
+};
+
+struct FrameComponent {
+  int32_t id;          // Ci
+  int32_t v;           // Vi, low nibble of the sampling byte
+  int32_t h;           // Hi, high nibble of the sampling byte
+  int32_t quantTable;  // Tqi
+};
+
+struct QuantTable {
+  uint8_t defined;      // nonzero once read
+  int32_t position;     // file offset of the table's Pq/Tq byte
+  int32_t pqTq;         // that byte as read (Pq >= 1 means 16-bit values)
+  int32_t count;        // always 64
+  uint16_t values[64];  // natural (row-major) order: value (r, c) at values[8*r + c]
+};
+
+// Where the last segment of each marker code lies.
+struct MarkerIndex {
+  int32_t offsets[256];  // file offset of the 0xFF byte of the last segment with code m
+  int32_t lengths[256];  // its length field as read (for SOS the header length, not the scan's)
+};
+
+// The first eight DHT segments in file order and the table slots each one filled.
+struct DhtIndex {
+  int32_t offsets[8];   // file offset of the 0xFF byte of the n-th DHT segment
+  int32_t lengths[8];   // its length field
+  int8_t slots[8][8];   // HuffmanTable slots filled by the n-th segment in segment order; -1 none
+};
+
+// Progress of the transform: (user value, stage 0 decoding or 1 encoding, percent); false cancels.
+typedef bool (*JpegProgressCallback)(uintptr_t user, int stage, int percent);
+
+enum : int {
+  FrameComponentSlots = 4,
+  QuantTableSlots = 4,
+  DhtIndexSlots = 8,
+  RowListExif = 0,
+  RowListXmp = 1,
+};
+
+struct JpegFile {
+  // Metadata rows: list 0 EXIF, list 1 XMP; appended by the parsers, kept across resets.
+  PropertyRow* rows[2];   // null while empty
+  int32_t rowCount[2];
+  JpegError error;        // 0 or the code of the last failure
+  // Frame header (SOF0).
+  uint8_t hasFrame;       // nonzero once an SOF0 segment was read
+  int32_t width;          // X
+  int32_t height;         // Y
+  int32_t componentCount; // Nf (may exceed 4 when the file was read without requireBaseline)
+  int32_t planeCount;     // Nf as well ("Number of planes")
+  int32_t mcuColumns;     // (width - 1) / (8 * maxH) + 1; 0 when maxH is 0
+  int32_t mcuRows;        // (height - 1) / (8 * maxV) + 1; 0 when maxV is 0
+  int32_t precision;      // P
+  int32_t maxV;           // largest Vi
+  int32_t maxH;           // largest Hi
+  FrameComponent components[FrameComponentSlots];  // the first four components in SOF0 order
+  char* comment;          // text of the last COM segment, or null
+  // JFIF header (APP0).
+  uint8_t hasJfif;
+  int32_t densityUnits;   // 0 none, 1 dots per inch, 2 dots per cm
+  int32_t xDensity;
+  int32_t yDensity;
+  int32_t thumbWidth;
+  int32_t thumbHeight;
+  char jfifVersion[8];    // "%d.%d" of major, minor
+  // Tables.
+  HuffmanTable huffman[HuffmanSlotCount];  // read only with readHuffman
+  int32_t DcPredictors[4];                 // scan decoder state
+  QuantTable quant[QuantTableSlots];       // table Tq in slot Tq
+  // Transform: set by the caller, kept by reset.
+  JpegProgressCallback ProgressCallback;   // null after construction
+  uintptr_t progressUser;                  // handed to ProgressCallback
+  // Set by the caller before reading, kept by reset.
+  int32_t codePage;                        // CodePageClass (2 or 3); 0 after construction
+  // Segment index.
+  MarkerIndex markerIndex;
+  DhtIndex dhtIndex;
+  int32_t dhtCount;                        // DHT segments indexed (never more than 8)
+  int32_t restartInterval;                 // Ri of the last DRI; -1 when none
+};
+
+// A fresh record on the heap (every field cleared, DhtIndex slots -1, restartInterval -1); null
+// when memory is short. destroyJpegFile releases rows, tables and comment, then the record.
+JpegFile* createJpegFile();
+void destroyJpegFile(JpegFile* file);
+// The same for a record the caller holds (construct / destroy without the heap record itself).
+void initJpegFile(JpegFile* file);
+void releaseJpegFile(JpegFile* file);
+
+// Clears everything a read fills; keeps the row lists, codePage, ProgressCallback, progressUser.
+bool resetJpegFile(JpegFile* file);
+
+// Opens path for binary reading and checks SOI. Null with error 12 (cannot open) or 2 (no SOI,
+// the stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
+JpegStream* openJpegFile(JpegFile* file, const char* path);
+// The length of the stream's file; the position is unchanged.
+int64_t fileLength(JpegStream* stream);
+// Positions source at offset and copies count bytes to destination's current position in chunks
+// of at most 4096 bytes; ends early when the source ends. Always true.
+bool copyFileRange(JpegFile* file, FILE* destination, JpegStream* source, int64_t offset, int64_t count);
+
+// Walks the marker segments of a stream positioned after SOI and fills the record (see
+// segment_reader.cpp). False with the error code set on a failure; EXIF parse errors leave their
+// code but do not stop the walk.
+bool readJpegSegments(JpegFile* file, JpegStream* stream, bool readExif, bool readXmp,
+                      bool readHuffman, bool requireBaseline);
+// resetJpegFile, openJpegFile, readJpegSegments(readExif, readXmp, false, false), close.
+bool loadJpegFile(JpegFile* file, const char* path, bool readExif, bool readXmp);
+
+// Appends {nameId, name, value} to row list `list` (0 or 1); the row takes over both heap texts
+// (allocated with malloc). False and nothing added when value is null or the list cannot grow
+// (the texts then stay the caller's).
+bool addPropertyRow(JpegFile* file, int list, uint8_t nameId, char* name, char* value);
+
+// The XMP parser that readJpegSegments hands XMP APP1 segments to (stream just after the
+// signature, remaining = L - 2 - 28). Null: XMP segments are skipped. Installed by the XMP reader.
+typedef bool (*XmpSegmentParserFunction)(JpegFile* file, JpegStream* stream, int32_t remaining);
+extern XmpSegmentParserFunction XmpSegmentParser;
+// The 28-byte namespace identifier that begins an XMP APP1 payload (the zero byte follows it).
+extern const char XmpSignature[29];

@@ -1,0 +1,141 @@
+// Buffered binary input for the JPEG reader, the EXIF block transfer and the transform.
+// The buffer is refilled only when a read or a view leaves it; seeks inside it are free.
+#include "jpeg/jpeg_stream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool seekFile(FILE* file, int64_t position) {
+#ifdef _WIN32
+  return _fseeki64(file, position, SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
+
+int64_t measureLength(FILE* file) {
+#ifdef _WIN32
+  if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
+  int64_t length = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) != 0) return 0;
+  int64_t length = static_cast<int64_t>(ftello(file));
+#endif
+  seekFile(file, 0);
+  return length < 0 ? 0 : length;
+}
+
+// Reads from the file at bufferStart + fill into the buffer until it holds `want` bytes or the file ends.
+void fillTo(JpegStream* s, size_t want) {
+  if (want > StreamBufferSize) want = StreamBufferSize;
+  if (s->fill >= want) return;
+  if (!seekFile(s->file, s->bufferStart + static_cast<int64_t>(s->fill))) return;
+  while (s->fill < want) {
+    size_t got = std::fread(s->buffer + s->fill, 1, StreamBufferSize - s->fill, s->file);
+    if (got == 0) break;
+    s->fill += got;
+  }
+}
+
+// Starts an empty buffer at the current position.
+void restartBuffer(JpegStream* s) {
+  s->bufferStart += static_cast<int64_t>(s->pos);
+  s->fill = 0;
+  s->pos = 0;
+}
+}  // namespace
+
+JpegStream* openReadStream(const char* path) {
+  if (!path) return nullptr;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  JpegStream* s = static_cast<JpegStream*>(std::calloc(1, sizeof(JpegStream)));
+  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(StreamBufferSize));
+  if (!s || !buffer) {
+    std::free(s);
+    std::free(buffer);
+    std::fclose(file);
+    return nullptr;
+  }
+  s->file = file;
+  s->buffer = buffer;
+  s->length = measureLength(file);
+  return s;
+}
+
+void closeStream(JpegStream* stream) {
+  if (!stream) return;
+  std::fclose(stream->file);
+  std::free(stream->buffer);
+  std::free(stream);
+}
+
+bool streamRefill(JpegStream* s) {
+  if (s->pos < s->fill) return true;
+  if (streamTell(s) >= s->length) return false;
+  restartBuffer(s);
+  fillTo(s, StreamBufferSize);
+  return s->fill > 0;
+}
+
+size_t streamRead(JpegStream* s, void* out, size_t count) {
+  unsigned char* dst = static_cast<unsigned char*>(out);
+  size_t done = 0;
+  while (done < count) {
+    if (s->pos >= s->fill) {
+      // Large reads go straight to the caller's memory.
+      if (count - done >= StreamBufferSize) {
+        restartBuffer(s);
+        if (!seekFile(s->file, s->bufferStart)) break;
+        size_t got = std::fread(dst + done, 1, count - done, s->file);
+        s->bufferStart += static_cast<int64_t>(got);
+        done += got;
+        break;
+      }
+      if (!streamRefill(s)) break;
+    }
+    size_t take = s->fill - s->pos;
+    if (take > count - done) take = count - done;
+    std::memcpy(dst + done, s->buffer + s->pos, take);
+    s->pos += take;
+    done += take;
+  }
+  return done;
+}
+
+void streamSeek(JpegStream* s, int64_t position) {
+  if (position < 0) position = 0;
+  if (position > s->length) position = s->length;
+  if (position >= s->bufferStart && position <= s->bufferStart + static_cast<int64_t>(s->fill)) {
+    s->pos = static_cast<size_t>(position - s->bufferStart);
+    return;
+  }
+  s->bufferStart = position;
+  s->fill = 0;
+  s->pos = 0;
+}
+
+const unsigned char* streamView(JpegStream* s, size_t count, size_t* available) {
+  if (count > StreamBufferSize) count = StreamBufferSize;
+  if (s->fill - s->pos < count) {
+    // Move the unread bytes to the front, then read behind them.
+    size_t keep = s->fill - s->pos;
+    std::memmove(s->buffer, s->buffer + s->pos, keep);
+    s->bufferStart += static_cast<int64_t>(s->pos);
+    s->pos = 0;
+    s->fill = keep;
+    fillTo(s, count);
+  }
+  size_t have = s->fill - s->pos;
+  *available = have < count ? have : count;
+  return s->buffer + s->pos;
+}
+
+int streamGetWord(JpegStream* s) {
+  int high = streamGetByte(s);
+  if (high < 0) return -1;
+  int low = streamGetByte(s);
+  if (low < 0) return -1;
+  return (high << 8) | low;
+}

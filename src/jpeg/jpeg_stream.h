@@ -1,0 +1,49 @@
+// Buffered binary input over one file: byte reads, block reads, seeks and contiguous views
+// without a system call per byte. Positions are 64-bit file offsets; end of file is sticky per read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum : size_t {
+  StreamBufferSize = 1 << 17,  // 128 KiB: any marker segment (at most 65535 bytes) fits in one view
+};
+
+struct JpegStream {
+  FILE* file;              // the open file, binary reading
+  unsigned char* buffer;   // StreamBufferSize bytes
+  int64_t bufferStart;     // file offset of buffer[0]
+  size_t fill;             // valid bytes in buffer
+  size_t pos;              // index of the next byte in buffer
+  int64_t length;          // file length, measured at open
+};
+
+// Opens path for binary reading; null when the file cannot be opened or memory is short.
+JpegStream* openReadStream(const char* path);
+// Closes the file and frees the stream; null is ignored.
+void closeStream(JpegStream* stream);
+
+// Refills the buffer at the current position; false at end of file. Used by streamGetByte.
+bool streamRefill(JpegStream* stream);
+
+// The next byte (0-255), or -1 at end of file.
+inline int streamGetByte(JpegStream* stream) {
+  if (stream->pos >= stream->fill && !streamRefill(stream)) return -1;
+  return stream->buffer[stream->pos++];
+}
+
+// Reads up to count bytes into out; returns the number read (less only at end of file).
+size_t streamRead(JpegStream* stream, void* out, size_t count);
+// Current file position.
+inline int64_t streamTell(const JpegStream* stream) {
+  return stream->bufferStart + static_cast<int64_t>(stream->pos);
+}
+// Moves to position (clamped to 0..length); seeks inside the buffer cost nothing.
+void streamSeek(JpegStream* stream, int64_t position);
+// True when no byte is left to read.
+inline bool streamAtEnd(JpegStream* stream) { return streamTell(stream) >= stream->length; }
+// Makes up to count (at most StreamBufferSize) bytes from the current position contiguous and
+// returns them without moving the position; *available is how many there are (less near the end).
+const unsigned char* streamView(JpegStream* stream, size_t count, size_t* available);
+// Big-endian 16-bit number, or -1 when the file ends first.
+int streamGetWord(JpegStream* stream);

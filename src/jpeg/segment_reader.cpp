@@ -1,0 +1,289 @@
+// The marker-segment walk over a JPEG file (ITU-T T.81 annex B): frame header, JFIF APP0, DQT, DHT,
+// DRI, COM and the APP1 metadata segments; the entropy-coded scan is only passed over.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "exif/exif_parser.h"
+#include "jpeg/jpeg_file.h"
+
+namespace {
+// Zig-zag position k -> natural (row-major) index, T.81 figure A.6.
+const uint8_t NaturalOrder[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// One byte, 0 past the end of the file (fields of a cut header read as zero).
+int byteOrZero(JpegStream* s) {
+  int b = streamGetByte(s);
+  return b < 0 ? 0 : b;
+}
+int wordOrZero(JpegStream* s) {
+  int w = streamGetWord(s);
+  return w < 0 ? 0 : w;
+}
+
+bool isOtherStartOfFrame(int m) {
+  return (m >= 0xC1 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) ||
+         (m >= 0xCD && m <= 0xCF);
+}
+
+// SOF0. With requireBaseline, frames the transform cannot handle are refused.
+bool readFrame(JpegFile* file, JpegStream* s, bool requireBaseline) {
+  file->hasFrame = 1;
+  file->precision = byteOrZero(s);
+  file->height = wordOrZero(s);
+  file->width = wordOrZero(s);
+  int count = byteOrZero(s);
+  file->componentCount = file->planeCount = count;
+  file->maxV = file->maxH = 0;
+  std::memset(file->components, 0, sizeof file->components);
+  bool zeroFactor = false;
+  for (int i = 0; i < count; ++i) {
+    int id = byteOrZero(s);
+    int sampling = byteOrZero(s);
+    int table = byteOrZero(s);
+    int v = sampling & 15, h = sampling >> 4;
+    if (v == 0 || h == 0) zeroFactor = true;
+    if (v > file->maxV) file->maxV = v;
+    if (h > file->maxH) file->maxH = h;
+    if (i < FrameComponentSlots) file->components[i] = FrameComponent{id, v, h, table};
+  }
+  file->mcuColumns = file->maxH > 0 ? (file->width - 1) / (8 * file->maxH) + 1 : 0;
+  file->mcuRows = file->maxV > 0 ? (file->height - 1) / (8 * file->maxV) + 1 : 0;
+  if (requireBaseline) {
+    if (count > FrameComponentSlots) {
+      file->error = JpegErrorBaselineOnly;
+      return false;
+    }
+    if (count == 0 || zeroFactor) {
+      file->error = JpegErrorValue;
+      return false;
+    }
+  }
+  return true;
+}
+
+// DQT payload of `payload` bytes starting at `start`. A table whose number is 4 or more is passed
+// over whole; a table cut by the segment end ends the segment and is not stored.
+void readQuantTables(JpegFile* file, JpegStream* s, int64_t start, int payload) {
+  int i = 0;
+  while (i < payload) {
+    int64_t position = start + i;
+    int pqTq = streamGetByte(s);
+    if (pqTq < 0) return;
+    int wide = pqTq >= 16;
+    int size = wide ? 128 : 64;
+    if (i + 1 + size > payload) return;
+    int t = pqTq & 15;
+    if (t >= QuantTableSlots) {
+      streamSeek(s, position + 1 + size);
+      i += 1 + size;
+      continue;
+    }
+    QuantTable* table = &file->quant[t];
+    table->defined = 1;
+    table->position = static_cast<int32_t>(position);
+    table->pqTq = pqTq;
+    table->count = 64;
+    size_t available = 0;
+    const unsigned char* bytes = streamView(s, static_cast<size_t>(size), &available);
+    for (int k = 0; k < 64; ++k) {
+      uint16_t value = 0;
+      if (wide) {
+        if (static_cast<size_t>(2 * k + 1) < available)
+          value = static_cast<uint16_t>((bytes[2 * k] << 8) | bytes[2 * k + 1]);
+      } else if (static_cast<size_t>(k) < available) {
+        value = bytes[k];
+      }
+      table->values[NaturalOrder[k]] = value;
+    }
+    streamSeek(s, position + 1 + size);
+    i += 1 + size;
+  }
+}
+
+// DHT payload (readHuffman set). Every table must land in the index: a ninth table, a table
+// number of 4 or more, 256 or more codes, or a table cut by the segment end is error 14.
+bool readHuffmanTables(JpegFile* file, JpegStream* s, int payload) {
+  int segment = file->dhtCount;
+  int i = 0, k = 0;
+  while (i < payload) {
+    int b = byteOrZero(s);
+    int slot = (b & 15) + ((b & 0x10) == 0 ? 4 : 0);
+    // Th of 4 or more: an AC table would land in a DC slot (or past the eight), so it is refused.
+    if ((b & 15) >= 4 || slot >= HuffmanSlotCount || k >= DhtIndexSlots || i + 17 > payload) {
+      file->error = JpegErrorValue;
+      return false;
+    }
+    uint8_t counts[16];
+    int n = 0;
+    for (int L = 0; L < 16; ++L) {
+      counts[L] = static_cast<uint8_t>(byteOrZero(s));
+      n += counts[L];
+    }
+    if (n >= 256 || i + 17 + n > payload) {
+      file->error = JpegErrorValue;
+      return false;
+    }
+    HuffmanTable* table = &file->huffman[slot];
+    std::memcpy(table->counts, counts, sizeof counts);
+    std::memset(table->symbols, 0, sizeof table->symbols);
+    streamRead(s, table->symbols, static_cast<size_t>(n));
+    file->dhtIndex.slots[segment][k++] = static_cast<int8_t>(slot);
+    table->defined = 1;
+    table->segment = segment;
+    table->classByte = b;
+    table->symbolCount = n;
+    buildHuffmanTable(file, slot, table->counts, table->symbols);
+    i += 17 + n;
+  }
+  return true;
+}
+
+// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
+// Returns the position just after the ending marker's code, or -1 when the file ends first.
+int64_t skipScanData(JpegStream* s) {
+  for (;;) {
+    size_t available = 0;
+    const unsigned char* bytes = streamView(s, StreamBufferSize, &available);
+    if (available == 0) return -1;
+    const void* hit = std::memchr(bytes, 0xFF, available);
+    if (!hit) {
+      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
+      continue;
+    }
+    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    streamSeek(s, streamTell(s) + static_cast<int64_t>(at) + 1);
+    int next = streamGetByte(s);
+    if (next < 0) return -1;
+    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
+    return streamTell(s);
+  }
+}
+
+void readComment(JpegFile* file, JpegStream* s, int payload) {
+  char* text = static_cast<char*>(std::malloc(static_cast<size_t>(payload) + 1));
+  if (!text) return;  // out of memory: the comment stays as it was
+  size_t got = streamRead(s, text, static_cast<size_t>(payload));
+  text[got] = 0;
+  std::free(file->comment);
+  file->comment = text;
+}
+
+// True when the next count payload bytes (within `payload`) equal `expected`; the position moves.
+bool payloadStartsWith(JpegStream* s, int payload, const char* expected, int count) {
+  if (payload < count) return false;
+  size_t available = 0;
+  const unsigned char* bytes = streamView(s, static_cast<size_t>(count), &available);
+  if (available < static_cast<size_t>(count) || std::memcmp(bytes, expected, count) != 0) return false;
+  streamSeek(s, streamTell(s) + count);
+  return true;
+}
+
+void readMetadataSegment(JpegFile* file, JpegStream* s, int64_t start, int payload, bool readExif,
+                         bool readXmp) {
+  if (readExif) {
+    if (payloadStartsWith(s, payload, "Exif", 4)) parseExifSegment(file, s, payload - 4);
+    streamSeek(s, start);
+  }
+  if (readXmp && XmpSegmentParser) {
+    if (payloadStartsWith(s, payload, XmpSignature, 28)) XmpSegmentParser(file, s, payload - 28);
+    streamSeek(s, start);
+  }
+}
+}  // namespace
+
+bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp, bool readHuffman,
+                      bool requireBaseline) {
+  std::memset(&file->markerIndex, 0, sizeof file->markerIndex);
+  std::memset(file->quant, 0, sizeof file->quant);
+  for (;;) {
+    if (streamAtEnd(s)) return true;
+    int64_t markerPosition = streamTell(s);
+    int b = streamGetByte(s);
+    if (b < 0) return true;
+    if (b != 0xFF) {
+      file->error = JpegErrorMarker;
+      return false;
+    }
+    int m = streamGetByte(s);
+    if (m < 0) return true;
+    int L = streamGetWord(s);
+    file->markerIndex.offsets[m] = static_cast<int32_t>(markerPosition);
+    file->markerIndex.lengths[m] = L < 0 ? 0 : L;
+    if (L < 0 || m == 0xD9) return true;  // end of file in the length field, or EOI
+    if (L < 2) {
+      file->error = JpegErrorMarker;  // a length below 2 would point back into the segment
+      return false;
+    }
+    int64_t start = streamTell(s);
+    int payload = L - 2;
+    switch (m) {
+      case 0xC0:
+        if (!readFrame(file, s, requireBaseline)) return false;
+        break;
+      case 0xC4:
+        if (file->dhtCount >= DhtIndexSlots) {
+          if (readHuffman) {  // the transform must index every table it rewrites
+            file->error = JpegErrorValue;
+            return false;
+          }
+          break;
+        }
+        file->dhtIndex.offsets[file->dhtCount] = static_cast<int32_t>(markerPosition);
+        file->dhtIndex.lengths[file->dhtCount] = L;
+        if (readHuffman && !readHuffmanTables(file, s, payload)) return false;
+        ++file->dhtCount;
+        break;
+      case 0xDA: {
+        int ns = byteOrZero(s);
+        streamSeek(s, streamTell(s) + 2 * ns);
+        int64_t end = skipScanData(s);
+        if (end < 0) return true;  // the scan runs to the end of the file: a cut file reads as complete
+        if (end - start > INT32_MAX - 2) return true;
+        L = static_cast<int>(end - start);  // the next pass starts at the ending marker's 0xFF
+        break;
+      }
+      case 0xDB:
+        readQuantTables(file, s, start, payload);
+        break;
+      case 0xDD:
+        file->restartInterval = wordOrZero(s);
+        break;
+      case 0xE0: {
+        static const char jfif[5] = {'J', 'F', 'I', 'F', 0};
+        for (char expected : jfif) {
+          if (streamGetByte(s) != static_cast<unsigned char>(expected)) {
+            file->error = JpegErrorNoJfif;
+            return false;
+          }
+        }
+        file->hasJfif = 1;
+        int major = byteOrZero(s), minor = byteOrZero(s);
+        std::snprintf(file->jfifVersion, sizeof file->jfifVersion, "%d.%d", major, minor);
+        file->densityUnits = byteOrZero(s);
+        file->xDensity = wordOrZero(s);
+        file->yDensity = wordOrZero(s);
+        file->thumbWidth = byteOrZero(s);
+        file->thumbHeight = byteOrZero(s);
+        break;
+      }
+      case 0xE1:
+        readMetadataSegment(file, s, start, payload, readExif, readXmp);
+        break;
+      case 0xFE:
+        readComment(file, s, payload);
+        break;
+      default:
+        if (isOtherStartOfFrame(m) && requireBaseline && !file->hasFrame) {
+          file->error = JpegErrorBaselineOnly;
+          return false;
+        }
+        break;
+    }
+    streamSeek(s, start + L - 2);
+  }
+}
