@@ -34,7 +34,11 @@ trap stop_session EXIT
 echo "Starting quillmark.exe on $folder"
 if [ "$headless" = yes ]; then
   wine "$exe_dir/quillmark.exe" &
-  sleep 6
+  for _ in $(seq 1 60); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"Quillmark' && break
+    sleep 0.5
+  done
+  sleep 1
   mkdir -p "$build/screenshots"
   import -display "$DISPLAY" -window root "$build/screenshots/run.png" 2>/dev/null &&
     echo "No display here: the window is on a virtual screen; see $build/screenshots/run.png"

@@ -51,6 +51,30 @@ uint32_t read32(const uint8_t* p, TiffByteOrder order) {
              : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
 }
 
+// Decimal digits of an unsigned number into out (no terminator); returns the length.
+size_t unsignedText(uint32_t value, char* out) {
+  char digits[10];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+size_t signedText(int32_t value, char* out) {
+  if (value >= 0) return unsignedText(static_cast<uint32_t>(value), out);
+  out[0] = '-';
+  return 1 + unsignedText(0u - static_cast<uint32_t>(value), out + 1);
+}
+// "%.2x" of a byte.
+size_t hexText(uint8_t value, char* out) {
+  static const char Hex[] = "0123456789abcdef";
+  out[0] = Hex[value >> 4];
+  out[1] = Hex[value & 15];
+  return 2;
+}
+
 // Truncation toward zero, held inside the 32-bit range (huge rationals do not overflow).
 int32_t truncateToInt(double d) {
   if (!(d == d)) return 0;
@@ -240,12 +264,12 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
   bool justStored = false;
   const TiffByteOrder order = block.byteOrder;
   for (uint32_t i = 0; i < count; ++i) {
-    piece[0] = 0;
+    size_t pieceLength = 0;
     const int storedBefore = stored.count;
     switch (typeSize == 0 ? 0 : entry.type) {
       case ExifTypeByte:
         v = bytes[i];
-        std::snprintf(piece, sizeof piece, "%u", static_cast<unsigned>(bytes[i]));
+        pieceLength = unsignedText(bytes[i], piece);
         storeValue(&stored, v);
         break;
       case ExifTypeAscii: {
@@ -257,15 +281,14 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
       }
       case ExifTypeShort:
         v = static_cast<int16_t>(read16(bytes + 2 * i, order));
-        std::snprintf(piece, sizeof piece, "%d", v);
+        pieceLength = signedText(v, piece);
         storeValue(&stored, v);
         break;
       case ExifTypeLong:
       case ExifTypeSLong: {
         uint32_t raw = read32(bytes + 4 * i, order);
         v = static_cast<int32_t>(raw);
-        if (entry.type == ExifTypeLong) std::snprintf(piece, sizeof piece, "%u", raw);
-        else std::snprintf(piece, sizeof piece, "%d", v);
+        pieceLength = entry.type == ExifTypeLong ? unsignedText(raw, piece) : signedText(v, piece);
         storeValue(&stored, entry.type == ExifTypeLong ? double(raw) : double(v));
         break;
       }
@@ -280,18 +303,19 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
                   : double(static_cast<int32_t>(num)) / double(static_cast<int32_t>(den));
         }
         v = truncateToInt(d);
-        std::snprintf(piece, sizeof piece, "%.8g", d);
+        int n = std::snprintf(piece, sizeof piece, "%.8g", d);
+        pieceLength = n > 0 ? static_cast<size_t>(n) : 0;
         storeValue(&stored, static_cast<double>(static_cast<float>(d)));
         break;
       }
       case ExifTypeUndefined:
         v = bytes[i];
-        std::snprintf(piece, sizeof piece, "%.2x", static_cast<unsigned>(bytes[i]));
+        pieceLength = hexText(bytes[i], piece);
         break;
       default:
         break;
     }
-    appendValueText(&t, piece, true);
+    appendPiece(&t, piece, pieceLength, true);
     justStored = stored.count > storedBefore;
 
     // The tag's rule: at most one of meaning, suffix or composite.
@@ -303,7 +327,7 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
       meaning = findLetter(rule.letters, t);
       if (meaning) clearValueText(&t);
     } else if (rule.suffix) {
-      appendValueText(&t, rule.suffix, false);
+      if (t.length > 0) appendValueText(&t, rule.suffix, false);  // no bare unit for a value without text
     } else if (rule.composite != NoComposite) {
       int need = rule.composite == GpsVersion ? 4 : 3;
       if (justStored && stored.count == need) rebuildComposite(rule.composite, stored, &t);

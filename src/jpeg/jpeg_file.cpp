@@ -9,12 +9,6 @@
 XmpSegmentParserFunction XmpSegmentParser = nullptr;
 const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";
 
-unsigned jpegErrorTextId(JpegError code) {
-  if (code >= 2 && code <= 14) return 653 + static_cast<unsigned>(code);
-  if (code == JpegErrorBaselineOnly) return 669;
-  return 0;
-}
-
 static void clearDhtIndex(JpegFile* file) {
   std::memset(&file->dhtIndex, 0, sizeof file->dhtIndex);
   std::memset(file->dhtIndex.slots, -1, sizeof file->dhtIndex.slots);
@@ -102,8 +96,9 @@ bool copyFileRange(JpegFile*, FILE* destination, JpegStream* source, int64_t off
   while (count > 0) {
     size_t want = count < 4096 ? static_cast<size_t>(count) : 4096;
     size_t available = 0;
-    const unsigned char* bytes = streamView(source, want, &available);
+    const unsigned char* bytes = streamBuffered(source, &available);
     if (available == 0) break;
+    if (available > want) available = want;
     std::fwrite(bytes, 1, available, destination);
     streamSeek(source, streamTell(source) + static_cast<int64_t>(available));
     count -= static_cast<int64_t>(available);

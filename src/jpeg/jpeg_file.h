@@ -7,7 +7,8 @@
 #include "jpeg/huffman_table.h"
 #include "jpeg/jpeg_stream.h"
 
-// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669.
+// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669
+// (the mapping is JpegErrorText of shell/error_text.h).
 typedef int32_t JpegError;
 enum : JpegError {
   JpegErrorNone = 0,
@@ -27,8 +28,6 @@ enum : JpegError {
   JpegErrorValue = 14,          // an invalid table value (DHT with 256 codes, unindexable table)
   JpegErrorBaselineOnly = 20,   // a non-baseline frame where a baseline file is required
 };
-// The localized text id of an error code (653 + code for 2-14, 669 for 20), 0 when none is shown.
-unsigned jpegErrorTextId(JpegError code);
 
 // Process-wide character-set class stored into every JpegFile before it reads (CodePageClass).
 enum : int32_t {

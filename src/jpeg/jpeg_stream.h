@@ -45,5 +45,12 @@ inline bool streamAtEnd(JpegStream* stream) { return streamTell(stream) >= strea
 // Makes up to count (at most StreamBufferSize) bytes from the current position contiguous and
 // returns them without moving the position; *available is how many there are (less near the end).
 const unsigned char* streamView(JpegStream* stream, size_t count, size_t* available);
+// The bytes already buffered from the current position (refilling first when none are), without
+// moving the position or any byte; *available is 0 only at end of file.
+inline const unsigned char* streamBuffered(JpegStream* stream, size_t* available) {
+  if (stream->pos >= stream->fill) streamRefill(stream);
+  *available = stream->fill - stream->pos;
+  return stream->buffer + stream->pos;
+}
 // Big-endian 16-bit number, or -1 when the file ends first.
 int streamGetWord(JpegStream* stream);

@@ -148,7 +148,7 @@ bool readHuffmanTables(JpegFile* file, JpegStream* s, int payload) {
 int64_t skipScanData(JpegStream* s) {
   for (;;) {
     size_t available = 0;
-    const unsigned char* bytes = streamView(s, StreamBufferSize, &available);
+    const unsigned char* bytes = streamBuffered(s, &available);
     if (available == 0) return -1;
     const void* hit = std::memchr(bytes, 0xFF, available);
     if (!hit) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 // Shows the message of `code` (error icon, owner the main window, title `path` or "Error");
 // returns the box's result, or 2 without showing anything when the code has no message.
 int ReportJpegError(const char* path, int code);
@@ -10,6 +12,8 @@ int ReportJpegError(const char* path, int code);
 // Opens `path` with its associated program; the system's open-with chooser when there is none.
 // False only for a null or empty path.
 bool OpenWithShell(const char* path);
+// The parameters given to "rundll32.exe" to show the open-with chooser for `path`.
+std::string OpenWithChooserParameters(const char* path);
 
 // On EN_CHANGE of edit `id` of `window`: keeps only digits and the first "-" in the numeric
 // fields (ES_NUMBER or ES_CENTER), moving the caret back by one. False while a rewrite runs.
@@ -25,3 +29,7 @@ bool BrowseForFolder(HWND owner, char* path);
 // The open (open true) or save file dialog; `buffer` holds the proposed name on entry and the
 // confirmed one on return. `filter` is a "|"-separated filter text, changed in place.
 bool AskFileName(HWND owner, char* buffer, int size, char* filter, unsigned titleId, bool open);
+
+// Window class of the program's own help pop-up, shown where the HTML Help control cannot
+// show its text pop-up; it closes on the next click or key press.
+extern const char HelpPopupClass[];

@@ -1,0 +1,99 @@
+// quillmark-cli exif-save and exif-replace: the EXIF block of a JPEG file to a ".xif" file, and a
+// JPEG file rewritten with the block of a ".xif" file in place of its own.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/cli.h"
+#include "cli/info_charset.h"
+#include "cli/info_language.h"
+#include "exif/exif_transfer.h"
+
+namespace {
+const char SaveUsage[] =
+    "usage: quillmark-cli exif-save [--lang eng|slo|cro] JPEG XIF\n\n"
+    "Writes the EXIF block of JPEG (the TIFF data of its EXIF APP1 segment) to the file XIF,\n"
+    "overwriting it. Fails when JPEG has no EXIF block.\n";
+const char ReplaceUsage[] =
+    "usage: quillmark-cli exif-replace [--lang eng|slo|cro] SOURCE DESTINATION XIF\n\n"
+    "Writes DESTINATION as SOURCE with its EXIF block replaced by the content of XIF (or with a\n"
+    "new EXIF segment right after the start of the file when SOURCE has none). Every other byte\n"
+    "of SOURCE is kept. DESTINATION may be SOURCE itself. Blocks above 65527 bytes are refused.\n";
+
+// Splits --lang from the positional arguments; false (after a message) for a bad language.
+bool parseArgs(const std::vector<std::string>& args, CliLanguage* language, std::vector<std::string>* rest) {
+  *language = cliLanguage("eng");
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lang" && i + 1 < args.size()) {
+      *language = cliLanguage(args[++i]);
+      if (!language->valid) {
+        cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+        return false;
+      }
+    } else {
+      rest->push_back(args[i]);
+    }
+  }
+  applyCliLanguage(*language);
+  return true;
+}
+
+int failWith(const std::string& path, JpegFile* file, const CliLanguage& language) {
+  std::string message = consoleText(jpegErrorMessage(file->error).c_str(), language.nameCodePage);
+  destroyJpegFile(file);
+  return cliFail(path + ": " + message);
+}
+
+int runSave(const std::vector<std::string>& args);
+const CliCommand SaveCommand = {"exif-save", "save the EXIF block of a JPEG file to a .xif file", SaveUsage, runSave};
+CliRegistration registerSave(SaveCommand);
+
+int runSave(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, SaveCommand)) return 0;
+  CliLanguage language;
+  std::vector<std::string> rest;
+  if (!parseArgs(args, &language, &rest)) return 2;
+  if (rest.size() != 2) return cliFail("exif-save needs JPEG and XIF (see quillmark-cli exif-save --help)", 2);
+  JpegFile* file = createJpegFile();
+  if (!file) return cliFail("out of memory");
+  if (!saveExifBlock(file, rest[0].c_str(), rest[1].c_str()))
+    return failWith(file->error == JpegErrorOpenExif ? rest[1] : rest[0], file, language);
+  destroyJpegFile(file);
+  return 0;
+}
+
+int runReplace(const std::vector<std::string>& args);
+const CliCommand ReplaceCommand = {"exif-replace", "put the EXIF block of a .xif file into a JPEG file",
+                                   ReplaceUsage, runReplace};
+CliRegistration registerReplace(ReplaceCommand);
+
+int runReplace(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, ReplaceCommand)) return 0;
+  CliLanguage language;
+  std::vector<std::string> rest;
+  if (!parseArgs(args, &language, &rest)) return 2;
+  if (rest.size() != 3)
+    return cliFail("exif-replace needs SOURCE, DESTINATION and XIF (see quillmark-cli exif-replace --help)", 2);
+  const std::string& source = rest[0];
+  const std::string& destination = rest[1];
+  std::error_code ec;
+  // Writing over the file being read would truncate it first: go through a temporary file.
+  bool inPlace = std::filesystem::equivalent(source, destination, ec) && !ec;
+  std::string target = inPlace ? destination + ".qmtmp" : destination;
+  JpegFile* file = createJpegFile();
+  if (!file) return cliFail("out of memory");
+  if (!replaceExifFromFile(file, source.c_str(), target.c_str(), rest[2].c_str())) {
+    if (inPlace) std::filesystem::remove(target, ec);
+    return failWith(file->error == JpegErrorOpenExif ? rest[2] : destination, file, language);
+  }
+  destroyJpegFile(file);
+  if (inPlace) {
+    std::filesystem::rename(target, destination, ec);
+    if (ec) {
+      std::filesystem::remove(target, ec);
+      return cliFail(destination + ": " + consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), language.nameCodePage));
+    }
+  }
+  return 0;
+}
+}  // namespace

@@ -1,0 +1,65 @@
+// quillmark-cli info: the metadata rows of JPEG files as the metadata pane shows them, one row
+// per line, name and value separated by a tab.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+#include "cli/info_charset.h"
+#include "cli/info_language.h"
+#include "cli/info_rows.h"
+
+namespace {
+const char InfoUsage[] =
+    "usage: quillmark-cli info [--lang eng|slo|cro] [--no-image-data] [--no-exif] [--xmp] FILE...\n\n"
+    "Prints the metadata rows of each JPEG file as the metadata pane lists them: the image data,\n"
+    "an empty separator row, the EXIF rows and, with --xmp, the XMP rows. One row per line, the\n"
+    "name and the value separated by a tab. A file that cannot be read gives a single Error row.\n"
+    "With several files, each file's rows follow a line \"== FILE ==\".\n\n"
+    "  --lang L          language of the names: eng (default), slo or cro\n"
+    "  --no-image-data   leave out the image-data rows\n"
+    "  --no-exif         leave out the EXIF rows\n"
+    "  --xmp             add the XMP rows\n";
+
+int runInfo(const std::vector<std::string>& args);
+const CliCommand InfoCommand = {"info", "print the metadata rows of JPEG files", InfoUsage, runInfo};
+CliRegistration registerInfo(InfoCommand);
+
+int runInfo(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, InfoCommand)) return 0;
+  InfoSwitches switches;
+  CliLanguage language = cliLanguage("eng");
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--lang") {
+      if (i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
+      language = cliLanguage(args[++i]);
+      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+    } else if (a == "--no-image-data") {
+      switches.imageData = false;
+    } else if (a == "--no-exif") {
+      switches.exif = false;
+    } else if (a == "--xmp") {
+      switches.xmp = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return cliFail("unknown option '" + a + "' (see quillmark-cli info --help)", 2);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return cliFail("info needs at least one FILE (see quillmark-cli info --help)", 2);
+  applyCliLanguage(language);
+  int status = 0;
+  for (const std::string& path : files) {
+    if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
+    int32_t error = 0;
+    std::vector<InfoRow> rows = fileInfoRows(path.c_str(), switches, language.codePageClass, &error);
+    for (const InfoRow& row : rows) {
+      std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
+                  consoleText(row.value.c_str(), language.valueCodePage).c_str());
+    }
+    if (error != 0) status = 1;
+  }
+  return status;
+}
+}  // namespace

@@ -1,0 +1,22 @@
+// The --lang option of the metadata commands: the language of the texts, the CodePageClass a
+// JpegFile gets, and the code pages in which names and values are converted for the console.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct CliLanguage {
+  bool valid;
+  unsigned language;      // LanguageEnglish, LanguageSlovenian or LanguageCroatian
+  int32_t codePageClass;  // 2 (Windows-1250) for Slovenian, 3 otherwise
+  int valueCodePage;      // 1250 or 1252: the 8-bit set of file texts (values) in that setting
+  int nameCodePage;       // 1250: the string table's own bytes
+};
+
+// "eng", "slo" or "cro"; anything else gives valid = false.
+CliLanguage cliLanguage(const std::string& name);
+// Sets CurrentLanguage.
+void applyCliLanguage(const CliLanguage& language);
+// The name of the single row that reports a read error ("Error" in the current language).
+std::string infoErrorName();
+// The localized message of a JpegError code, or "error N" when the code has no text.
+std::string jpegErrorMessage(int32_t code);
