@@ -2,53 +2,18 @@
 // then the EXIF rows and the XMP rows of the file's two row lists, empty rows between groups.
 #include "shell/metadata_rows.h"
 
-#include <cstdio>
-
+#include "jpeg/image_data.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
 namespace {
 
-enum : TextId {
-  TextError = 650,
-  TextWidth = 530,
-  TextHeight = 531,
-  TextVersion = 532,
-  TextComponents = 533,
-  TextPlanes = 534,
-  TextPrecision = 535,
-  TextDensityUnits = 536,
-  TextXDensity = 537,
-  TextYDensity = 538,
-  TextComment = 539,
-  TextTagNames = 1000,
-};
-
-std::string decimal(int32_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(n));
-  return text;
-}
-
-void addRow(std::vector<MetadataRow>& rows, TextId label, const std::string& value) {
-  rows.push_back({LoadText(label), value});
-}
+enum : TextId { TextError = 650, TextTagNames = 1000 };
 
 void addImageDataRows(const JpegFile& file, std::vector<MetadataRow>& rows) {
-  if (file.hasFrame) {
-    addRow(rows, TextWidth, decimal(file.width));
-    addRow(rows, TextHeight, decimal(file.height));
-    addRow(rows, TextComponents, decimal(file.componentCount));
-    addRow(rows, TextPlanes, decimal(file.planeCount));
-    addRow(rows, TextPrecision, decimal(file.precision));
-  }
-  if (file.hasJfif) {
-    addRow(rows, TextVersion, file.jfifVersion);
-    addRow(rows, TextDensityUnits, decimal(file.densityUnits));
-    addRow(rows, TextXDensity, decimal(file.xDensity));
-    addRow(rows, TextYDensity, decimal(file.yDensity));
-  }
-  if (file.comment) addRow(rows, TextComment, file.comment);
+  ImageDataRow data[ImageDataRowMax];
+  int n = imageDataRows(&file, data);
+  for (int i = 0; i < n; ++i) rows.push_back({LoadText(data[i].labelId), imageDataRowValue(&data[i])});
 }
 
 void addPropertyRows(const JpegFile& file, int list, std::vector<MetadataRow>& rows) {

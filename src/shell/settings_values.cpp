@@ -149,7 +149,10 @@ void FormatColumnsSetting(const int order[FileListColumnCount], const int width[
   size_t used = 0;
   for (int i = 0; i < FileListColumnCount; ++i) {
     int n = std::snprintf(text + used, static_cast<size_t>(size) - used, "%d:%d,", order[i], width[i]);
-    if (n < 0 || used + static_cast<size_t>(n) >= static_cast<size_t>(size)) break;
+    if (n < 0 || used + static_cast<size_t>(n) >= static_cast<size_t>(size)) {
+      text[used] = 0;  // whole entries only
+      break;
+    }
     used += static_cast<size_t>(n);
   }
 }

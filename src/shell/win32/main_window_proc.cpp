@@ -48,6 +48,7 @@ void onDestroy(HWND window) {
   if (window != MainWindow) return;
   SaveSettingsAndRelease();
   PostQuitMessage(0);
+  MainWindow = nullptr;
 }
 
 void onActivate() {

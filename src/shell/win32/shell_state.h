@@ -5,9 +5,9 @@
 
 #include "shell/file_list_text.h"
 #include "shell/settings_values.h"
+#include "shell/win32/app_window.h"
 #include "shell/win32/custom_rebar.h"
 
-extern HINSTANCE AppInstance;         // the program's own module
 extern char SettingsPath[MAX_PATH];   // the program's folder and "quillmark.ini"
 extern SettingsAccess SettingsFile;   // reads and writes single keys of SettingsPath
 
@@ -22,8 +22,8 @@ extern UINT ExifClipboardFormat;   // the clipboard format "ExifData"
 extern bool ExifOnClipboard;       // the clipboard offers ExifClipboardFormat
 extern HACCEL MainAccelerators;    // F5 -> command 239; null when missing
 
-// The main window tree (null until built, and again after the exit sequence).
-extern HWND MainWindow;
+// The main window tree (null until built, and again after the exit sequence); MainWindow and
+// AppInstance are declared in app_window.h.
 extern HWND InfoPage;      // holds the metadata list, the tab control and the TabPage
 extern HWND TabPage;       // holds the controls of all six tabs
 extern HWND FileList;      // list view 201
