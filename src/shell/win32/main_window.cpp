@@ -152,7 +152,10 @@ void fillContainers() {
 }  // namespace
 
 bool RegisterMainWindowClass(HINSTANCE instance) {
-  std::snprintf(mainClassName, sizeof mainClassName, "%s", LoadText(TextClassName));
+  // A stored language without texts would leave the class nameless, and the program could
+  // never start again: the class then takes the product name.
+  const char* name = LoadText(TextClassName);
+  std::snprintf(mainClassName, sizeof mainClassName, "%s", name[0] ? name : "Quillmark");
   WNDCLASSA wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = MainWindowProc;
@@ -180,6 +183,8 @@ HWND CreateChild(DWORD exStyle, const char* className, const char* text, DWORD s
 }
 
 void BuildMainWindowTree() {
+  // Nothing is drawn while the tree grows: every window is painted once when it is complete.
+  SendMessageA(MainWindow, WM_SETREDRAW, FALSE, 0);
   UiFont = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET, OUT_TT_PRECIS,
                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
   if (!linkCursor) linkCursor = LoadCursorA(AppInstance, "LinkCursor");
@@ -204,6 +209,8 @@ void BuildMainWindowTree() {
   toBottom(TabControl);
   ShowTabControls(TabControl);
   LayoutWindow(MainWindow);
+  SendMessageA(MainWindow, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   SetFocus(MainWindow);
 }
 
