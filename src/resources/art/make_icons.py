@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's own icons (message-box icons and the application icon) and writes them
-as .ico files with 32- and 16-pixel images, 32-bit colour with alpha. Run it to remake the files."""
+"""Draws the program's own pictures and writes them: the icons (message boxes, application, the
+file-list row icon) as .ico files with 32- and 16-pixel images, 32-bit colour with alpha; the
+link cursor as a .cur file; the six 16-by-16 transform button bitmaps as 8-bit palette .bmp files
+whose background is the 3-D face grey, so that the loader maps it to the button colour.
+Run it to remake the files."""
 import math
 import struct
 import sys
@@ -143,8 +146,137 @@ def write_ico(path, draw):
         f.write(out)
 
 
+def draw_image_icon(c):
+    # A small photograph: frame, sky, hill and sun.
+    c.shade(rect(3, 6, 29, 26), (70, 70, 70, 255))
+    c.shade(rect(4.5, 7.5, 27.5, 24.5), (150, 200, 245, 255))
+    c.shade(triangle((4.5, 24.5), (14, 13), (24, 24.5)), (50, 130, 70, 255))
+    c.shade(triangle((15, 24.5), (21, 17), (27.5, 24.5)), (80, 160, 90, 255))
+    c.shade(circle(22, 12.5, 2.6), (250, 205, 40, 255))
+
+
+def draw_link_cursor(c):
+    # A pointing hand: outline in black, filled white; the finger tip is the hot spot (10, 1).
+    hand = [rect(9, 1.5, 13, 16), rect(13, 8, 17, 17), rect(17, 9, 21, 18), rect(21, 10.5, 24.5, 19),
+            rect(7, 16, 24.5, 25), triangle((4, 12.5), (9.5, 14), (9, 21))]
+    for shape in hand:
+        c.shade(lambda x, y, f=shape: any(f(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)),
+                (0, 0, 0, 255), samples=1)
+    for shape in hand:
+        c.shade(shape, WHITE, samples=1)
+
+
+def write_cur(path, draw, hot_x, hot_y):
+    c = Canvas(32)
+    draw(c)
+    data = c.ico_image()
+    out = struct.pack("<HHH", 0, 2, 1)
+    out += struct.pack("<BBBBHHII", 32, 32, 0, 0, hot_x, hot_y, len(data), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(out + data)
+
+
+# Palette of the button bitmaps: index 0 is the face grey that LR_LOADMAP3DCOLORS replaces.
+PALETTE = [(192, 192, 192), (0, 0, 0), (255, 255, 255), (128, 128, 128), (0, 0, 160), (200, 30, 30)]
+ARROW = (0, 0, 160, 255)
+AXIS = (128, 128, 128, 255)
+
+
+def arrow_head(tip, back, w):
+    (tx, ty), (bx, by) = tip, back
+    nx, ny = -(ty - by), (tx - bx)
+    length = math.hypot(nx, ny)
+    nx, ny = nx / length * w, ny / length * w
+    return triangle(tip, (bx + nx, by + ny), (bx - nx, by - ny))
+
+
+def arc(cx, cy, r, a0, a1, w):
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        lo, hi = a0 % 360, a1 % 360
+        within = lo <= a <= hi if lo <= hi else (a >= lo or a <= hi)
+        return within and abs(d - r) <= w / 2
+    return inside
+
+
+def draw_mirror_x(c):
+    c.shade(rect(15, 3, 17, 29), AXIS)
+    c.shade(rect(5, 14.5, 13, 17.5), ARROW)
+    c.shade(arrow_head((1, 16), (7, 16), 6), ARROW)
+    c.shade(rect(19, 14.5, 27, 17.5), ARROW)
+    c.shade(arrow_head((31, 16), (25, 16), 6), ARROW)
+
+
+def draw_mirror_y(c):
+    c.shade(rect(3, 15, 29, 17), AXIS)
+    c.shade(rect(14.5, 5, 17.5, 13), ARROW)
+    c.shade(arrow_head((16, 1), (16, 7), 6), ARROW)
+    c.shade(rect(14.5, 19, 17.5, 27), ARROW)
+    c.shade(arrow_head((16, 31), (16, 25), 6), ARROW)
+
+
+def draw_rotation(c, a0, a1, tip, back):
+    c.shade(rect(11, 11, 21, 21), AXIS)
+    c.shade(arc(16, 16, 11, a0, a1, 3.4), ARROW)
+    c.shade(arrow_head(tip, back, 6), ARROW)
+
+
+def draw_rotate90(c):
+    # Clockwise, a quarter turn: the arrow ends pointing down at the right.
+    draw_rotation(c, 262, 352, (27, 24), (27, 15))
+
+
+def draw_rotate270(c):
+    # Counter-clockwise, a quarter turn: the arrow ends pointing down at the left.
+    draw_rotation(c, 188, 278, (5, 24), (5, 15))
+
+
+def draw_rotate180(c):
+    # A half turn over the top, ending pointing down at the right.
+    draw_rotation(c, 180, 352, (27, 24), (27, 15))
+
+
+def draw_negative(c):
+    c.shade(rect(3, 3, 29, 29), (0, 0, 0, 255))
+    c.shade(rect(4.5, 4.5, 16, 27.5), WHITE)
+    c.shade(circle(16, 16, 7), (0, 0, 0, 255))
+    c.shade(lambda x, y: x >= 16 and circle(16, 16, 7)(x, y), WHITE)
+
+
+def write_button_bmp(path, draw):
+    c = Canvas(16)
+    c.px = [[(192, 192, 192, 0)] * 16 for _ in range(16)]  # blend edges towards the face grey
+    draw(c)
+    pixels = []
+    for y in range(16):
+        row = []
+        for x in range(16):
+            r, g, b, a = c.px[y][x]
+            if a < 110:
+                row.append(0)
+                continue
+            best = min(range(1, len(PALETTE)),
+                       key=lambda i: sum((PALETTE[i][k] - (r, g, b)[k]) ** 2 for k in range(3)))
+            row.append(best)
+        pixels.append(row)
+    colours = 256
+    info = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 8, 0, 16 * 16, 2835, 2835, colours, 0)
+    palette = b"".join(struct.pack("BBBB", *((PALETTE[i][2], PALETTE[i][1], PALETTE[i][0]) if i < len(PALETTE)
+                                            else (0, 0, 0)), 0) for i in range(colours))
+    bits = b"".join(bytes(pixels[y]) for y in reversed(range(16)))
+    offset = 14 + len(info) + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(header + info + palette + bits)
+
+
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for name, draw in (("error", draw_error), ("question", draw_question), ("warning", draw_warning),
-                       ("information", draw_information), ("app", draw_app)):
+                       ("information", draw_information), ("app", draw_app), ("image", draw_image_icon)):
         write_ico(f"{folder}/{name}.ico", draw)
+    write_cur(f"{folder}/link.cur", draw_link_cursor, 10, 1)
+    for name, draw in (("mirror_x", draw_mirror_x), ("mirror_y", draw_mirror_y), ("rotate90", draw_rotate90),
+                       ("rotate180", draw_rotate180), ("rotate270", draw_rotate270), ("negative", draw_negative)):
+        write_button_bmp(f"{folder}/{name}.bmp", draw)

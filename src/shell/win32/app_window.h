@@ -1,9 +1,6 @@
-// The main program's life cycle: start-up, the main window and the message loop.
+// The main program's module and top-level window, for code that needs only these two.
 #pragma once
 #include <windows.h>
 
 extern HINSTANCE AppInstance;  // the program's own module
-extern HWND MainWindow;        // the top-level window; null until created
-
-// Runs the program until its main window is closed; returns the exit code.
-int RunQuillmark(HINSTANCE instance);
+extern HWND MainWindow;        // the top-level window; null until created and after it is gone

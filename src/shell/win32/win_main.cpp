@@ -1,8 +1,11 @@
-// Program entry of quillmark.exe: the start-up language and the main window.
+// Program entry of quillmark.exe: start-up, then the message loop until the main window is
+// closed. The command line and the show state are not used.
 #include <windows.h>
 
-#include "shell/win32/app_window.h"
+#include "shell/win32/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  return RunQuillmark(instance);
+  if (!StartUp(instance)) return 0;
+  RunMessageLoop();
+  return 0;
 }

@@ -1,0 +1,312 @@
+// The main window procedure: a thin switch over the messages the main window and its two
+// container windows handle, each calling a named handler, then the common tail (folder tree,
+// pop-up help, default procedure). The command table maps every control id to its command.
+#include "shell/win32/main_window_proc.h"
+
+#include <commctrl.h>
+#include <dbt.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/win32/matrix_window.h"
+#include "jpeg/jpeg_file.h"
+#include "shell/win32/control_table.h"
+#include "shell/win32/file_list.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/pending_features.h"
+#include "shell/win32/shell_services.h"
+#include "shell/win32/shell_state.h"
+#include "shell/win32/startup.h"
+#include "uikit/texts.h"
+#include "uikit/win32/message_box.h"
+
+namespace {
+
+enum : TextId {
+  TextMailTarget = 425,
+  TextWebTarget = 426,
+  TextQuantTable = 496,
+  TextExportTitle = 499,
+  TextExportFilter = 500,
+  TextError = 650,
+  TextCannotWrite = 653,
+};
+enum : int { FolderTreeSelection = 100, PreviewDoubleClick = 2, HistogramShownOrClosed = 1 };
+
+const char* fileNamePart(const char* path) {
+  const char* p = path + std::strlen(path);
+  while (p > path && p[-1] != '\\' && p[-1] != '/') --p;
+  return p;
+}
+
+bool isChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+
+void onDestroy(HWND window) {
+  if (window != MainWindow) return;
+  SaveSettingsAndRelease();
+  PostQuitMessage(0);
+  MainWindow = nullptr;
+}
+
+void onActivate() {
+  ExifOnClipboard = IsClipboardFormatAvailable(ExifClipboardFormat) != 0;
+  EnableWindow(GetDlgItem(TabPage, IdReplaceExifClipboard), ExifOnClipboard && SelectedPath[0]);
+}
+
+LRESULT onControlColour(HDC dc) {
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(BackgroundBrush);
+}
+
+// True when `result` is the message result (no common tail).
+bool onNotify(const NMHDR* header, LRESULT* result) {
+  if (header->idFrom == IdTabControl && header->code == TCN_SELCHANGE) {
+    ShowTabControls(header->hwndFrom);
+  } else if (header->idFrom == IdFileList) {
+    return HandleFileListNotify(header, result);
+  }
+  return false;
+}
+
+// A volume arrival starts the automatic download for the drive root when it is switched on.
+bool onDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
+  if (event != DBT_DEVICEARRIVAL || !data) return false;
+  const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) return false;
+  DWORD mask = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask & 0x3FFFFFF;
+  if (!mask || !DisplayFlags.isAutoDownload) return false;
+  int bit = 0;
+  while (!(mask & (1u << bit))) ++bit;
+  char root[4] = {static_cast<char>('A' + bit), ':', '\\', 0};
+  *result = AutoDownload(root) ? TRUE : FALSE;
+  return true;
+}
+
+LRESULT commonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (FolderTreePaneExists()) FolderTreePaneMessage(window, message, wParam, lParam);
+  ShowContextHelp(window, message, wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void renumber(HWND window) {
+  unsigned offset = GetDlgItemInt(window, IdRenumberOffset, nullptr, FALSE);
+  SetDlgItemInt(window, IdRenumberOffset, 1, FALSE);
+  RenumberFiles(offset);
+}
+
+void prefixOrSuffix(HWND window, int field, bool prefix) {
+  char text[254];
+  GetDlgItemTextA(window, field, text, sizeof text);
+  AddPrefixSuffix(prefix ? text : nullptr, prefix ? nullptr : text);
+}
+
+void strip(HWND window, int field, bool first) {
+  unsigned n = GetDlgItemInt(window, field, nullptr, FALSE);
+  SetDlgItemInt(window, field, 0, FALSE);
+  StripCharacters(first ? n : 0, first ? 0 : n);
+}
+
+void repairTimes(HWND window) {
+  int values[6];
+  for (int i = 0; i < 6; ++i) {
+    values[i] = static_cast<int>(GetDlgItemInt(window, IdYearOffset + 2 * i, nullptr, TRUE));
+    SetDlgItemInt(window, IdYearOffset + 2 * i, 0, TRUE);
+  }
+  RepairFileTimes(values[0], values[1], values[2], values[3], values[4], values[5]);
+}
+
+void setChosenTime(HWND window) {
+  SYSTEMTIME date = {}, time = {};
+  SendMessageA(GetDlgItem(window, IdDatePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(GetDlgItem(window, IdTimePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+  date.wHour = time.wHour;
+  date.wMinute = time.wMinute;
+  date.wSecond = time.wSecond;
+  SetFileTimes(&date);
+}
+
+void setNow() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  SetFileTimes(&now);
+}
+
+void pickLanguage(HWND list) {
+  LRESULT index = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return;
+  ApplyLanguage(static_cast<Language>(SendMessageA(list, CB_GETITEMDATA, index, 0)));
+  ShowFileInfo(SelectedPath, MetadataList);
+}
+
+void switchPreview(HWND window) {
+  DisplayFlags.preview = isChecked(window, IdPreviewSwitch);
+  if (PreviewPaneExists()) {
+    ShowPreviewPane(DisplayFlags.preview);
+    if (DisplayFlags.preview) LoadPreviewPane(SelectedPath);
+  }
+  if (LeftRebar) showRebarPane(LeftRebar, PanePreview, DisplayFlags.preview);
+}
+
+void switchRows(HWND window, int id, bool DisplayFlagSet::*flag) {
+  DisplayFlags.*flag = isChecked(window, id);
+  ShowFileInfo(SelectedPath, MetadataList);
+}
+
+void switchHistogram(HWND window) {
+  DisplayFlags.histogram = isChecked(window, IdHistogramSwitch);
+  ShowHistogramPane(DisplayFlags.histogram);
+  if (DisplayFlags.histogram) UpdateHistogramPane(SelectedPath);
+}
+
+void histogramReport(LPARAM shown) {
+  DisplayFlags.histogram = shown != 0;
+  CheckDlgButton(TabPage, IdHistogramSwitch, DisplayFlags.histogram ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void browseDownloadFolder(HWND window) {
+  if (BrowseForFolder(window, AutoDownloadFolder)) SetDlgItemTextA(TabPage, IdAutoDownloadFolder, AutoDownloadFolder);
+}
+
+void openLink(TextId target) { ShellExecuteA(nullptr, "open", LoadText(target), "", "", SW_SHOWNORMAL); }
+
+}  // namespace
+
+void ChangeFolder(const char* folder) {
+  if (folder != CurrentFolder) std::snprintf(CurrentFolder, sizeof CurrentFolder, "%s", folder);
+  UpdateTitle();
+  FillFileList(FileList, CurrentFolder, false);
+  SelectedPath[0] = 0;
+  if (PreviewPaneExists() && DisplayFlags.preview) LoadPreviewPane(nullptr);
+  ShowFileInfo(nullptr, MetadataList);
+  EnableFileCommands(false);
+}
+
+void RefreshFolder() {
+  if (FolderTreePaneExists()) RefreshFolderTreePane();
+  FillFileList(FileList, CurrentFolder, false);
+}
+
+void ShowQuantizationTable(HWND window) {
+  LRESULT n = SendMessageA(GetDlgItem(window, IdQuantTableList), CB_GETCURSEL, 0, 0);
+  if (n == CB_ERR || n < 0 || n >= QuantTableSlots) return;
+  JpegFile* file = createJpegFile();
+  if (!file) return;
+  file->codePage = CodePageClass;
+  if (!loadJpegFile(file, SelectedPath, false, false)) {
+    ReportJpegError(SelectedPath, file->error);
+  } else {
+    char title[ShellPathSize + 64];
+    std::snprintf(title, sizeof title, "%s %d [%s]", LoadText(TextQuantTable), static_cast<int>(n),
+                  fileNamePart(SelectedPath));
+    MatrixData data = {MatrixKindMatrix, MatrixTypeUint16, file->quant[n].values, 8, 8, 40};
+    showMatrixDisplay(AppInstance, title, &data);
+  }
+  destroyJpegFile(file);
+}
+
+void ExportFlow() {
+  char name[1024] = "";
+  char filter[TextBufferSize];
+  std::snprintf(filter, sizeof filter, "%s", LoadText(TextExportFilter));
+  if (!AskFileName(MainWindow, name, 1023, filter, TextExportTitle, false)) return;
+  if (!ExportMetadataList(name)) {
+    ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), LoadText(TextError), MB_OK | MB_ICONERROR);
+  }
+}
+
+void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
+  switch (id) {
+    case IdFolderTree:
+      if (code == FolderTreeSelection && FolderTreePaneExists()) {
+        const char* folder = FolderTreeItemFolder(lParam);
+        if (folder) ChangeFolder(folder);
+      }
+      break;
+    case 204: ChangeExtensionCase(true); break;
+    case 205: ChangeExtensionCase(false); break;
+    case 206: renumber(window); break;
+    case 209: prefixOrSuffix(window, IdPrefixText, true); break;
+    case 211: prefixOrSuffix(window, IdSuffixText, false); break;
+    case 213: strip(window, IdStripFirstCount, true); break;
+    case 217: strip(window, IdStripLastCount, false); break;
+    case 221: repairTimes(window); break;
+    case 222: setNow(); break;
+    case 225: setChosenTime(window); break;
+    case IdLanguageList:
+      if (code == CBN_SELCHANGE) pickLanguage(reinterpret_cast<HWND>(lParam));
+      break;
+    case IdSaveExif: SaveExifFlow(); break;
+    case IdCopyExif: CopyExifFlow(); break;
+    case IdReplaceExifFile: ReplaceExifFromFileFlow(); break;
+    case IdReplaceExifClipboard: ReplaceExifFromClipboardFlow(); break;
+    case IdPreview:
+      if (code == PreviewDoubleClick) OpenWithShell(SelectedPath);
+      break;
+    case IdPreviewSwitch: switchPreview(window); break;
+    case IdImageDataSwitch: switchRows(window, id, &DisplayFlagSet::imageData); break;
+    case IdExifSwitch: switchRows(window, id, &DisplayFlagSet::exifMetaData); break;
+    case IdXmpSwitch: switchRows(window, id, &DisplayFlagSet::xmpMetaData); break;
+    case IdHistogramSwitch: switchHistogram(window); break;
+    case CommandRefresh: RefreshFolder(); break;
+    case 249: transformSelectedFiles(true, false, false, false); break;
+    case 250: transformSelectedFiles(false, true, false, false); break;
+    case 251: transformSelectedFiles(false, true, true, false); break;
+    case 252: transformSelectedFiles(true, true, false, false); break;
+    case 253: transformSelectedFiles(true, false, true, false); break;
+    case 254: transformSelectedFiles(false, false, false, true); break;
+    case IdShowQuantTable: ShowQuantizationTable(window); break;
+    case IdHistogram:
+      if (code == HistogramShownOrClosed) histogramReport(lParam);
+      break;
+    case IdExportList: ExportFlow(); break;
+    case IdAutoDownloadSwitch: DisplayFlags.isAutoDownload = isChecked(window, id); break;
+    case IdBrowseFolder: browseDownloadFolder(window); break;
+    case IdSubfolderFormat:
+      GetDlgItemTextA(window, IdSubfolderFormat, SubfolderFormat, sizeof SubfolderFormat);
+      break;
+    case IdMailLink:
+      if (code == STN_CLICKED) openLink(TextMailTarget);
+      break;
+    case IdWebLink:
+      if (code == STN_CLICKED) openLink(TextWebTarget);
+      break;
+  }
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  switch (message) {
+    case WM_DESTROY:
+      onDestroy(window);
+      break;
+    case WM_SIZE:
+      LayoutWindow(window);
+      break;
+    case WM_ACTIVATE:
+      onActivate();
+      break;
+    case WM_DRAWITEM:
+      DrawTabPageItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      break;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+      return onControlColour(reinterpret_cast<HDC>(wParam));
+    case WM_SETCURSOR:
+      if (SetLinkCursor(reinterpret_cast<HWND>(wParam))) return TRUE;
+      break;
+    case WM_NOTIFY:
+      if (onNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) return result;
+      break;
+    case WM_DEVICECHANGE:
+      if (onDeviceChange(wParam, lParam, &result)) return result;
+      break;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE) FilterNumberEdit(window, LOWORD(wParam));
+      HandleCommand(window, LOWORD(wParam), HIWORD(wParam), lParam);
+      break;
+  }
+  return commonTail(window, message, wParam, lParam);
+}

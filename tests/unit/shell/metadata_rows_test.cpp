@@ -1,0 +1,109 @@
+// Rows of the metadata list for real photographs in the switch combinations: image data alone,
+// image data with EXIF, EXIF with XMP (separators between groups), and the single error row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg_file.h"
+#include "shell/metadata_rows.h"
+#include "test_paths.h"
+#include "uikit/texts.h"
+
+namespace {
+
+struct LoadedFile {
+  JpegFile* file = createJpegFile();
+  LoadedFile(const std::string& path, bool exif, bool xmp) {
+    file->codePage = CodePageWestern;
+    loadJpegFile(file, path.c_str(), exif, xmp);
+  }
+  ~LoadedFile() { destroyJpegFile(file); }
+};
+
+std::vector<std::string> names(const std::vector<MetadataRow>& rows) {
+  std::vector<std::string> out;
+  for (const MetadataRow& r : rows) out.push_back(r.name);
+  return out;
+}
+
+TEST(MetadataRows, ImageDataOfAJfifCameraFile) {
+  QM_REQUIRE_CORPUS();
+  CurrentLanguage = LanguageEnglish;
+  LoadedFile f(corpusFile("Canon_40D.jpg"), false, false);
+  auto rows = CollectMetadataRows(*f.file, {true, false, false});
+  const std::vector<std::string> expected = {"Width", "Height", "Number of components", "Number of planes",
+                                             "Precision", "Version", "Density units", "XDensity", "YDensity"};
+  ASSERT_EQ(names(rows), expected);
+  EXPECT_EQ(rows[0].value, "100");
+  EXPECT_EQ(rows[1].value, "68");
+  EXPECT_EQ(rows[2].value, "3");
+  EXPECT_EQ(rows[4].value, "8");
+  EXPECT_EQ(rows[6].value, "1");
+  EXPECT_EQ(rows[7].value, "72");
+}
+
+TEST(MetadataRows, ExifRowsFollowAnEmptyRowAfterTheImageData) {
+  QM_REQUIRE_CORPUS();
+  CurrentLanguage = LanguageEnglish;
+  LoadedFile f(corpusFile("Canon_40D.jpg"), true, false);
+  ASSERT_GT(f.file->rowCount[RowListExif], 10);
+  auto rows = CollectMetadataRows(*f.file, {true, true, false});
+  ASSERT_EQ(rows.size(), 9u + 1u + static_cast<size_t>(f.file->rowCount[RowListExif]));
+  EXPECT_EQ(rows[9].name, "");
+  EXPECT_EQ(rows[9].value, "");
+  EXPECT_EQ(rows[10].name, "Make");
+  EXPECT_EQ(rows[10].value, "Canon");
+  EXPECT_EQ(rows[11].value, "Canon EOS 40D");
+}
+
+TEST(MetadataRows, ExifAndXmpWithoutImageData) {
+  QM_REQUIRE_CORPUS();
+  CurrentLanguage = LanguageEnglish;
+  LoadedFile f(corpusFile("Canon_40D.jpg"), true, true);
+  auto rows = CollectMetadataRows(*f.file, {false, true, true});
+  const size_t exif = static_cast<size_t>(f.file->rowCount[RowListExif]);
+  const size_t xmp = static_cast<size_t>(f.file->rowCount[RowListXmp]);
+  ASSERT_EQ(rows.size(), exif + 1 + xmp);
+  EXPECT_EQ(rows[0].name, "Make");
+  EXPECT_EQ(rows[exif].name, "");  // the separator between EXIF and XMP rows
+  // XMP alone: no separator at all.
+  auto xmpOnly = CollectMetadataRows(*f.file, {false, false, true});
+  EXPECT_EQ(xmpOnly.size(), xmp);
+}
+
+TEST(MetadataRows, LabelsFollowTheLanguage) {
+  QM_REQUIRE_CORPUS();
+  LoadedFile f(corpusFile("Canon_40D.jpg"), true, false);
+  CurrentLanguage = LanguageSlovenian;
+  auto rows = CollectMetadataRows(*f.file, {true, true, false});
+  CurrentLanguage = LanguageEnglish;
+  ASSERT_GT(rows.size(), 10u);
+  EXPECT_NE(rows[0].name, "Width");
+  EXPECT_FALSE(rows[0].name.empty());
+  EXPECT_EQ(rows[10].value, "Canon");
+}
+
+TEST(MetadataRows, AReadErrorGivesOneErrorRow) {
+  CurrentLanguage = LanguageEnglish;
+  std::string path = scratchDir() + "/not_a_jpeg.jpg";
+  ASSERT_TRUE(writeFileBytes(path, {'G', 'I', 'F', '8', '9', 'a', 0, 0}));
+  LoadedFile f(path, true, true);
+  auto rows = CollectMetadataRows(*f.file, {true, true, true});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "Error");
+  EXPECT_EQ(rows[0].value, "Invalid JPEG file header");
+}
+
+TEST(MetadataRows, AnErrorWithoutMessageHasAnEmptyValue) {
+  CurrentLanguage = LanguageEnglish;
+  JpegFile* file = createJpegFile();
+  file->error = JpegErrorNoMemory;
+  auto rows = CollectMetadataRows(*file, {true, false, false});
+  destroyJpegFile(file);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "Error");
+  EXPECT_EQ(rows[0].value, "");
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Commands of the main window: every button of the later features reaches its function with
+// the field values, Enter in a field presses nothing, F5 refreshes, the quantization table opens
+// matrix windows, the clipboard state follows activation, and device arrival, preview and
+// histogram switches behave as the settings say.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <dbt.h>
+
+#include <cstring>
+
+#include "jpeg/jpeg_file.h"
+#include "shell/win32/control_table.h"
+#include "shell/win32/pending_features.h"
+#include "shell/win32/startup.h"
+#include "shell_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+class CommandsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    LastPendingCall = PendingCall{};
+  }
+  void setField(int id, const char* text) { SetDlgItemTextA(TabPage, id, text); }
+  std::string field(int id) { return windowTitle(GetDlgItem(TabPage, id)); }
+};
+
+TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
+  startOn(folder);
+  setField(IdRenumberOffset, "7");
+  setField(IdPrefixText, "pre_");
+  setField(IdSuffixText, "_post");
+  setField(IdStripFirstCount, "");
+  setField(IdStripLastCount, "3");
+  const int offsets[6] = {1, -2, 3, -4, 5, 6};
+  for (int i = 0; i < 6; ++i) setField(IdYearOffset + 2 * i, std::to_string(offsets[i]).c_str());
+  const struct {
+    int id;
+    const char* name;
+    const char* arguments;
+  } cases[] = {
+      {204, "ChangeExtensionCase", "1"},
+      {205, "ChangeExtensionCase", "0"},
+      {206, "RenumberFiles", "7"},
+      {209, "AddPrefixSuffix", "pre_|(null)"},
+      {211, "AddPrefixSuffix", "(null)|_post"},
+      {213, "StripCharacters", "0,0"},
+      {217, "StripCharacters", "0,3"},
+      {221, "RepairFileTimes", "1,-2,3,-4,5,6"},
+      {249, "transformSelectedFiles", "1000"},
+      {250, "transformSelectedFiles", "0100"},
+      {251, "transformSelectedFiles", "0110"},
+      {252, "transformSelectedFiles", "1100"},
+      {253, "transformSelectedFiles", "1010"},
+      {254, "transformSelectedFiles", "0001"},
+      {231, "ReplaceExifFromFileFlow", ""},
+      {232, "ReplaceExifFromClipboardFlow", ""},
+  };
+  for (const auto& c : cases) {
+    LastPendingCall = PendingCall{};
+    clickTabPageButton(c.id);
+    EXPECT_EQ(LastPendingCall.name, c.name) << c.id;
+    EXPECT_EQ(LastPendingCall.arguments, c.arguments) << c.id;
+  }
+  // The count fields are set back after use.
+  EXPECT_EQ(field(IdRenumberOffset), "1");
+  EXPECT_EQ(field(IdStripFirstCount), "0");
+  EXPECT_EQ(field(IdStripLastCount), "0");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(field(IdYearOffset + 2 * i), "0");
+}
+
+TEST_F(CommandsTest, SetTimeTakesTheDateAndTheTimeOfThePickers) {
+  startOn(folder);
+  SYSTEMTIME date = {2019, 6, 0, 15, 8, 0, 0, 0}, time = {2001, 1, 0, 1, 21, 42, 7, 0};
+  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+  clickTabPageButton(225);
+  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
+  EXPECT_EQ(LastPendingCall.arguments, "2019-06-15 21:42:07");
+  clickTabPageButton(222);
+  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
+}
+
+// Records the commands a window receives.
+WNDPROC originalProc = nullptr;
+std::vector<std::pair<HWND, WPARAM>> commands;
+LRESULT CALLBACK recordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) commands.push_back({window, wParam});
+  return CallWindowProcA(originalProc, window, message, wParam, lParam);
+}
+
+TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
+  startOn(folder);
+  HWND prefix = GetDlgItem(TabPage, IdPrefixText);
+  setField(IdPrefixText, "pre_");
+  originalProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordCommands)));
+  commands.clear();
+  SetFocus(prefix);
+  PostMessageA(prefix, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageA(prefix, WM_KEYUP, VK_RETURN, 0xC0000001);
+  pumpMessages(50);
+  SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(originalProc));
+  EXPECT_EQ(LastPendingCall.name, "");  // "Prefix names with" was not pressed
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].first, prefix);
+  EXPECT_EQ(commands[0].second, static_cast<WPARAM>(IDOK));
+  EXPECT_EQ(GetFocus(), prefix);
+  // Tab moves on to the next control through the dialog manager.
+  PostMessageA(prefix, WM_KEYDOWN, VK_TAB, 1);
+  pumpMessages(30);
+  EXPECT_NE(GetFocus(), prefix);
+}
+
+TEST_F(CommandsTest, F5AnywhereRefreshesTheFileList) {
+  startOn(folder);
+  EXPECT_EQ(listRows(FileList), 0);
+  makeFile(folder + "\\new.jpg", 10);
+  HWND prefix = GetDlgItem(TabPage, IdPrefixText);
+  SetFocus(prefix);
+  PostMessageA(prefix, WM_KEYDOWN, VK_F5, 1);
+  pumpMessages(50);
+  EXPECT_EQ(listRows(FileList), 1);
+}
+
+BOOL CALLBACK collectMatrixWindow(HWND w, LPARAM p) {
+  char name[64];
+  GetClassNameA(w, name, sizeof name);
+  if (std::strcmp(name, "DataDisplayClass") == 0 && IsWindowVisible(w)) {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  }
+  return TRUE;
+}
+
+std::vector<HWND> matrixWindows() {
+  std::vector<HWND> found;
+  EnumThreadWindows(GetCurrentThreadId(), collectMatrixWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::vector<std::string> cellTexts(HWND matrix) {
+  std::vector<std::string> texts;
+  for (HWND c = GetWindow(matrix, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[16];
+    GetClassNameA(c, name, sizeof name);
+    if (_stricmp(name, "EDIT") == 0) texts.push_back(windowTitle(c));
+  }
+  return texts;
+}
+
+TEST_F(CommandsTest, QuantizationTablesOpenInTheirOwnWindows) {
+  QM_REQUIRE_CORPUS();
+  startOn(windowsPath(corpusDir()));
+  int row = -1;
+  for (int i = 0; i < listRows(FileList); ++i) {
+    if (listText(FileList, i, 0) == "Canon_40D.jpg") row = i;
+  }
+  ASSERT_GE(row, 0);
+  selectOnlyRow(row);
+  JpegFile* file = createJpegFile();
+  ASSERT_TRUE(loadJpegFile(file, SelectedPath, false, false));
+  HWND tables = GetDlgItem(TabPage, IdQuantTableList);
+  SendMessageA(tables, CB_SETCURSEL, 1, 0);
+  clickTabPageButton(IdShowQuantTable);
+  SendMessageA(tables, CB_SETCURSEL, 3, 0);
+  clickTabPageButton(IdShowQuantTable);
+  std::vector<HWND> windows = matrixWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  HWND first = windowTitle(windows[0]).find(" 1 ") != std::string::npos ? windows[0] : windows[1];
+  HWND second = first == windows[0] ? windows[1] : windows[0];
+  EXPECT_EQ(windowTitle(first), "Quant. table 1 [Canon_40D.jpg]");
+  EXPECT_EQ(windowTitle(second), "Quant. table 3 [Canon_40D.jpg]");
+  RECT client;
+  GetClientRect(first, &client);
+  EXPECT_EQ(client.right, 335);
+  EXPECT_EQ(client.bottom, 335);
+  std::vector<std::string> cells = cellTexts(first);
+  ASSERT_EQ(cells.size(), 64u);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(cells[i], std::to_string(file->quant[1].values[i])) << i;
+  for (const std::string& cell : cellTexts(second)) EXPECT_EQ(cell, "0");  // the file has no table 3
+  HWND cell = GetWindow(first, GW_CHILD);
+  while (cell && windowTitle(cell) != cells[0]) cell = GetWindow(cell, GW_HWNDNEXT);
+  ASSERT_NE(cell, nullptr);
+  RECT text;
+  SendMessageA(cell, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text.top, 13);
+  destroyJpegFile(file);
+  DestroyWindow(first);
+  EXPECT_EQ(matrixWindows(), std::vector<HWND>{second});
+  DestroyWindow(second);
+}
+
+TEST_F(CommandsTest, ReplaceFromClipboardFollowsTheClipboardOnActivation) {
+  makeFile(folder + "\\a.jpg", 10);
+  startOn(folder);
+  HWND replace = GetDlgItem(TabPage, IdReplaceExifClipboard);
+  SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_FALSE(IsWindowEnabled(replace));  // nothing selected
+  ASSERT_TRUE(OpenClipboard(MainWindow));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  SetClipboardData(ExifClipboardFormat, block);
+  CloseClipboard();
+  selectOnlyRow(0);
+  SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_TRUE(ExifOnClipboard);
+  EXPECT_TRUE(IsWindowEnabled(replace));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_FALSE(ExifOnClipboard);
+  EXPECT_FALSE(IsWindowEnabled(replace));
+}
+
+TEST_F(CommandsTest, VolumeArrivalStartsTheDownloadOnlyWhenSwitchedOn) {
+  startOn(folder);
+  DEV_BROADCAST_VOLUME volume = {};
+  volume.dbcv_size = sizeof volume;
+  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+  volume.dbcv_unitmask = 1u << 4 | 1u << 6;  // E: and G:
+  SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+  EXPECT_EQ(LastPendingCall.name, "");
+  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
+  EXPECT_TRUE(DisplayFlags.isAutoDownload);
+  LRESULT result = SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+  EXPECT_EQ(LastPendingCall.name, "AutoDownload");
+  EXPECT_EQ(LastPendingCall.arguments, "E:\\");
+  EXPECT_EQ(result, TRUE);
+  closeProgram();
+  EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
+}
+
+TEST_F(CommandsTest, PreviewAndHistogramSwitches) {
+  startOn(folder, "TreePageHeight=250\n");
+  HWND preview = GetDlgItem(MainWindow, IdPreview);
+  EXPECT_FALSE(IsWindowVisible(preview));
+  SendMessageA(GetDlgItem(TabPage, IdPreviewSwitch), BM_CLICK, 0, 0);
+  EXPECT_TRUE(DisplayFlags.preview);
+  EXPECT_TRUE(IsWindowVisible(preview));
+  EXPECT_EQ(rectInParent(preview).top, 254);
+  SendMessageA(GetDlgItem(TabPage, IdHistogramSwitch), BM_CLICK, 0, 0);
+  EXPECT_TRUE(DisplayFlags.histogram);
+  // The histogram window reports that the user closed it.
+  SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(IdHistogram, 1), 0);
+  EXPECT_FALSE(DisplayFlags.histogram);
+  EXPECT_EQ(SendMessageA(GetDlgItem(TabPage, IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  closeProgram();
+  EXPECT_EQ(settingValue("Window", "Preview"), "1");
+  EXPECT_EQ(settingValue("Window", "Histogram"), "0");
+}
+
+TEST_F(CommandsTest, SubfolderFormatFollowsItsField) {
+  startOn(folder);
+  setField(IdSubfolderFormat, "%2d.%2m.%4y");
+  EXPECT_STREQ(SubfolderFormat, "%2d.%2m.%4y");
+  closeProgram();
+  EXPECT_EQ(settingValue("AutoDL", "DateFormat"), "%2d.%2m.%4y");
+}
+
+}  // namespace
