@@ -110,7 +110,7 @@ class CDOMDocumentFragment : public CDOMNode {
   CDOMDocumentFragment();
 };
 
-// <!ELEMENT name spec>: the content specification of one element type.
+// <!ELEMENT name model>: the content model of one element type.
 struct ElementDeclaration {
   enum Kind { Empty, Any, Mixed, Children };
   XmlString name;

@@ -115,8 +115,7 @@ std::string findSource() {
   const char* env = std::getenv("QM_CORPUS_DIR");
   std::vector<std::string> dirs;
   if (env) dirs.push_back(env);
-  dirs.push_back("/work/shared/corpus");
-  dirs.push_back("../shared/corpus");
+  dirs.push_back(QM_DEFAULT_CORPUS);
   for (const std::string& d : dirs) {
     std::string p = d + "/hdr/iphone_hdr_NO.jpg";
     struct stat st;

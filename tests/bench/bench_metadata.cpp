@@ -57,7 +57,8 @@ double timeCommand(const std::string& command) {
 
 int main(int argc, char** argv) {
   int copies = argc > 1 ? std::atoi(argv[1]) : 300;
-  fs::path corpus = argc > 2 ? fs::path(argv[2]) : fs::path("/work/shared/corpus");
+  const char* fromEnv = std::getenv("QM_CORPUS_DIR");
+  fs::path corpus = argc > 2 ? fs::path(argv[2]) : fs::path(fromEnv && *fromEnv ? fromEnv : QM_DEFAULT_CORPUS);
   std::vector<fs::path> originals;
   std::error_code ec;
   for (const auto& e : fs::recursive_directory_iterator(corpus, ec)) {
