@@ -5,8 +5,9 @@
 // bits from beyond one is read byte by byte, with RSTn skipped and stray markers refused there.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "transform/block_placement.h"
+#include "transform/block_planes.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -15,7 +16,7 @@ namespace {
 // ---- Tables -------------------------------------------------------------------------------------
 
 enum : int {
-  LookaheadBits = 9,
+  LookaheadBits = 10,
   SymbolFailed = -1,  // decoding stops; the error code (if any) is set
 };
 enum : uint16_t {
@@ -213,45 +214,81 @@ inline int32_t extend(int32_t value, int size) {
   return value < (int32_t(1) << (size - 1)) ? value - (int32_t(1) << size) + 1 : value;
 }
 
-// A symbol and the magnitude bits that follow it (size from sizeOf). Returns false on failure.
-struct Symbol {
-  int symbol;
-  int32_t value;  // the extended magnitude, 0 when there are no magnitude bits
+// Symbol and magnitude bits in one lookup: for each LookaheadBits-bit prefix whose code and
+// magnitude bits both fit in it, (value << 16) | (advance << 8) | bits taken; 0 when they do not.
+// AC: the coefficient lands `advance` positions on (ZRL and other runs without a coefficient store a
+// zero on the last skipped position, EOB advances past the block). DC: value is the difference.
+struct FastTable {
+  int32_t entries[1 << LookaheadBits];
 };
+
+void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
+  for (uint32_t x = 0; x < (1u << LookaheadBits); ++x) {
+    uint16_t entry = look.entries[x];
+    fast->entries[x] = 0;
+    if (entry == LongCode || entry == PastLongestCode) continue;
+    int length = entry >> 8, symbol = entry & 0xFF;
+    int size = ac ? symbol & 15 : symbol;
+    if (size > 16 || length + size > LookaheadBits) continue;
+    int32_t value = 0;
+    if (size) value = extend(static_cast<int32_t>((x >> (LookaheadBits - length - size)) & ((1u << size) - 1)), size);
+    int advance = 0;
+    if (ac) {
+      int run = symbol >> 4;
+      if (symbol == 0x00) advance = 64;
+      else if (size == 0) advance = symbol == 0xF0 ? 15 : run - 1;
+      else advance = run;
+    }
+    fast->entries[x] = int32_t(uint32_t(value) << 16) | (advance << 8) | (length + size);
+  }
+}
 
 struct ComponentDecoder {
   const HuffmanTable* dc;
   const HuffmanTable* ac;
   Lookahead dcLook;
   Lookahead acLook;
-  BlockPlacement placement;
-  int16_t* plane;  // null for a dry run (blocks are decoded and dropped)
+  FastTable dcFast;
+  FastTable acFast;
+  uint8_t position[64];  // source zig-zag position -> zig-zag position in the transformed block
+  int16_t signMask[64];  // source zig-zag position -> -1 when the coefficient changes sign
+  int32_t blockColumns;  // source grid
+  int32_t blockRows;
+  int32_t h, v;
 };
 
-// Decodes one block of component c at predictor p into tile (stride from the placement), which the
-// block fully overwrites. False on failure (error code as set by the reader or none).
-bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* tile, int32_t stride) {
-  for (int row = 0; row < 8; ++row) std::memset(tile + row * stride, 0, 8 * sizeof(int16_t));
-  const BlockPlacement& place = c.placement;
+inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
+  block[c.position[k]] = static_cast<int16_t>((value ^ c.signMask[k]) - c.signMask[k]);
+}
+
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites. False on failure (error code as set or none).
+bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+  std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
   // DC: the symbol is read with restart markers clearing the predictors, its bits without.
-  int s;
   int32_t diff = 0;
   if (r.bits < 32) fillBuffer(r);
   if (r.bits >= 32) {
-    s = fastSymbol(r, c.dcLook, *c.dc);
-    if (s < 0) return false;
-    if (s > 16) {
-      file->error = JpegErrorValue;
-      return false;
-    }
-    if (s) {
-      diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-      dropBits(r, s);
+    int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
+    if (e) {
+      dropBits(r, e & 0xFF);
+      diff = e >> 16;
+    } else {
+      int s = fastSymbol(r, c.dcLook, *c.dc);
+      if (s < 0) return false;
+      if (s > 16) {
+        file->error = JpegErrorValue;
+        return false;
+      }
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
     }
   } else {
-    s = slowSymbol(r, *c.dc, true);
+    int s = slowSymbol(r, *c.dc, true);
     if (s < 0) return false;
     if (s > 16) {
       file->error = JpegErrorValue;
@@ -265,7 +302,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
   }
   int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
   file->DcPredictors[predictor] = dc;
-  tile[place.offset[0]] = applySign(dc, place.signMask[0]);
+  storeCoefficient(block, c, 0, dc);
 
   // AC.
   int k = 1;
@@ -274,6 +311,15 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
     int32_t value = 0;
     if (r.bits < 32) fillBuffer(r);
     if (r.bits >= 32) {
+      int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
+      if (e) {
+        dropBits(r, e & 0xFF);
+        k += (e >> 8) & 0xFF;
+        if (k >= 64) break;
+        storeCoefficient(block, c, k, e >> 16);
+        ++k;
+        continue;
+      }
       rs = fastSymbol(r, c.acLook, *c.ac);
       if (rs < 0) return false;
       if (rs == 0) break;
@@ -297,7 +343,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    tile[place.offset[k]] = applySign(value, place.signMask[k]);
+    storeCoefficient(block, c, k, value);
     ++k;
   }
   return true;
@@ -386,26 +432,29 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
 
 }  // namespace
 
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
-  for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].coefficients);
-    planes[i] = CoefficientPlane{nullptr, 0, 0};
-  }
-}
+struct ScanDecoder {
+  JpegFile* file;
+  ScanReader reader;
+  int ns;
+  TransformFlags flags;
+  bool cannotFill;          // more blocks than the data could code
+  int32_t restartInterval;
+  int32_t sinceRestart;     // MCUs since the last restart
+  ComponentDecoder components[ScanComponentSlots];
+};
 
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  TransformFlags flags{mirrorX, mirrorY, transpose, negative};
+ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                               int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
+  *nsOut = 0;
   if (!streamLoadWhole(stream)) {
     file->error = JpegErrorValue;  // the file cannot be held in memory
-    return 0;
+    return nullptr;
   }
   const uint8_t* data = streamWholeData(stream);
   size_t size = static_cast<size_t>(fileLength(stream));
 
   int ns = readScanHeader(file, data, size, sosPosition, sosLength, scanComponents);
-  if (!ns) return 0;
+  if (!ns) return nullptr;
   // The tables the scan was coded with are those in front of it: a DHT segment behind the scan that
   // redefines one of them would have the scan decoded, and the file rewritten, with the wrong table.
   for (int n = 0; n < file->dhtCount && n < DhtIndexSlots; ++n) {
@@ -415,110 +464,198 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
       for (int p = 0; p < ns; ++p) {
         if (slot >= 0 && (slot == scanComponents[p].dcTable || slot == scanComponents[p].acTable)) {
           file->error = JpegErrorValue;
-          return 0;
+          return nullptr;
         }
       }
+    }
+  }
+  for (int p = 0; p < ns; ++p) {
+    const HuffmanTable& dc = file->huffman[scanComponents[p].dcTable];
+    const HuffmanTable& ac = file->huffman[scanComponents[p].acTable];
+    if (!dc.lookup || !ac.lookup) return nullptr;  // a table the file never defined
+    if (!codesFit(dc) || !codesFit(ac)) {
+      file->error = JpegErrorValue;
+      return nullptr;
     }
   }
   int64_t start = sosPosition + sosLength - 2;
   if (start < 0) start = 0;
   if (start > static_cast<int64_t>(size)) start = static_cast<int64_t>(size);
 
+  ScanDecoder* d = static_cast<ScanDecoder*>(std::calloc(1, sizeof(ScanDecoder)));
+  if (!d) {
+    file->error = JpegErrorValue;
+    return nullptr;
+  }
+  d->file = file;
+  d->reader = ScanReader{file, data, size, static_cast<size_t>(start), 0, 0};
+  d->ns = ns;
+  d->flags = flags;
+  d->restartInterval = file->restartInterval;
   // Every block takes at least two bits (a DC and an AC symbol), so a grid of more than four blocks
   // per remaining byte cannot be decoded: it is decoded without planes to find out where it fails.
   int64_t blocks = 0;
-  for (int p = 0; p < ns; ++p)
-    blocks += int64_t(scanComponents[p].h) * scanComponents[p].v * file->mcuColumns * file->mcuRows;
-  bool dryRun = blocks > 4 * (static_cast<int64_t>(size) - start);
-
-  ComponentDecoder* decoders = static_cast<ComponentDecoder*>(std::calloc(ns, sizeof(ComponentDecoder)));
-  if (!decoders) {
-    file->error = JpegErrorValue;
-    return 0;
-  }
-  int result = 0;
-  for (int p = 0; p < ns; ++p) {
-    ScanComponent& sc = scanComponents[p];
-    int32_t blockColumns = sc.h * file->mcuColumns;
-    int32_t blockRows = sc.v * file->mcuRows;
-    if (dryRun) {  // blocks go to one scratch tile, in natural order
-      prepareBlockPlacement(&decoders[p].placement, 1, 1, TransformFlags{false, false, false, false});
-      continue;
-    }
-    prepareBlockPlacement(&decoders[p].placement, blockColumns, blockRows, flags);
-    uint64_t entries = uint64_t(blockColumns) * uint64_t(blockRows) * 64u;
-    if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].coefficients = static_cast<int16_t*>(std::malloc(static_cast<size_t>(entries) * 2)))) {
-      file->error = JpegErrorValue;  // a plane too large for this computer's memory
-      std::free(decoders);
-      return 0;
-    }
-    planes[p].width = 8 * (transpose ? blockRows : blockColumns);
-    planes[p].height = 8 * (transpose ? blockColumns : blockRows);
-    decoders[p].plane = planes[p].coefficients;
-  }
   for (int p = 0; p < ns; ++p) {
     const ScanComponent& sc = scanComponents[p];
-    const HuffmanTable& dc = file->huffman[sc.dcTable];
-    const HuffmanTable& ac = file->huffman[sc.acTable];
-    if (!dc.lookup || !ac.lookup) {  // a table the file never defined
-      std::free(decoders);
-      return 0;
+    ComponentDecoder& c = d->components[p];
+    blocks += int64_t(sc.h) * sc.v * file->mcuColumns * file->mcuRows;
+    c.dc = &file->huffman[sc.dcTable];
+    c.ac = &file->huffman[sc.acTable];
+    buildLookahead(&c.dcLook, *c.dc);
+    buildLookahead(&c.acLook, *c.ac);
+    buildFastTable(&c.dcFast, c.dcLook, false);
+    buildFastTable(&c.acFast, c.acLook, true);
+    c.h = sc.h;
+    c.v = sc.v;
+    c.blockColumns = sc.h * file->mcuColumns;
+    c.blockRows = sc.v * file->mcuRows;
+    BlockPlacement placement;
+    prepareBlockPlacement(&placement, 1, 1, flags);
+    for (int k = 0; k < 64; ++k) {
+      int natural = NaturalOrder[k];
+      int target = flags.transpose ? (natural & 7) * 8 + (natural >> 3) : natural;
+      c.position[k] = ZigzagOrder[target];
+      c.signMask[k] = static_cast<int16_t>(placement.signMask[k]);
     }
-    if (!codesFit(dc) || !codesFit(ac)) {
-      file->error = JpegErrorValue;
-      std::free(decoders);
-      return 0;
-    }
-    decoders[p].dc = &dc;
-    decoders[p].ac = &ac;
-    buildLookahead(&decoders[p].dcLook, dc);
-    buildLookahead(&decoders[p].acLook, ac);
   }
-
-  ScanReader r{file, data, size, static_cast<size_t>(start), 0, 0};
+  d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
   std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+  *nsOut = ns;
+  return d;
+}
+
+void sourceBlockGrid(const ScanDecoder* d, int p, int32_t* blockColumns, int32_t* blockRows) {
+  *blockColumns = d->components[p].blockColumns;
+  *blockRows = d->components[p].blockRows;
+}
+
+bool scanCannotFill(const ScanDecoder* d) { return d->cannotFill; }
+
+bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSlots],
+                  const int32_t firstBlockRow[ScanComponentSlots]) {
+  ScanReader& r = d->reader;
+  JpegFile* file = d->file;
   int16_t scratch[64];
-  int32_t restartInterval = file->restartInterval;
-  int32_t sinceRestart = 0;
-  for (int32_t row = 0; row < file->mcuRows; ++row) {
-    for (int32_t column = 0; column < file->mcuColumns; ++column) {
-      if (restartInterval > 0 && sinceRestart == restartInterval) {
-        // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
-        sinceRestart = 0;
-        size_t next = takenPosition(r) + 2;
-        r.pos = next < size ? next : size;
-        r.buffer = 0;
-        r.bits = 0;
-        std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
-      }
-      for (int p = 0; p < ns; ++p) {
-        const ComponentDecoder& c = decoders[p];
-        const ScanComponent& sc = scanComponents[p];
-        for (int32_t by = 0; by < sc.v; ++by) {
-          for (int32_t bx = 0; bx < sc.h; ++bx) {
-            int16_t* tile = scratch;
-            int32_t stride = 8;
-            if (c.plane) {
-              tile = c.plane + transformedTileOffset(c.placement, row * sc.v + by, column * sc.h + bx);
-              stride = c.placement.stride;
-            }
-            if (!decodeBlockInto(r, c, p, tile, stride)) goto done;
+  const TransformFlags f = d->flags;
+  for (int32_t column = 0; column < file->mcuColumns; ++column) {
+    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
+      // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
+      d->sinceRestart = 0;
+      size_t next = takenPosition(r) + 2;
+      r.pos = next < r.size ? next : r.size;
+      r.buffer = 0;
+      r.bits = 0;
+      std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+    }
+    for (int p = 0; p < d->ns; ++p) {
+      const ComponentDecoder& c = d->components[p];
+      for (int32_t by = 0; by < c.v; ++by) {
+        for (int32_t bx = 0; bx < c.h; ++bx) {
+          int16_t* block = scratch;
+          if (planes) {
+            int64_t y = int64_t(row) * c.v + by, x = int64_t(column) * c.h + bx;
+            if (f.mirrorX) x = c.blockColumns - 1 - x;
+            if (f.mirrorY) y = c.blockRows - 1 - y;
+            int64_t outRow = f.transpose ? x : y, outColumn = f.transpose ? y : x;
+            block = planes[p].blocks + ((outRow - firstBlockRow[p]) * planes[p].blockColumns + outColumn) * 64;
           }
+          if (!decodeBlockInto(r, c, p, block)) return false;
         }
       }
-      ++sinceRestart;
     }
-    if (!reportProgress(file, 0, row, file->mcuRows)) goto done;
+    ++d->sinceRestart;
+  }
+  return true;
+}
+
+void endScanDecoding(ScanDecoder* d, JpegStream* stream) {
+  if (!d) return;
+  if (stream) streamSeek(stream, static_cast<int64_t>(takenPosition(d->reader)));
+  std::free(d);
+}
+
+bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t rows) {
+  return reportProgress(file, stage, row, rows);
+}
+
+void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
+  for (int i = 0; i < ScanComponentSlots; ++i) {
+    std::free(planes[i].coefficients);
+    planes[i] = CoefficientPlane{nullptr, 0, 0};
+  }
+}
+
+void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
+  for (int i = 0; i < ScanComponentSlots; ++i) {
+    std::free(planes[i].blocks);
+    planes[i] = BlockPlane{nullptr, 0, 0};
+  }
+}
+
+int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
+                         TransformFlags flags) {
+  int ns = 0;
+  ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
+  if (!d) return 0;
+  bool dryRun = scanCannotFill(d);
+  for (int p = 0; p < ns && !dryRun; ++p) {
+    int32_t columns, rows;
+    sourceBlockGrid(d, p, &columns, &rows);
+    if (flags.transpose) std::swap(columns, rows);
+    uint64_t entries = uint64_t(columns) * uint64_t(rows) * 64u;
+    planes[p].blockColumns = columns;
+    planes[p].blockRows = rows;
+    if (entries > SIZE_MAX / sizeof(int16_t) ||
+        !(planes[p].blocks = static_cast<int16_t*>(std::malloc(static_cast<size_t>(entries) * 2)))) {
+      file->error = JpegErrorValue;  // a plane too large for this computer's memory
+      endScanDecoding(d, nullptr);
+      return 0;
+    }
+  }
+  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    if (!decodeMcuRow(d, row, dryRun ? nullptr : planes, firstBlockRow) ||
+        !reportProgress(file, 0, row, file->mcuRows)) {
+      endScanDecoding(d, nullptr);
+      return 0;
+    }
   }
   if (dryRun) {
     if (!file->error) file->error = JpegErrorScanEnd;
-    goto done;
+    endScanDecoding(d, nullptr);
+    return 0;
   }
-  streamSeek(stream, static_cast<int64_t>(takenPosition(r)));
+  endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
-  result = ns;
-done:
-  std::free(decoders);
-  return result;
+  return ns;
+}
+
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
+               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+  BlockPlane blocks[ScanComponentSlots] = {};
+  int ns = decodeScanIntoBlocks(file, stream, scanComponents, sosPosition, sosLength, blocks,
+                                TransformFlags{mirrorX, mirrorY, transpose, negative});
+  // The planes of the interface: every block an 8x8 tile of a row-major grid, natural order.
+  for (int p = 0; p < ns; ++p) {
+    const BlockPlane& b = blocks[p];
+    planes[p].width = 8 * b.blockColumns;
+    planes[p].height = 8 * b.blockRows;
+    planes[p].coefficients =
+        static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
+    if (!planes[p].coefficients) {
+      file->error = JpegErrorValue;
+      ns = 0;
+      break;
+    }
+    for (int64_t y = 0; y < b.blockRows; ++y)
+      for (int64_t x = 0; x < b.blockColumns; ++x) {
+        const int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
+        int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
+        for (int k = 0; k < 64; ++k) tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)] = block[k];
+      }
+  }
+  freeBlockPlanes(blocks);
+  return ns;
 }
