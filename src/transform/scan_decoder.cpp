@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "transform/block_planes.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -209,6 +210,16 @@ int slowSymbol(ScanReader& r, const HuffmanTable& table, bool resetPredictors) {
   return SymbolFailed;
 }
 
+// Runs a slow step on a copy of the reader, so that the caller's reader never has its address taken
+// and its buffer stays in registers on the fast path.
+template <typename Step>
+inline auto onCopy(ScanReader& r, Step step) -> decltype(step(r)) {
+  ScanReader copy = r;
+  auto result = step(copy);
+  r = copy;
+  return result;
+}
+
 // T.81 F.2.2.1 EXTEND of a size-bit magnitude field.
 inline int32_t extend(int32_t value, int size) {
   return value < (int32_t(1) << (size - 1)) ? value - (int32_t(1) << size) + 1 : value;
@@ -250,15 +261,18 @@ struct ComponentDecoder {
   Lookahead acLook;
   FastTable dcFast;
   FastTable acFast;
-  uint8_t position[64];  // source zig-zag position -> zig-zag position in the transformed block
-  int16_t signMask[64];  // source zig-zag position -> -1 when the coefficient changes sign
+  // Source zig-zag position -> its zig-zag position in the transformed block (bits 0-7) and -1 in
+  // bits 16-31 when the coefficient changes sign, else 0 there.
+  int32_t place[64];
   int32_t blockColumns;  // source grid
   int32_t blockRows;
   int32_t h, v;
 };
 
 inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
-  block[c.position[k]] = static_cast<int16_t>((value ^ c.signMask[k]) - c.signMask[k]);
+  int32_t place = c.place[k];
+  int32_t sign = place >> 16;
+  block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
@@ -276,7 +290,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       dropBits(r, e & 0xFF);
       diff = e >> 16;
     } else {
-      int s = fastSymbol(r, c.dcLook, *c.dc);
+      int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
       if (s < 0) return false;
       if (s > 16) {
         file->error = JpegErrorValue;
@@ -288,14 +302,14 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       }
     }
   } else {
-    int s = slowSymbol(r, *c.dc, true);
+    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc, true); });
     if (s < 0) return false;
     if (s > 16) {
       file->error = JpegErrorValue;
       return false;
     }
     if (s) {
-      int32_t bits = slowBits(r, s);
+      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, s); });
       if (bits < 0) return false;
       diff = extend(bits, s);
     }
@@ -320,7 +334,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
         ++k;
         continue;
       }
-      rs = fastSymbol(r, c.acLook, *c.ac);
+      rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
       if (rs == 0) break;
       int run = rs == 0xF0 ? 16 : rs >> 4;
@@ -331,7 +345,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = slowSymbol(r, *c.ac, false);
+      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac, false); });
       if (rs < 0) return false;
       if (rs == 0) break;
       int run = rs == 0xF0 ? 16 : rs >> 4;
@@ -339,7 +353,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       k += run;
       if (k >= 64) break;
       if (size == 0) continue;
-      int32_t bits = slowBits(r, size);
+      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, size); });
       if (bits < 0) return false;
       value = extend(bits, size);
     }
@@ -514,8 +528,7 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
     for (int k = 0; k < 64; ++k) {
       int natural = NaturalOrder[k];
       int target = flags.transpose ? (natural & 7) * 8 + (natural >> 3) : natural;
-      c.position[k] = ZigzagOrder[target];
-      c.signMask[k] = static_cast<int16_t>(placement.signMask[k]);
+      c.place[k] = int32_t(uint32_t(placement.signMask[k]) << 16) | ZigzagOrder[target];
     }
   }
   d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
@@ -533,7 +546,7 @@ bool scanCannotFill(const ScanDecoder* d) { return d->cannotFill; }
 
 bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSlots],
                   const int32_t firstBlockRow[ScanComponentSlots]) {
-  ScanReader& r = d->reader;
+  ScanReader r = d->reader;  // a local, kept in registers
   JpegFile* file = d->file;
   int16_t scratch[64];
   const TransformFlags f = d->flags;
@@ -559,12 +572,16 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
             int64_t outRow = f.transpose ? x : y, outColumn = f.transpose ? y : x;
             block = planes[p].blocks + ((outRow - firstBlockRow[p]) * planes[p].blockColumns + outColumn) * 64;
           }
-          if (!decodeBlockInto(r, c, p, block)) return false;
+          if (!decodeBlockInto(r, c, p, block)) {
+            d->reader = r;
+            return false;
+          }
         }
       }
     }
     ++d->sinceRestart;
   }
+  d->reader = r;
   return true;
 }
 
@@ -587,7 +604,7 @@ void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
 
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].blocks);
+    freePlaneMemory(planes[i].blocks);
     planes[i] = BlockPlane{nullptr, 0, 0};
   }
 }
@@ -607,7 +624,7 @@ int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanC
     planes[p].blockColumns = columns;
     planes[p].blockRows = rows;
     if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].blocks = static_cast<int16_t*>(std::malloc(static_cast<size_t>(entries) * 2)))) {
+        !(planes[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(static_cast<size_t>(entries) * 2)))) {
       file->error = JpegErrorValue;  // a plane too large for this computer's memory
       endScanDecoding(d, nullptr);
       return 0;

@@ -10,6 +10,7 @@
 #endif
 
 #include "transform/block_planes.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -21,16 +22,15 @@ const uint8_t ReplacementCodeLengths[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 
 enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0 };
 enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 32 };
 
+// Number of bits of |v|, 0 for 0 (|v| below 2^30: coefficients and their differences).
 inline int magnitudeCategory(int32_t v) {
-  if (v == 0) return 0;
   uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
-  return 32 - __builtin_clz(a);
+  return 31 - __builtin_clz(2 * a + 1);
 }
 
 // The n low bits of a value as written after its symbol (negative values minus one).
 inline uint32_t magnitudeBits(int32_t v, int n) {
-  if (v < 0) v += (int32_t(1) << n) - 1;
-  return static_cast<uint32_t>(v) & ((uint32_t(1) << n) - 1);
+  return static_cast<uint32_t>(v + (v >> 31)) & ((uint32_t(1) << n) - 1);
 }
 
 // The mask of a block's nonzero AC positions (block in zig-zag order).
@@ -53,11 +53,13 @@ inline uint64_t nonzeroMask(const int16_t* block) {
 #endif
 }
 
-struct Code {
-  uint32_t bits;    // the code, masked to its length
-  int32_t length;   // 0: the symbol has no code and writes nothing
-  uint32_t absent;  // 1 when the symbol has no code
-};
+// A symbol's code packed in one word: the code bits from bit 8 up, bit 7 set when the symbol has no
+// code (it then writes nothing), the length in bits 0-4.
+typedef uint32_t Code;
+enum : uint32_t { CodeAbsent = 0x80, CodeLengthMask = 0x1F };
+inline Code packCode(uint32_t bits, int length) {
+  return length == 0 ? CodeAbsent : (bits << 8) | static_cast<uint32_t>(length);
+}
 
 struct ScanWriter {
   FILE* stream;
@@ -74,6 +76,13 @@ void flushChunk(ScanWriter& w) {
   w.used = 0;
 }
 
+// Flushes through a copy, so that the caller's writer never has its address taken (registers).
+inline void flushFull(ScanWriter& w) {
+  ScanWriter copy = w;
+  flushChunk(copy);
+  w = copy;
+}
+
 inline void writeByte(ScanWriter& w, uint8_t b) {
   w.chunk[w.used++] = b;
   if (b == 0xFF) w.chunk[w.used++] = 0x00;
@@ -83,14 +92,12 @@ inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32
   w.pending = (w.pending << n) | bits;
   w.count += n;
   if (w.count < 32) return;
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushChunk(w);
+  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
   uint32_t word = static_cast<uint32_t>(w.pending >> (w.count - 32));
   uint32_t inverted = ~word;
   if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {  // no 0xFF byte to stuff
-    w.chunk[w.used] = uint8_t(word >> 24);
-    w.chunk[w.used + 1] = uint8_t(word >> 16);
-    w.chunk[w.used + 2] = uint8_t(word >> 8);
-    w.chunk[w.used + 3] = uint8_t(word);
+    uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
+    std::memcpy(w.chunk + w.used, bytes, 4);
     w.used += 4;
   } else {
     writeByte(w, uint8_t(word >> 24));
@@ -102,8 +109,8 @@ inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32
 }
 
 // Writes the whole bytes and completes a partly filled last byte with 1-bits.
-void padToByte(ScanWriter& w) {
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushChunk(w);
+inline void padToByte(ScanWriter& w) {
+  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
   while (w.count >= 8) {
     writeByte(w, uint8_t(w.pending >> (w.count - 8)));
     w.count -= 8;
@@ -115,9 +122,9 @@ void padToByte(ScanWriter& w) {
   }
 }
 
-inline void putSymbol(ScanWriter& w, const Code& code, int32_t value, int size) {
-  w.absent |= code.absent;
-  putBits(w, (uint64_t(code.bits) << size) | magnitudeBits(value, size), code.length + size);
+inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
+  w.absent |= code;
+  putBits(w, (uint64_t(code >> 8) << size) | magnitudeBits(value, size), static_cast<int>(code & CodeLengthMask) + size);
 }
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
@@ -245,7 +252,7 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns, const ScanC
       for (int i = 0; i < 256; ++i) {
         const HuffmanCode& c = file->huffman[slot].codes[i];
         int length = c.length > 16 ? 16 : c.length;
-        e->codes[slot][i] = Code{uint32_t(c.code) & ((1u << length) - 1), length, length == 0 ? 1u : 0u};
+        e->codes[slot][i] = packCode(uint32_t(c.code) & ((1u << length) - 1), length);
       }
     }
     e->writer.chunk = static_cast<uint8_t*>(std::malloc(OutputChunkSize));
@@ -260,7 +267,7 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns, const ScanC
 
 void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
                   const int32_t firstBlockRow[ScanComponentSlots]) {
-  ScanWriter& w = e->writer;
+  ScanWriter w = e->writer;  // a local, kept in registers
   for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
     if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
       e->sinceRestart = 0;
@@ -288,9 +295,10 @@ void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanCompo
     }
     ++e->sinceRestart;
   }
+  e->writer = w;
 }
 
-bool encoderLacksCode(const ScanEncoder* e) { return e->writer.absent != 0; }
+bool encoderLacksCode(const ScanEncoder* e) { return (e->writer.absent & CodeAbsent) != 0; }
 
 void abandonScanEncoding(ScanEncoder* e) {
   if (!e) return;
@@ -331,7 +339,7 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
     BlockPlane& b = blocks[p];
     b.blockColumns = planes[p].width / 8;
     b.blockRows = planes[p].height / 8;
-    b.blocks = static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
+    b.blocks = static_cast<int16_t*>(allocatePlaneMemory(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
     if (!b.blocks) {
       file->error = JpegErrorValue;
       freeBlockPlanes(blocks);

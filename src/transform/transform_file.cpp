@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -206,7 +207,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     sourceBlockGrid(d, p, &columns, &blockRows);
     rows[p].blockColumns = columns;
     rows[p].blockRows = scanComponents[p].v;
-    rows[p].blocks = static_cast<int16_t*>(std::malloc(size_t(columns) * size_t(rows[p].blockRows) * 64 * 2));
+    rows[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(size_t(columns) * size_t(rows[p].blockRows) * 64 * 2));
     if (!rows[p].blocks) {
       file->error = JpegErrorValue;
       goto done;
