@@ -225,10 +225,12 @@ inline int32_t extend(int32_t value, int size) {
   return value < (int32_t(1) << (size - 1)) ? value - (int32_t(1) << size) + 1 : value;
 }
 
-// Symbol and magnitude bits in one lookup: for each LookaheadBits-bit prefix whose code and
-// magnitude bits both fit in it, (value << 16) | (advance << 8) | bits taken; 0 when they do not.
-// AC: the coefficient lands `advance` positions on (ZRL and other runs without a coefficient store a
-// zero on the last skipped position, EOB advances past the block). DC: value is the difference.
+// Symbol and magnitude bits in one lookup, for each LookaheadBits-bit prefix that holds a whole code:
+// bits 0-3 the code and magnitude bits together when they fit in the prefix (0 when they do not),
+// bits 4-7 the code length (0: a longer code, found by the window walk), bits 8-14 the advance, and
+// bits 16-31 the extended value when it fits, else the magnitude size. AC: the coefficient lands
+// `advance` positions on (ZRL and other runs without a coefficient store a zero on the last skipped
+// position; EOB advances past the block). DC: the value is the difference.
 struct FastTable {
   int32_t entries[1 << LookaheadBits];
 };
@@ -240,9 +242,7 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
     if (entry == LongCode || entry == PastLongestCode) continue;
     int length = entry >> 8, symbol = entry & 0xFF;
     int size = ac ? symbol & 15 : symbol;
-    if (size > 16 || length + size > LookaheadBits) continue;
-    int32_t value = 0;
-    if (size) value = extend(static_cast<int32_t>((x >> (LookaheadBits - length - size)) & ((1u << size) - 1)), size);
+    if (size > 16) continue;  // an invalid DC size: the slow path refuses it
     int advance = 0;
     if (ac) {
       int run = symbol >> 4;
@@ -250,7 +250,13 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
       else if (size == 0) advance = symbol == 0xF0 ? 15 : run - 1;
       else advance = run;
     }
-    fast->entries[x] = int32_t(uint32_t(value) << 16) | (advance << 8) | (length + size);
+    int32_t field = size;  // the size, when the magnitude bits reach past the prefix
+    int total = 0;
+    if (length + size <= LookaheadBits) {
+      total = length + size;
+      field = size ? extend(static_cast<int32_t>((x >> (LookaheadBits - total)) & ((1u << size) - 1)), size) : 0;
+    }
+    fast->entries[x] = int32_t(uint32_t(field) << 16) | (advance << 8) | (length << 4) | total;
   }
 }
 
@@ -286,9 +292,17 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
   if (r.bits < 32) fillBuffer(r);
   if (r.bits >= 32) {
     int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
-    if (e) {
-      dropBits(r, e & 0xFF);
+    int total = e & 15, length = (e >> 4) & 15;
+    if (total) {
+      dropBits(r, total);
       diff = e >> 16;
+    } else if (length) {
+      dropBits(r, length);
+      int s = e >> 16;
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
     } else {
       int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
       if (s < 0) return false;
@@ -326,11 +340,24 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
     if (r.bits < 32) fillBuffer(r);
     if (r.bits >= 32) {
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
-      if (e) {
-        dropBits(r, e & 0xFF);
-        k += (e >> 8) & 0xFF;
-        if (k >= 64) break;
-        storeCoefficient(block, c, k, e >> 16);
+      int length = (e >> 4) & 15;
+      if (length) {
+        k += (e >> 8) & 0x7F;
+        if (k >= 64) {  // EOB, or a run past the block: its magnitude bits are not read
+          dropBits(r, length);
+          break;
+        }
+        int total = e & 15;
+        if (total) {
+          dropBits(r, total);
+          value = e >> 16;
+        } else {
+          dropBits(r, length);
+          int size = e >> 16;
+          value = extend(static_cast<int32_t>(peekBits(r, size)), size);
+          dropBits(r, size);
+        }
+        storeCoefficient(block, c, k, value);
         ++k;
         continue;
       }

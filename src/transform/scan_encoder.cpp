@@ -20,7 +20,7 @@ namespace {
 const uint8_t ReplacementCodeLengths[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 5, 40, 6, 170};
 
 enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0 };
-enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 32 };
+enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 1024 };
 
 // Number of bits of |v|, 0 for 0 (|v| below 2^30: coefficients and their differences).
 inline int magnitudeCategory(int32_t v) {
@@ -65,10 +65,10 @@ struct ScanWriter {
   FILE* stream;
   uint8_t* chunk;
   size_t used;
-  uint64_t pending;  // bits not yet written, right-aligned in the low `count` bits
-  int count;
+  uint64_t pending;  // bits not yet written: the low 64 - free bits (bits above them are stale)
+  int free;          // 1..64
   bool failed;
-  uint32_t absent;   // nonzero once a symbol without a code was to be written
+  uint32_t absent;   // CodeAbsent set once a symbol without a code was to be written
 };
 
 void flushChunk(ScanWriter& w) {
@@ -83,43 +83,56 @@ inline void flushFull(ScanWriter& w) {
   w = copy;
 }
 
+// Room for whatever one block or one restart can write, 0xFF stuffing included.
+inline void makeRoom(ScanWriter& w) {
+  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
+}
+
 inline void writeByte(ScanWriter& w, uint8_t b) {
   w.chunk[w.used++] = b;
   if (b == 0xFF) w.chunk[w.used++] = 0x00;
 }
 
-inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32
-  w.pending = (w.pending << n) | bits;
-  w.count += n;
-  if (w.count < 32) return;
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
-  uint32_t word = static_cast<uint32_t>(w.pending >> (w.count - 32));
-  uint32_t inverted = ~word;
-  if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {  // no 0xFF byte to stuff
-    uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
-    std::memcpy(w.chunk + w.used, bytes, 4);
-    w.used += 4;
+// Eight complete bytes, most significant first, each 0xFF followed by 0x00.
+inline void writeWord(ScanWriter& w, uint64_t word) {
+  uint64_t inverted = ~word;  // a 0xFF byte of word is a zero byte here
+  if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(word >> (56 - 8 * i));
+    std::memcpy(w.chunk + w.used, bytes, 8);
+    w.used += 8;
   } else {
-    writeByte(w, uint8_t(word >> 24));
-    writeByte(w, uint8_t(word >> 16));
-    writeByte(w, uint8_t(word >> 8));
-    writeByte(w, uint8_t(word));
+    for (int i = 0; i < 8; ++i) writeByte(w, uint8_t(word >> (56 - 8 * i)));
   }
-  w.count -= 32;
+}
+
+inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32, bits clean above n
+  int free = w.free - n;
+  if (free > 0) {
+    w.pending = (w.pending << n) | bits;
+    w.free = free;
+    return;
+  }
+  int over = -free;  // the low bits of `bits` that start the next word
+  writeWord(w, (w.pending << w.free) | (bits >> over));
+  w.pending = bits;
+  w.free = 64 - over;
 }
 
 // Writes the whole bytes and completes a partly filled last byte with 1-bits.
 inline void padToByte(ScanWriter& w) {
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
-  while (w.count >= 8) {
-    writeByte(w, uint8_t(w.pending >> (w.count - 8)));
-    w.count -= 8;
+  makeRoom(w);
+  int count = 64 - w.free;
+  while (count >= 8) {
+    writeByte(w, uint8_t(w.pending >> (count - 8)));
+    count -= 8;
   }
-  if (w.count > 0) {
-    int fill = 8 - w.count;
+  if (count > 0) {
+    int fill = 8 - count;
     writeByte(w, uint8_t((w.pending << fill) | ((1u << fill) - 1)));
-    w.count = 0;
   }
+  w.pending = 0;
+  w.free = 64;
 }
 
 inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
@@ -130,6 +143,7 @@ inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
 void encodeBlock(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
+  makeRoom(w);
   uint64_t mask = nonzeroMask(block);
   int32_t diff = block[0] - predictor;
   predictor = block[0];
@@ -246,7 +260,7 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns, const ScanC
   e->ns = ns;
   for (int p = 0; p < ns && p < ScanComponentSlots; ++p) e->components[p] = scanComponents[p];
   e->restartInterval = file->restartInterval;
-  e->writer = ScanWriter{stream, nullptr, 0, 0, 0, false, 0};
+  e->writer = ScanWriter{stream, nullptr, 0, 0, 64, false, 0};
   if (stream) {
     for (int slot = 0; slot < HuffmanSlotCount; ++slot) {
       for (int i = 0; i < 256; ++i) {
