@@ -71,9 +71,16 @@ struct ScanReader {
 };
 
 inline uint64_t loadBigEndian64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-  return v;
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(v);
+#else
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&v);
+  uint64_t r = 0;
+  for (int i = 0; i < 8; ++i) r = (r << 8) | b[i];
+  return r;
+#endif
 }
 
 // Fills the buffer to at least 57 bits, stopping before any marker and at the end of the data.
@@ -281,9 +288,7 @@ inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, i
   block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
 }
 
-// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites. False on failure (error code as set or none).
-bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
   std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
@@ -388,6 +393,19 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
     ++k;
   }
   return true;
+}
+
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites. False on failure (error code as set or none).
+// A function of its own, with the reader in registers: inlined, the loop ran short of them.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool decodeBlockInto(ScanReader& io, const ComponentDecoder& c, int predictor, int16_t* block) {
+  ScanReader r = io;
+  bool ok = decodeBlockWith(r, c, predictor, block);
+  io = r;
+  return ok;
 }
 
 // True when the table's code lengths form a prefix code: a table with more codes of some length

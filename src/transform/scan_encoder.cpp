@@ -142,7 +142,7 @@ inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
-void encodeBlock(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
+inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
   makeRoom(w);
   uint64_t mask = nonzeroMask(block);
   int32_t diff = block[0] - predictor;
@@ -161,6 +161,18 @@ void encodeBlock(ScanWriter& w, const int16_t* block, int32_t& predictor, const 
     k = z + 1;
   }
   if (k < 64) putSymbol(w, ac[SymbolEob], 0, 0);
+}
+
+// A function of its own, with the writer in registers: inlined, the loop ran short of them.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void encodeBlock(ScanWriter& io, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
+  ScanWriter w = io;
+  int32_t p = predictor;
+  encodeBlockWith(w, block, p, dc, ac);
+  predictor = p;
+  io = w;
 }
 
 // The same walk, counting the symbols instead of writing them.
