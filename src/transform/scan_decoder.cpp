@@ -397,13 +397,23 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
 // transformed block), which it fully overwrites. False on failure (error code as set or none).
+// The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
+enum : int { McuBlockLimit = 4 * 16 };
+struct McuTargets {
+  int count;
+  int16_t* block[McuBlockLimit];
+  int component[McuBlockLimit];
+};
+
 // A function of its own, with the reader in registers: inlined, the loop ran short of them.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-bool decodeBlockInto(ScanReader& io, const ComponentDecoder& c, int predictor, int16_t* block) {
+bool decodeMcu(ScanReader& io, const ComponentDecoder* components, const McuTargets& mcu) {
   ScanReader r = io;
-  bool ok = decodeBlockWith(r, c, predictor, block);
+  bool ok = true;
+  for (int i = 0; i < mcu.count && ok; ++i)
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i]);
   io = r;
   return ok;
 }
@@ -605,10 +615,19 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
       r.bits = 0;
       std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
     }
+    McuTargets mcu;
+    mcu.count = 0;
     for (int p = 0; p < d->ns; ++p) {
       const ComponentDecoder& c = d->components[p];
       for (int32_t by = 0; by < c.v; ++by) {
         for (int32_t bx = 0; bx < c.h; ++bx) {
+          if (mcu.count == McuBlockLimit) {  // sampling factors beyond the baseline's: in groups
+            if (!decodeMcu(r, d->components, mcu)) {
+              d->reader = r;
+              return false;
+            }
+            mcu.count = 0;
+          }
           int16_t* block = scratch;
           if (planes) {
             int64_t y = int64_t(row) * c.v + by, x = int64_t(column) * c.h + bx;
@@ -617,12 +636,15 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
             int64_t outRow = f.transpose ? x : y, outColumn = f.transpose ? y : x;
             block = planes[p].blocks + ((outRow - firstBlockRow[p]) * planes[p].blockColumns + outColumn) * 64;
           }
-          if (!decodeBlockInto(r, c, p, block)) {
-            d->reader = r;
-            return false;
-          }
+          mcu.block[mcu.count] = block;
+          mcu.component[mcu.count] = p;
+          ++mcu.count;
         }
       }
+    }
+    if (!decodeMcu(r, d->components, mcu)) {
+      d->reader = r;
+      return false;
     }
     ++d->sinceRestart;
   }

@@ -19,8 +19,8 @@ namespace {
 // Code lengths 1..16 of a replaced table: 255 codes, the last two 16-bit codes (all-ones among them) unused.
 const uint8_t ReplacementCodeLengths[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 5, 40, 6, 170};
 
-enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0 };
-enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 1024 };
+enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0, McuBlockLimit = 4 * 16 };
+enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 40 * 1024 };
 
 // Number of bits of |v|, 0 for 0 (|v| below 2^30: coefficients and their differences).
 inline int magnitudeCategory(int32_t v) {
@@ -83,7 +83,8 @@ inline void flushFull(ScanWriter& w) {
   w = copy;
 }
 
-// Room for whatever one block or one restart can write, 0xFF stuffing included.
+// Room for whatever one MCU (at most McuBlockLimit blocks of at most 600 bytes) or one restart can
+// write, 0xFF stuffing included.
 inline void makeRoom(ScanWriter& w) {
   if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
 }
@@ -143,7 +144,6 @@ inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
 inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
-  makeRoom(w);
   uint64_t mask = nonzeroMask(block);
   int32_t diff = block[0] - predictor;
   predictor = block[0];
@@ -163,15 +163,24 @@ inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predic
   if (k < 64) putSymbol(w, ac[SymbolEob], 0, 0);
 }
 
+// The blocks of one MCU in coding order (or a group of McuBlockLimit of them), with their
+// component's predictor and tables.
+struct McuBlocks {
+  int count;
+  const int16_t* block[McuBlockLimit];
+  int32_t* predictor[McuBlockLimit];
+  const Code* dc[McuBlockLimit];
+  const Code* ac[McuBlockLimit];
+};
+
 // A function of its own, with the writer in registers: inlined, the loop ran short of them.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void encodeBlock(ScanWriter& io, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
+void encodeMcu(ScanWriter& io, const McuBlocks& mcu) {
   ScanWriter w = io;
-  int32_t p = predictor;
-  encodeBlockWith(w, block, p, dc, ac);
-  predictor = p;
+  makeRoom(w);
+  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, mcu.block[i], *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
   io = w;
 }
 
@@ -247,6 +256,12 @@ bool planesFitGeometry(const JpegFile* file, int ns, const ScanComponent* sc, co
 
 }  // namespace
 
+// The first block of block row `by` of the MCU at (row, column) of a component.
+inline const int16_t* mcuBlock(const BlockPlane& plane, const ScanComponent& sc, int32_t row, int32_t column,
+                               int32_t by, int32_t firstBlockRow) {
+  return plane.blocks + ((int64_t(row) * sc.v + by - firstBlockRow) * plane.blockColumns + int64_t(column) * sc.h) * 64;
+}
+
 struct ScanEncoder {
   JpegFile* file;
   bool statisticsPass;
@@ -305,19 +320,36 @@ void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanCompo
       }
       std::memset(e->predictors, 0, sizeof e->predictors);
     }
-    for (int p = 0; p < e->ns; ++p) {
-      const ScanComponent& sc = e->components[p];
-      const BlockPlane& plane = planes[p];
-      for (int32_t by = 0; by < sc.v; ++by) {
-        const int16_t* block =
-            plane.blocks + ((int64_t(row) * sc.v + by - firstBlockRow[p]) * plane.blockColumns + int64_t(column) * sc.h) * 64;
-        for (int32_t bx = 0; bx < sc.h; ++bx, block += 64) {
-          if (e->statisticsPass)
+    if (e->statisticsPass) {
+      for (int p = 0; p < e->ns; ++p) {
+        const ScanComponent& sc = e->components[p];
+        for (int32_t by = 0; by < sc.v; ++by) {
+          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
+          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64)
             countBlockSymbols(block, e->predictors[p], e->counts[sc.dcTable], e->counts[sc.acTable]);
-          else
-            encodeBlock(w, block, e->predictors[p], e->codes[sc.dcTable], e->codes[sc.acTable]);
         }
       }
+    } else {
+      McuBlocks mcu;
+      mcu.count = 0;
+      for (int p = 0; p < e->ns; ++p) {
+        const ScanComponent& sc = e->components[p];
+        for (int32_t by = 0; by < sc.v; ++by) {
+          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
+          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64) {
+            if (mcu.count == McuBlockLimit) {  // sampling factors beyond the baseline's: in groups
+              encodeMcu(w, mcu);
+              mcu.count = 0;
+            }
+            mcu.block[mcu.count] = block;
+            mcu.predictor[mcu.count] = &e->predictors[p];
+            mcu.dc[mcu.count] = e->codes[sc.dcTable];
+            mcu.ac[mcu.count] = e->codes[sc.acTable];
+            ++mcu.count;
+          }
+        }
+      }
+      encodeMcu(w, mcu);
     }
     ++e->sinceRestart;
   }
