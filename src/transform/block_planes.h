@@ -39,7 +39,8 @@ struct ScanEncoder;
 
 // Starts an output pass (stream set) or a statistics pass (stream null) under the file's current
 // geometry and tables. Null when memory is short (error set).
-ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns, const ScanComponent scanComponents[ScanComponentSlots]);
+ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots]);
 // Codes output MCU row `row`; planes[p] holds the block rows of component p from firstBlockRow[p] on.
 void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
                   const int32_t firstBlockRow[ScanComponentSlots]);

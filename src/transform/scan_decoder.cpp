@@ -1,8 +1,10 @@
 // Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded straight into
-// coefficient planes, each block stored at its transformed place as soon as it is decoded.
-// What is hard: a 64-bit bit buffer and lookahead tables must take exactly the bits a byte-at-a-time
-// reader takes. The buffer is never filled past a marker or the end of the file; a symbol that needs
-// bits from beyond one is read byte by byte, with RSTn skipped and stray markers refused there.
+// block planes (whole blocks in zig-zag order), each block stored at its transformed place as soon as
+// it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
+// One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
+// tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
+// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, with
+// RSTn skipped and stray markers refused there.
 #include <cstdlib>
 #include <cstring>
 #include <utility>

@@ -1,6 +1,7 @@
 // Baseline scan encoding (ITU-T T.81 F.1.2): the planes are Huffman-coded in MCU order of the new
-// geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass first counts the
-// symbols and replaces each table that lacks a needed code by one built from a fixed length template.
+// geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass counts the symbols
+// and replaces each table that lacks a needed code by one built from a fixed length template; the
+// output pass reports a symbol without a code, so the driver counts only when one is missing.
 // Speed: blocks are read whole in zig-zag order, a 64-bit bit accumulator, and per block a bit mask
 // of the nonzero coefficients.
 #include <cstdlib>
@@ -138,7 +139,8 @@ inline void padToByte(ScanWriter& w) {
 
 inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
   w.absent |= code;
-  putBits(w, (uint64_t(code >> 8) << size) | magnitudeBits(value, size), static_cast<int>(code & CodeLengthMask) + size);
+  int length = static_cast<int>(code & CodeLengthMask);
+  putBits(w, (uint64_t(code >> 8) << size) | magnitudeBits(value, size), length + size);
 }
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
@@ -276,7 +278,8 @@ struct ScanEncoder {
   Code codes[HuffmanSlotCount][256];      // output pass
 };
 
-ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns, const ScanComponent scanComponents[ScanComponentSlots]) {
+ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots]) {
   ScanEncoder* e = static_cast<ScanEncoder*>(std::calloc(1, sizeof(ScanEncoder)));
   if (!e) {
     file->error = JpegErrorValue;
@@ -397,7 +400,8 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
     BlockPlane& b = blocks[p];
     b.blockColumns = planes[p].width / 8;
     b.blockRows = planes[p].height / 8;
-    b.blocks = static_cast<int16_t*>(allocatePlaneMemory(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
+    size_t bytes = size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t);
+    b.blocks = static_cast<int16_t*>(allocatePlaneMemory(bytes));
     if (!b.blocks) {
       file->error = JpegErrorValue;
       freeBlockPlanes(blocks);
