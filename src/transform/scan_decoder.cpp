@@ -1,271 +1,128 @@
 // Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded straight into
-// coefficient planes, each block stored at its transformed place as soon as it is decoded.
-// What is hard: a 64-bit bit buffer and lookahead tables must take exactly the bits a byte-at-a-time
-// reader takes. The buffer is never filled past a marker or the end of the file; a symbol that needs
-// bits from beyond one is read byte by byte, with RSTn skipped and stray markers refused there.
+// block planes (whole blocks in zig-zag order), each block stored at its transformed place as soon as
+// it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
+// One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
+// tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
+// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, with
+// RSTn skipped and stray markers refused there.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "transform/block_placement.h"
+#include "transform/block_planes.h"
+#include "transform/scan_bit_reader.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
+using namespace scanbits;
+
 namespace {
 
-// ---- Tables -------------------------------------------------------------------------------------
-
-enum : int {
-  LookaheadBits = 9,
-  SymbolFailed = -1,  // decoding stops; the error code (if any) is set
-};
-enum : uint16_t {
-  LongCode = 0,              // no code of at most LookaheadBits bits: continue the window walk
-  PastLongestCode = 0xFFFF,  // the bits run past the table's longest code
-};
-
-// For each LookaheadBits-bit prefix: (code length << 8) | symbol, LongCode or PastLongestCode.
-struct Lookahead {
-  uint16_t entries[1 << LookaheadBits];
+// Symbol and magnitude bits in one lookup, for each LookaheadBits-bit prefix that holds a whole code:
+// bits 0-3 the code and magnitude bits together when they fit in the prefix (0 when they do not),
+// bits 4-7 the code length (0: a longer code, found by the window walk), bits 8-14 the advance, and
+// bits 16-31 the extended value when it fits, else the magnitude size. AC: the coefficient lands
+// `advance` positions on (ZRL and other runs without a coefficient store a zero on the last skipped
+// position; EOB advances past the block). DC: the value is the difference.
+struct FastTable {
+  int32_t entries[1 << LookaheadBits];
 };
 
-// One step of the table's window walk (Huffman table records): the symbol that the L-bit string w
-// completes, -1 when it completes none yet, -2 when the table has no window of that length.
-// Entries outside the lookup array (only tables that break the prefix rule reach them) complete none.
-inline int windowProbe(const HuffmanTable& table, int length, uint32_t w) {
-  const HuffmanWindow& window = table.windows[length - 1];
-  if (window.mask == 0) return -2;
-  int64_t index = int64_t(window.offset) + int64_t(w & uint32_t(window.mask));
-  if (index < 0 || index >= HuffmanLookupSize) return -1;
-  return table.lookup[index];
-}
-
-void buildLookahead(Lookahead* look, const HuffmanTable& table) {
+void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
   for (uint32_t x = 0; x < (1u << LookaheadBits); ++x) {
-    uint16_t entry = LongCode;
-    for (int L = 1; L <= LookaheadBits; ++L) {
-      int r = windowProbe(table, L, x >> (LookaheadBits - L));
-      if (r == -2) {
-        entry = PastLongestCode;
-        break;
-      }
-      if (r >= 0) {
-        entry = static_cast<uint16_t>((L << 8) | r);
-        break;
-      }
+    uint16_t entry = look.entries[x];
+    fast->entries[x] = 0;
+    if (entry == LongCode || entry == PastLongestCode) continue;
+    int length = entry >> 8, symbol = entry & 0xFF;
+    int size = ac ? symbol & 15 : symbol;
+    if (size > 16) continue;  // an invalid DC size: the slow path refuses it
+    int advance = 0;
+    if (ac) {
+      int run = symbol >> 4;
+      if (symbol == 0x00) advance = 64;
+      else if (size == 0) advance = symbol == 0xF0 ? 15 : run - 1;
+      else advance = run;
     }
-    look->entries[x] = entry;
-  }
-}
-
-// ---- Bit reader ---------------------------------------------------------------------------------
-
-struct ScanReader {
-  JpegFile* file;
-  const uint8_t* data;  // the whole file
-  size_t size;
-  size_t pos;           // next byte to fetch
-  uint64_t buffer;      // unread bits, left-aligned; bits below them are zero
-  int bits;             // number of unread bits
-};
-
-inline uint64_t loadBigEndian64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-  return v;
-}
-
-// Fills the buffer to at least 57 bits, stopping before any marker and at the end of the data.
-inline void fillBuffer(ScanReader& r) {
-  if (r.bits > 56) return;
-  if (r.pos + 8 <= r.size) {
-    uint64_t word = loadBigEndian64(r.data + r.pos);
-    uint64_t inverted = ~word;  // a 0xFF byte of word is a zero byte here
-    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-      int take = (64 - r.bits) >> 3;
-      int keep = r.bits + 8 * take;
-      uint64_t added = word >> r.bits;
-      if (keep < 64) added &= ~0ull << (64 - keep);
-      r.buffer |= added;
-      r.bits = keep;
-      r.pos += static_cast<size_t>(take);
-      return;
+    int32_t field = size;  // the size, when the magnitude bits reach past the prefix
+    int total = 0;
+    if (length + size <= LookaheadBits) {
+      total = length + size;
+      field = size ? extend(static_cast<int32_t>((x >> (LookaheadBits - total)) & ((1u << size) - 1)), size) : 0;
     }
-  }
-  while (r.bits <= 56 && r.pos < r.size) {
-    uint8_t b = r.data[r.pos];
-    if (b == 0xFF) {
-      if (r.pos + 1 >= r.size || r.data[r.pos + 1] != 0x00) return;  // a marker or the end
-      r.pos += 2;
-    } else {
-      r.pos += 1;
-    }
-    r.buffer |= uint64_t(b) << (56 - r.bits);
-    r.bits += 8;
+    fast->entries[x] = int32_t(uint32_t(field) << 16) | (advance << 8) | (length << 4) | total;
   }
 }
-
-inline uint32_t peekBits(const ScanReader& r, int n) { return static_cast<uint32_t>(r.buffer >> (64 - n)); }
-inline void dropBits(ScanReader& r, int n) {
-  r.buffer <<= n;
-  r.bits -= n;
-}
-
-// The next bit as a byte-at-a-time reader takes it: a new byte is fetched only when the buffer is
-// empty; RSTn is skipped there (clearing the DC predictors when resetPredictors), 0xFF 0x00 is a data
-// 0xFF, any other marker is error 3 and the end of the file error 18. -1 on failure.
-int slowBit(ScanReader& r, bool resetPredictors) {
-  if (r.bits == 0) {
-    int b;
-    for (;;) {
-      if (r.pos >= r.size) {
-        r.file->error = JpegErrorScanEnd;
-        return -1;
-      }
-      b = r.data[r.pos++];
-      if (b != 0xFF) break;
-      if (r.pos >= r.size) {
-        r.file->error = JpegErrorScanEnd;
-        return -1;
-      }
-      int m = r.data[r.pos++];
-      if (m == 0x00) break;
-      if (m >= 0xD0 && m <= 0xD7) {
-        if (resetPredictors) std::memset(r.file->DcPredictors, 0, sizeof r.file->DcPredictors);
-        continue;
-      }
-      r.file->error = JpegErrorMarker;
-      return -1;
-    }
-    r.buffer = uint64_t(b) << 56;
-    r.bits = 8;
-  }
-  int bit = static_cast<int>(r.buffer >> 63);
-  dropBits(r, 1);
-  return bit;
-}
-
-// n bits (most significant first) through slowBit; -1 on failure.
-int32_t slowBits(ScanReader& r, int n) {
-  int32_t value = 0;
-  for (int i = 0; i < n; ++i) {
-    int bit = slowBit(r, false);
-    if (bit < 0) return -1;
-    value = 2 * value + bit;
-  }
-  return value;
-}
-
-// The position after the last byte the reader has taken (the byte whose bits are partly unread
-// counts as taken; whole unread bytes in the buffer do not, a data 0xFF among them stands for two).
-size_t takenPosition(const ScanReader& r) {
-  int whole = r.bits >> 3;
-  uint64_t rest = r.buffer << (r.bits & 7);
-  size_t position = r.pos - static_cast<size_t>(whole);
-  for (int i = 0; i < whole; ++i)
-    if (((rest >> (56 - 8 * i)) & 0xFF) == 0xFF) --position;
-  return position;
-}
-
-// ---- Symbols and blocks -------------------------------------------------------------------------
-
-// A symbol through the lookahead, the buffer holding at least 32 bits (no marker among them).
-inline int fastSymbol(ScanReader& r, const Lookahead& look, const HuffmanTable& table) {
-  uint16_t entry = look.entries[peekBits(r, LookaheadBits)];
-  if (entry != LongCode && entry != PastLongestCode) {
-    dropBits(r, entry >> 8);
-    return entry & 0xFF;
-  }
-  if (entry == LongCode) {
-    for (int L = LookaheadBits + 1; L <= 16; ++L) {
-      int s = windowProbe(table, L, peekBits(r, L));
-      if (s >= 0) {
-        dropBits(r, L);
-        return s;
-      }
-      if (s == -2) goto pastLongestCode;
-    }
-    return SymbolFailed;  // nothing matches within 16 bits: no error code
-  }
-pastLongestCode:  // running past the longest code of a table is invalid data
-  r.file->error = JpegErrorValue;
-  return SymbolFailed;
-}
-
-// The same walk bit by bit, for symbols next to a marker or the end of the data.
-int slowSymbol(ScanReader& r, const HuffmanTable& table, bool resetPredictors) {
-  uint32_t code = 0;
-  for (int L = 1; L <= 16; ++L) {
-    int bit = slowBit(r, resetPredictors);
-    if (bit < 0) return SymbolFailed;
-    code = 2 * code + static_cast<uint32_t>(bit);
-    int s = windowProbe(table, L, code);
-    if (s >= 0) return s;
-    if (s == -2) {
-      r.file->error = JpegErrorValue;
-      return SymbolFailed;
-    }
-  }
-  return SymbolFailed;
-}
-
-// T.81 F.2.2.1 EXTEND of a size-bit magnitude field.
-inline int32_t extend(int32_t value, int size) {
-  return value < (int32_t(1) << (size - 1)) ? value - (int32_t(1) << size) + 1 : value;
-}
-
-// A symbol and the magnitude bits that follow it (size from sizeOf). Returns false on failure.
-struct Symbol {
-  int symbol;
-  int32_t value;  // the extended magnitude, 0 when there are no magnitude bits
-};
 
 struct ComponentDecoder {
   const HuffmanTable* dc;
   const HuffmanTable* ac;
   Lookahead dcLook;
   Lookahead acLook;
-  BlockPlacement placement;
-  int16_t* plane;  // null for a dry run (blocks are decoded and dropped)
+  FastTable dcFast;
+  FastTable acFast;
+  // Source zig-zag position -> its zig-zag position in the transformed block (bits 0-7) and -1 in
+  // bits 16-31 when the coefficient changes sign, else 0 there.
+  int32_t place[64];
+  int32_t blockColumns;  // source grid
+  int32_t blockRows;
+  int32_t h, v;
 };
 
-// Decodes one block of component c at predictor p into tile (stride from the placement), which the
-// block fully overwrites. False on failure (error code as set by the reader or none).
-bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* tile, int32_t stride) {
-  for (int row = 0; row < 8; ++row) std::memset(tile + row * stride, 0, 8 * sizeof(int16_t));
-  const BlockPlacement& place = c.placement;
+inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
+  int32_t place = c.place[k];
+  int32_t sign = place >> 16;
+  block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
+}
+
+inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+  std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
   // DC: the symbol is read with restart markers clearing the predictors, its bits without.
-  int s;
   int32_t diff = 0;
   if (r.bits < 32) fillBuffer(r);
   if (r.bits >= 32) {
-    s = fastSymbol(r, c.dcLook, *c.dc);
-    if (s < 0) return false;
-    if (s > 16) {
-      file->error = JpegErrorValue;
-      return false;
-    }
-    if (s) {
-      diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-      dropBits(r, s);
+    int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
+    int total = e & 15, length = (e >> 4) & 15;
+    if (total) {
+      dropBits(r, total);
+      diff = e >> 16;
+    } else if (length) {
+      dropBits(r, length);
+      int s = e >> 16;
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
+    } else {
+      int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
+      if (s < 0) return false;
+      if (s > 16) {
+        file->error = JpegErrorValue;
+        return false;
+      }
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
     }
   } else {
-    s = slowSymbol(r, *c.dc, true);
+    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc, true); });
     if (s < 0) return false;
     if (s > 16) {
       file->error = JpegErrorValue;
       return false;
     }
     if (s) {
-      int32_t bits = slowBits(r, s);
+      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, s); });
       if (bits < 0) return false;
       diff = extend(bits, s);
     }
   }
   int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
   file->DcPredictors[predictor] = dc;
-  tile[place.offset[0]] = applySign(dc, place.signMask[0]);
+  storeCoefficient(block, c, 0, dc);
 
   // AC.
   int k = 1;
@@ -274,7 +131,29 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
     int32_t value = 0;
     if (r.bits < 32) fillBuffer(r);
     if (r.bits >= 32) {
-      rs = fastSymbol(r, c.acLook, *c.ac);
+      int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
+      int length = (e >> 4) & 15;
+      if (length) {
+        k += (e >> 8) & 0x7F;
+        if (k >= 64) {  // EOB, or a run past the block: its magnitude bits are not read
+          dropBits(r, length);
+          break;
+        }
+        int total = e & 15;
+        if (total) {
+          dropBits(r, total);
+          value = e >> 16;
+        } else {
+          dropBits(r, length);
+          int size = e >> 16;
+          value = extend(static_cast<int32_t>(peekBits(r, size)), size);
+          dropBits(r, size);
+        }
+        storeCoefficient(block, c, k, value);
+        ++k;
+        continue;
+      }
+      rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
       if (rs == 0) break;
       int run = rs == 0xF0 ? 16 : rs >> 4;
@@ -285,7 +164,7 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = slowSymbol(r, *c.ac, false);
+      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac, false); });
       if (rs < 0) return false;
       if (rs == 0) break;
       int run = rs == 0xF0 ? 16 : rs >> 4;
@@ -293,14 +172,37 @@ bool decodeBlockInto(ScanReader& r, const ComponentDecoder& c, int predictor, in
       k += run;
       if (k >= 64) break;
       if (size == 0) continue;
-      int32_t bits = slowBits(r, size);
+      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, size); });
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    tile[place.offset[k]] = applySign(value, place.signMask[k]);
+    storeCoefficient(block, c, k, value);
     ++k;
   }
   return true;
+}
+
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites. False on failure (error code as set or none).
+// The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
+enum : int { McuBlockLimit = 4 * 16 };
+struct McuTargets {
+  int count;
+  int16_t* block[McuBlockLimit];
+  int component[McuBlockLimit];
+};
+
+// A function of its own, with the reader in registers: inlined, the loop ran short of them.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool decodeMcu(ScanReader& io, const ComponentDecoder* components, const McuTargets& mcu) {
+  ScanReader r = io;
+  bool ok = true;
+  for (int i = 0; i < mcu.count && ok; ++i)
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i]);
+  io = r;
+  return ok;
 }
 
 // True when the table's code lengths form a prefix code: a table with more codes of some length
@@ -386,26 +288,29 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
 
 }  // namespace
 
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
-  for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].coefficients);
-    planes[i] = CoefficientPlane{nullptr, 0, 0};
-  }
-}
+struct ScanDecoder {
+  JpegFile* file;
+  ScanReader reader;
+  int ns;
+  TransformFlags flags;
+  bool cannotFill;          // more blocks than the data could code
+  int32_t restartInterval;
+  int32_t sinceRestart;     // MCUs since the last restart
+  ComponentDecoder components[ScanComponentSlots];
+};
 
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  TransformFlags flags{mirrorX, mirrorY, transpose, negative};
+ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                               int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
+  *nsOut = 0;
   if (!streamLoadWhole(stream)) {
     file->error = JpegErrorValue;  // the file cannot be held in memory
-    return 0;
+    return nullptr;
   }
   const uint8_t* data = streamWholeData(stream);
   size_t size = static_cast<size_t>(fileLength(stream));
 
   int ns = readScanHeader(file, data, size, sosPosition, sosLength, scanComponents);
-  if (!ns) return 0;
+  if (!ns) return nullptr;
   // The tables the scan was coded with are those in front of it: a DHT segment behind the scan that
   // redefines one of them would have the scan decoded, and the file rewritten, with the wrong table.
   for (int n = 0; n < file->dhtCount && n < DhtIndexSlots; ++n) {
@@ -415,110 +320,213 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
       for (int p = 0; p < ns; ++p) {
         if (slot >= 0 && (slot == scanComponents[p].dcTable || slot == scanComponents[p].acTable)) {
           file->error = JpegErrorValue;
-          return 0;
+          return nullptr;
         }
       }
+    }
+  }
+  for (int p = 0; p < ns; ++p) {
+    const HuffmanTable& dc = file->huffman[scanComponents[p].dcTable];
+    const HuffmanTable& ac = file->huffman[scanComponents[p].acTable];
+    if (!dc.lookup || !ac.lookup) return nullptr;  // a table the file never defined
+    if (!codesFit(dc) || !codesFit(ac)) {
+      file->error = JpegErrorValue;
+      return nullptr;
     }
   }
   int64_t start = sosPosition + sosLength - 2;
   if (start < 0) start = 0;
   if (start > static_cast<int64_t>(size)) start = static_cast<int64_t>(size);
 
+  ScanDecoder* d = static_cast<ScanDecoder*>(std::calloc(1, sizeof(ScanDecoder)));
+  if (!d) {
+    file->error = JpegErrorValue;
+    return nullptr;
+  }
+  d->file = file;
+  d->reader = ScanReader{file, data, size, static_cast<size_t>(start), 0, 0};
+  d->ns = ns;
+  d->flags = flags;
+  d->restartInterval = file->restartInterval;
   // Every block takes at least two bits (a DC and an AC symbol), so a grid of more than four blocks
   // per remaining byte cannot be decoded: it is decoded without planes to find out where it fails.
   int64_t blocks = 0;
-  for (int p = 0; p < ns; ++p)
-    blocks += int64_t(scanComponents[p].h) * scanComponents[p].v * file->mcuColumns * file->mcuRows;
-  bool dryRun = blocks > 4 * (static_cast<int64_t>(size) - start);
-
-  ComponentDecoder* decoders = static_cast<ComponentDecoder*>(std::calloc(ns, sizeof(ComponentDecoder)));
-  if (!decoders) {
-    file->error = JpegErrorValue;
-    return 0;
-  }
-  int result = 0;
-  for (int p = 0; p < ns; ++p) {
-    ScanComponent& sc = scanComponents[p];
-    int32_t blockColumns = sc.h * file->mcuColumns;
-    int32_t blockRows = sc.v * file->mcuRows;
-    if (dryRun) {  // blocks go to one scratch tile, in natural order
-      prepareBlockPlacement(&decoders[p].placement, 1, 1, TransformFlags{false, false, false, false});
-      continue;
-    }
-    prepareBlockPlacement(&decoders[p].placement, blockColumns, blockRows, flags);
-    uint64_t entries = uint64_t(blockColumns) * uint64_t(blockRows) * 64u;
-    if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].coefficients = static_cast<int16_t*>(std::malloc(static_cast<size_t>(entries) * 2)))) {
-      file->error = JpegErrorValue;  // a plane too large for this computer's memory
-      std::free(decoders);
-      return 0;
-    }
-    planes[p].width = 8 * (transpose ? blockRows : blockColumns);
-    planes[p].height = 8 * (transpose ? blockColumns : blockRows);
-    decoders[p].plane = planes[p].coefficients;
-  }
   for (int p = 0; p < ns; ++p) {
     const ScanComponent& sc = scanComponents[p];
-    const HuffmanTable& dc = file->huffman[sc.dcTable];
-    const HuffmanTable& ac = file->huffman[sc.acTable];
-    if (!dc.lookup || !ac.lookup) {  // a table the file never defined
-      std::free(decoders);
-      return 0;
+    ComponentDecoder& c = d->components[p];
+    blocks += int64_t(sc.h) * sc.v * file->mcuColumns * file->mcuRows;
+    c.dc = &file->huffman[sc.dcTable];
+    c.ac = &file->huffman[sc.acTable];
+    buildLookahead(&c.dcLook, *c.dc);
+    buildLookahead(&c.acLook, *c.ac);
+    buildFastTable(&c.dcFast, c.dcLook, false);
+    buildFastTable(&c.acFast, c.acLook, true);
+    c.h = sc.h;
+    c.v = sc.v;
+    c.blockColumns = sc.h * file->mcuColumns;
+    c.blockRows = sc.v * file->mcuRows;
+    BlockPlacement placement;
+    prepareBlockPlacement(&placement, 1, 1, flags);
+    for (int k = 0; k < 64; ++k) {
+      int natural = NaturalOrder[k];
+      int target = flags.transpose ? (natural & 7) * 8 + (natural >> 3) : natural;
+      c.place[k] = int32_t(uint32_t(placement.signMask[k]) << 16) | ZigzagOrder[target];
     }
-    if (!codesFit(dc) || !codesFit(ac)) {
-      file->error = JpegErrorValue;
-      std::free(decoders);
-      return 0;
-    }
-    decoders[p].dc = &dc;
-    decoders[p].ac = &ac;
-    buildLookahead(&decoders[p].dcLook, dc);
-    buildLookahead(&decoders[p].acLook, ac);
   }
-
-  ScanReader r{file, data, size, static_cast<size_t>(start), 0, 0};
+  d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
   std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+  *nsOut = ns;
+  return d;
+}
+
+void sourceBlockGrid(const ScanDecoder* d, int p, int32_t* blockColumns, int32_t* blockRows) {
+  *blockColumns = d->components[p].blockColumns;
+  *blockRows = d->components[p].blockRows;
+}
+
+bool scanCannotFill(const ScanDecoder* d) { return d->cannotFill; }
+
+bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSlots],
+                  const int32_t firstBlockRow[ScanComponentSlots]) {
+  ScanReader r = d->reader;  // a local, kept in registers
+  JpegFile* file = d->file;
   int16_t scratch[64];
-  int32_t restartInterval = file->restartInterval;
-  int32_t sinceRestart = 0;
-  for (int32_t row = 0; row < file->mcuRows; ++row) {
-    for (int32_t column = 0; column < file->mcuColumns; ++column) {
-      if (restartInterval > 0 && sinceRestart == restartInterval) {
-        // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
-        sinceRestart = 0;
-        size_t next = takenPosition(r) + 2;
-        r.pos = next < size ? next : size;
-        r.buffer = 0;
-        r.bits = 0;
-        std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
-      }
-      for (int p = 0; p < ns; ++p) {
-        const ComponentDecoder& c = decoders[p];
-        const ScanComponent& sc = scanComponents[p];
-        for (int32_t by = 0; by < sc.v; ++by) {
-          for (int32_t bx = 0; bx < sc.h; ++bx) {
-            int16_t* tile = scratch;
-            int32_t stride = 8;
-            if (c.plane) {
-              tile = c.plane + transformedTileOffset(c.placement, row * sc.v + by, column * sc.h + bx);
-              stride = c.placement.stride;
+  const TransformFlags f = d->flags;
+  for (int32_t column = 0; column < file->mcuColumns; ++column) {
+    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
+      // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
+      d->sinceRestart = 0;
+      size_t next = takenPosition(r) + 2;
+      r.pos = next < r.size ? next : r.size;
+      r.buffer = 0;
+      r.bits = 0;
+      std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+    }
+    McuTargets mcu;
+    mcu.count = 0;
+    for (int p = 0; p < d->ns; ++p) {
+      const ComponentDecoder& c = d->components[p];
+      for (int32_t by = 0; by < c.v; ++by) {
+        for (int32_t bx = 0; bx < c.h; ++bx) {
+          if (mcu.count == McuBlockLimit) {  // sampling factors beyond the baseline's: in groups
+            if (!decodeMcu(r, d->components, mcu)) {
+              d->reader = r;
+              return false;
             }
-            if (!decodeBlockInto(r, c, p, tile, stride)) goto done;
+            mcu.count = 0;
           }
+          int16_t* block = scratch;
+          if (planes) {
+            int64_t y = int64_t(row) * c.v + by, x = int64_t(column) * c.h + bx;
+            if (f.mirrorX) x = c.blockColumns - 1 - x;
+            if (f.mirrorY) y = c.blockRows - 1 - y;
+            int64_t outRow = f.transpose ? x : y, outColumn = f.transpose ? y : x;
+            block = planes[p].blocks + ((outRow - firstBlockRow[p]) * planes[p].blockColumns + outColumn) * 64;
+          }
+          mcu.block[mcu.count] = block;
+          mcu.component[mcu.count] = p;
+          ++mcu.count;
         }
       }
-      ++sinceRestart;
     }
-    if (!reportProgress(file, 0, row, file->mcuRows)) goto done;
+    if (!decodeMcu(r, d->components, mcu)) {
+      d->reader = r;
+      return false;
+    }
+    ++d->sinceRestart;
+  }
+  d->reader = r;
+  return true;
+}
+
+void endScanDecoding(ScanDecoder* d, JpegStream* stream) {
+  if (!d) return;
+  if (stream) streamSeek(stream, static_cast<int64_t>(takenPosition(d->reader)));
+  std::free(d);
+}
+
+bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t rows) {
+  return reportProgress(file, stage, row, rows);
+}
+
+void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
+  for (int i = 0; i < ScanComponentSlots; ++i) {
+    std::free(planes[i].coefficients);
+    planes[i] = CoefficientPlane{nullptr, 0, 0};
+  }
+}
+
+void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
+  for (int i = 0; i < ScanComponentSlots; ++i) {
+    freePlaneMemory(planes[i].blocks);
+    planes[i] = BlockPlane{nullptr, 0, 0};
+  }
+}
+
+int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
+                         TransformFlags flags) {
+  int ns = 0;
+  ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
+  if (!d) return 0;
+  bool dryRun = scanCannotFill(d);
+  for (int p = 0; p < ns && !dryRun; ++p) {
+    int32_t columns, rows;
+    sourceBlockGrid(d, p, &columns, &rows);
+    if (flags.transpose) std::swap(columns, rows);
+    uint64_t entries = uint64_t(columns) * uint64_t(rows) * 64u;
+    planes[p].blockColumns = columns;
+    planes[p].blockRows = rows;
+    if (entries > SIZE_MAX / sizeof(int16_t) ||
+        !(planes[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(static_cast<size_t>(entries) * 2)))) {
+      file->error = JpegErrorValue;  // a plane too large for this computer's memory
+      endScanDecoding(d, nullptr);
+      return 0;
+    }
+  }
+  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    if (!decodeMcuRow(d, row, dryRun ? nullptr : planes, firstBlockRow) ||
+        !reportProgress(file, 0, row, file->mcuRows)) {
+      endScanDecoding(d, nullptr);
+      return 0;
+    }
   }
   if (dryRun) {
     if (!file->error) file->error = JpegErrorScanEnd;
-    goto done;
+    endScanDecoding(d, nullptr);
+    return 0;
   }
-  streamSeek(stream, static_cast<int64_t>(takenPosition(r)));
+  endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
-  result = ns;
-done:
-  std::free(decoders);
-  return result;
+  return ns;
+}
+
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
+               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+  BlockPlane blocks[ScanComponentSlots] = {};
+  int ns = decodeScanIntoBlocks(file, stream, scanComponents, sosPosition, sosLength, blocks,
+                                TransformFlags{mirrorX, mirrorY, transpose, negative});
+  // The planes of the interface: every block an 8x8 tile of a row-major grid, natural order.
+  for (int p = 0; p < ns; ++p) {
+    const BlockPlane& b = blocks[p];
+    planes[p].width = 8 * b.blockColumns;
+    planes[p].height = 8 * b.blockRows;
+    planes[p].coefficients =
+        static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
+    if (!planes[p].coefficients) {
+      file->error = JpegErrorValue;
+      ns = 0;
+      break;
+    }
+    for (int64_t y = 0; y < b.blockRows; ++y)
+      for (int64_t x = 0; x < b.blockColumns; ++x) {
+        const int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
+        int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
+        for (int k = 0; k < 64; ++k) tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)] = block[k];
+      }
+  }
+  freeBlockPlanes(blocks);
+  return ns;
 }

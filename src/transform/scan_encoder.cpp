@@ -1,13 +1,17 @@
 // Baseline scan encoding (ITU-T T.81 F.1.2): the planes are Huffman-coded in MCU order of the new
-// geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass first counts the
-// symbols and replaces each table that lacks a needed code by one built from a fixed length template.
-// Speed: a 64-bit bit accumulator and, per block, a bit mask of the nonzero coefficients.
+// geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass counts the symbols
+// and replaces each table that lacks a needed code by one built from a fixed length template; the
+// output pass reports a symbol without a code, so the driver counts only when one is missing.
+// Speed: blocks are read whole in zig-zag order, a 64-bit bit accumulator, and per block a bit mask
+// of the nonzero coefficients.
 #include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "transform/block_planes.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -16,39 +20,28 @@ namespace {
 // Code lengths 1..16 of a replaced table: 255 codes, the last two 16-bit codes (all-ones among them) unused.
 const uint8_t ReplacementCodeLengths[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 5, 40, 6, 170};
 
-enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0 };
-enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 32 };
+enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0, McuBlockLimit = 4 * 16 };
+enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 40 * 1024 };
 
+// Number of bits of |v|, 0 for 0 (|v| below 2^30: coefficients and their differences).
 inline int magnitudeCategory(int32_t v) {
-  if (v == 0) return 0;
   uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
-  return 32 - __builtin_clz(a);
+  return 31 - __builtin_clz(2 * a + 1);
 }
 
 // The n low bits of a value as written after its symbol (negative values minus one).
 inline uint32_t magnitudeBits(int32_t v, int n) {
-  if (v < 0) v += (int32_t(1) << n) - 1;
-  return static_cast<uint32_t>(v) & ((uint32_t(1) << n) - 1);
+  return static_cast<uint32_t>(v + (v >> 31)) & ((uint32_t(1) << n) - 1);
 }
 
-// The offset of each zig-zag position's coefficient from a tile's first entry, for one plane width.
-struct TileOffsets {
-  int32_t offset[64];
-};
-
-void prepareTileOffsets(TileOffsets* t, int32_t stride) {
-  for (int k = 0; k < 64; ++k) t->offset[k] = (NaturalOrder[k] >> 3) * stride + (NaturalOrder[k] & 7);
-}
-
-// Copies the block's coefficients into zig-zag order and returns the mask of its nonzero AC positions.
-inline uint64_t gatherZigzag(const int16_t* tile, const TileOffsets& t, int16_t zigzag[64]) {
-  for (int k = 0; k < 64; ++k) zigzag[k] = tile[t.offset[k]];
+// The mask of a block's nonzero AC positions (block in zig-zag order).
+inline uint64_t nonzeroMask(const int16_t* block) {
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   uint64_t zeros = 0;
   for (int k = 0; k < 64; k += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k + 8));
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8));
     __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
     zeros |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(z))) << k;
   }
@@ -56,23 +49,27 @@ inline uint64_t gatherZigzag(const int16_t* tile, const TileOffsets& t, int16_t 
 #else
   uint64_t mask = 0;
   for (int k = 1; k < 64; ++k)
-    if (zigzag[k]) mask |= uint64_t(1) << k;
+    if (block[k]) mask |= uint64_t(1) << k;
   return mask;
 #endif
 }
 
-struct Code {
-  uint32_t bits;   // the code, masked to its length
-  int32_t length;  // 0: the symbol has no code and writes nothing
-};
+// A symbol's code packed in one word: the code bits from bit 8 up, bit 7 set when the symbol has no
+// code (it then writes nothing), the length in bits 0-4.
+typedef uint32_t Code;
+enum : uint32_t { CodeAbsent = 0x80, CodeLengthMask = 0x1F };
+inline Code packCode(uint32_t bits, int length) {
+  return length == 0 ? CodeAbsent : (bits << 8) | static_cast<uint32_t>(length);
+}
 
 struct ScanWriter {
   FILE* stream;
   uint8_t* chunk;
   size_t used;
-  uint64_t pending;  // bits not yet written, right-aligned in the low `count` bits
-  int count;
+  uint64_t pending;  // bits not yet written: the low 64 - free bits (bits above them are stale)
+  int free;          // 1..64
   bool failed;
+  uint32_t absent;   // CodeAbsent set once a symbol without a code was to be written
 };
 
 void flushChunk(ScanWriter& w) {
@@ -80,59 +77,78 @@ void flushChunk(ScanWriter& w) {
   w.used = 0;
 }
 
+// Flushes through a copy, so that the caller's writer never has its address taken (registers).
+inline void flushFull(ScanWriter& w) {
+  ScanWriter copy = w;
+  flushChunk(copy);
+  w = copy;
+}
+
+// Room for whatever one MCU (at most McuBlockLimit blocks of at most 600 bytes) or one restart can
+// write, 0xFF stuffing included.
+inline void makeRoom(ScanWriter& w) {
+  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
+}
+
 inline void writeByte(ScanWriter& w, uint8_t b) {
   w.chunk[w.used++] = b;
   if (b == 0xFF) w.chunk[w.used++] = 0x00;
 }
 
-inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32
-  w.pending = (w.pending << n) | bits;
-  w.count += n;
-  if (w.count < 32) return;
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushChunk(w);
-  uint32_t word = static_cast<uint32_t>(w.pending >> (w.count - 32));
-  uint32_t inverted = ~word;
-  if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {  // no 0xFF byte to stuff
-    w.chunk[w.used] = uint8_t(word >> 24);
-    w.chunk[w.used + 1] = uint8_t(word >> 16);
-    w.chunk[w.used + 2] = uint8_t(word >> 8);
-    w.chunk[w.used + 3] = uint8_t(word);
-    w.used += 4;
+// Eight complete bytes, most significant first, each 0xFF followed by 0x00.
+inline void writeWord(ScanWriter& w, uint64_t word) {
+  uint64_t inverted = ~word;  // a 0xFF byte of word is a zero byte here
+  if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(word >> (56 - 8 * i));
+    std::memcpy(w.chunk + w.used, bytes, 8);
+    w.used += 8;
   } else {
-    writeByte(w, uint8_t(word >> 24));
-    writeByte(w, uint8_t(word >> 16));
-    writeByte(w, uint8_t(word >> 8));
-    writeByte(w, uint8_t(word));
+    for (int i = 0; i < 8; ++i) writeByte(w, uint8_t(word >> (56 - 8 * i)));
   }
-  w.count -= 32;
+}
+
+inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32, bits clean above n
+  int free = w.free - n;
+  if (free > 0) {
+    w.pending = (w.pending << n) | bits;
+    w.free = free;
+    return;
+  }
+  int over = -free;  // the low bits of `bits` that start the next word
+  writeWord(w, (w.pending << w.free) | (bits >> over));
+  w.pending = bits;
+  w.free = 64 - over;
 }
 
 // Writes the whole bytes and completes a partly filled last byte with 1-bits.
-void padToByte(ScanWriter& w) {
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushChunk(w);
-  while (w.count >= 8) {
-    writeByte(w, uint8_t(w.pending >> (w.count - 8)));
-    w.count -= 8;
+inline void padToByte(ScanWriter& w) {
+  makeRoom(w);
+  int count = 64 - w.free;
+  while (count >= 8) {
+    writeByte(w, uint8_t(w.pending >> (count - 8)));
+    count -= 8;
   }
-  if (w.count > 0) {
-    int fill = 8 - w.count;
+  if (count > 0) {
+    int fill = 8 - count;
     writeByte(w, uint8_t((w.pending << fill) | ((1u << fill) - 1)));
-    w.count = 0;
   }
+  w.pending = 0;
+  w.free = 64;
 }
 
-inline void putSymbol(ScanWriter& w, const Code& code, int32_t value, int size) {
-  putBits(w, (uint64_t(code.bits) << size) | magnitudeBits(value, size), code.length + size);
+inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
+  w.absent |= code;
+  int length = static_cast<int>(code & CodeLengthMask);
+  putBits(w, (uint64_t(code >> 8) << size) | magnitudeBits(value, size), length + size);
 }
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
-void encodeBlock(ScanWriter& w, const int16_t* tile, const TileOffsets& offsets, int32_t& predictor,
-                 const Code* dc, const Code* ac) {
-  int16_t zigzag[64];
-  uint64_t mask = gatherZigzag(tile, offsets, zigzag);
-  int32_t diff = zigzag[0] - predictor;
-  predictor = zigzag[0];
+inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
+  uint64_t mask = nonzeroMask(block);
+  int32_t diff = block[0] - predictor;
+  predictor = block[0];
   int s = magnitudeCategory(diff);
   putSymbol(w, dc[s], diff, s);
   int k = 1;
@@ -140,22 +156,41 @@ void encodeBlock(ScanWriter& w, const int16_t* tile, const TileOffsets& offsets,
     int z = __builtin_ctzll(mask);
     mask &= mask - 1;
     int run = z - k;
-    for (; run >= 16; run -= 16) putBits(w, ac[SymbolZrl].bits, ac[SymbolZrl].length);
-    int32_t v = zigzag[z];
+    for (; run >= 16; run -= 16) putSymbol(w, ac[SymbolZrl], 0, 0);
+    int32_t v = block[z];
     s = magnitudeCategory(v);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
     k = z + 1;
   }
-  if (k < 64) putBits(w, ac[SymbolEob].bits, ac[SymbolEob].length);
+  if (k < 64) putSymbol(w, ac[SymbolEob], 0, 0);
+}
+
+// The blocks of one MCU in coding order (or a group of McuBlockLimit of them), with their
+// component's predictor and tables.
+struct McuBlocks {
+  int count;
+  const int16_t* block[McuBlockLimit];
+  int32_t* predictor[McuBlockLimit];
+  const Code* dc[McuBlockLimit];
+  const Code* ac[McuBlockLimit];
+};
+
+// A function of its own, with the writer in registers: inlined, the loop ran short of them.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void encodeMcu(ScanWriter& io, const McuBlocks& mcu) {
+  ScanWriter w = io;
+  makeRoom(w);
+  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, mcu.block[i], *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
+  io = w;
 }
 
 // The same walk, counting the symbols instead of writing them.
-void countBlockSymbols(const int16_t* tile, const TileOffsets& offsets, int32_t& predictor, int64_t* dc,
-                       int64_t* ac) {
-  int16_t zigzag[64];
-  uint64_t mask = gatherZigzag(tile, offsets, zigzag);
-  int32_t diff = zigzag[0] - predictor;
-  predictor = zigzag[0];
+void countBlockSymbols(const int16_t* block, int32_t& predictor, int64_t* dc, int64_t* ac) {
+  uint64_t mask = nonzeroMask(block);
+  int32_t diff = block[0] - predictor;
+  predictor = block[0];
   ++dc[magnitudeCategory(diff)];
   int k = 1;
   while (mask) {
@@ -163,7 +198,7 @@ void countBlockSymbols(const int16_t* tile, const TileOffsets& offsets, int32_t&
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) ++ac[SymbolZrl];
-    int s = magnitudeCategory(zigzag[z]);
+    int s = magnitudeCategory(block[z]);
     ++ac[((run & 15) << 4) | (s & 15)];
     k = z + 1;
   }
@@ -208,79 +243,6 @@ bool replaceTableIfNeeded(JpegFile* file, int slot, const int64_t counts[256]) {
   return true;
 }
 
-// The bitwise OR of the magnitudes of a plane's AC coefficients (DC entries left out).
-uint32_t acMagnitudes(const CoefficientPlane& plane) {
-  uint32_t bits = 0;
-  const int16_t* row = plane.coefficients;
-#ifdef __SSE2__
-  __m128i all = _mm_setzero_si128();
-  const __m128i notDc = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-  for (int32_t y = 0; y < plane.height; ++y, row += plane.width) {
-    __m128i keep = (y & 7) == 0 ? notDc : _mm_set1_epi16(-1);
-    for (int32_t x = 0; x < plane.width; x += 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-      __m128i magnitude = _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-      all = _mm_or_si128(all, _mm_and_si128(magnitude, keep));
-    }
-  }
-  alignas(16) uint16_t lanes[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
-  for (uint16_t lane : lanes) bits |= lane;
-#else
-  for (int32_t y = 0; y < plane.height; ++y, row += plane.width)
-    for (int32_t x = 0; x < plane.width; ++x) {
-      if ((y & 7) == 0 && (x & 7) == 0) continue;
-      int32_t v = row[x];
-      bits |= static_cast<uint32_t>(v < 0 ? -v : v);
-    }
-#endif
-  return bits;
-}
-
-// Without counting: true when no table can lack a code the planes need, so that the statistics pass
-// would replace nothing. The DC categories are found exactly along the output order; for AC, the
-// largest magnitude category bounds the symbols, and a table with codes for every run at every size
-// up to it, EOB and ZRL codes them all.
-bool tablesCoverPlanes(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientPlane* planes) {
-  for (int p = 0; p < ns; ++p) {
-    const HuffmanTable& ac = file->huffman[sc[p].acTable];
-    int maxSize = magnitudeCategory(static_cast<int32_t>(acMagnitudes(planes[p])));
-    if (maxSize > 15 || ac.codes[SymbolEob].length == 0) return false;
-    if (maxSize > 0 && ac.codes[SymbolZrl].length == 0) return false;
-    for (int run = 0; run < 16; ++run)
-      for (int size = 1; size <= maxSize; ++size)
-        if (ac.codes[(run << 4) | size].length == 0) return false;
-  }
-  uint32_t needed[HuffmanSlotCount] = {};
-  int32_t predictors[ScanComponentSlots] = {0, 0, 0, 0};
-  int32_t sinceRestart = 0;
-  for (int32_t row = 0; row < file->mcuRows; ++row) {
-    for (int32_t column = 0; column < file->mcuColumns; ++column) {
-      if (file->restartInterval > 0 && sinceRestart == file->restartInterval) {
-        sinceRestart = 0;
-        std::memset(predictors, 0, sizeof predictors);
-      }
-      for (int p = 0; p < ns; ++p) {
-        int32_t stride = planes[p].width;
-        for (int32_t by = 0; by < sc[p].v; ++by) {
-          const int16_t* line =
-              planes[p].coefficients + (int64_t(row) * sc[p].v + by) * 8 * stride + int64_t(column) * sc[p].h * 8;
-          for (int32_t bx = 0; bx < sc[p].h; ++bx) {
-            int32_t dc = line[8 * bx];
-            needed[sc[p].dcTable] |= 1u << magnitudeCategory(dc - predictors[p]);
-            predictors[p] = dc;
-          }
-        }
-      }
-      ++sinceRestart;
-    }
-  }
-  for (int slot = 0; slot < HuffmanSlotCount; ++slot)
-    for (int category = 0; category <= 16; ++category)
-      if ((needed[slot] >> category & 1) && file->huffman[slot].codes[category].length == 0) return false;
-  return true;
-}
-
 bool planesFitGeometry(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientPlane* planes) {
   if (ns < 1 || ns > ScanComponentSlots) return false;
   for (int p = 0; p < ns; ++p) {
@@ -296,6 +258,135 @@ bool planesFitGeometry(const JpegFile* file, int ns, const ScanComponent* sc, co
 
 }  // namespace
 
+// The first block of block row `by` of the MCU at (row, column) of a component.
+inline const int16_t* mcuBlock(const BlockPlane& plane, const ScanComponent& sc, int32_t row, int32_t column,
+                               int32_t by, int32_t firstBlockRow) {
+  return plane.blocks + ((int64_t(row) * sc.v + by - firstBlockRow) * plane.blockColumns + int64_t(column) * sc.h) * 64;
+}
+
+struct ScanEncoder {
+  JpegFile* file;
+  bool statisticsPass;
+  int ns;
+  ScanComponent components[ScanComponentSlots];
+  int32_t predictors[ScanComponentSlots];
+  int32_t restartInterval;
+  int32_t sinceRestart;  // MCUs since the last restart marker
+  int restartNumber;     // n of the next RSTn
+  ScanWriter writer;
+  int64_t counts[HuffmanSlotCount][256];  // statistics pass
+  Code codes[HuffmanSlotCount][256];      // output pass
+};
+
+ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots]) {
+  ScanEncoder* e = static_cast<ScanEncoder*>(std::calloc(1, sizeof(ScanEncoder)));
+  if (!e) {
+    file->error = JpegErrorValue;
+    return nullptr;
+  }
+  e->file = file;
+  e->statisticsPass = stream == nullptr;
+  e->ns = ns;
+  for (int p = 0; p < ns && p < ScanComponentSlots; ++p) e->components[p] = scanComponents[p];
+  e->restartInterval = file->restartInterval;
+  e->writer = ScanWriter{stream, nullptr, 0, 0, 64, false, 0};
+  if (stream) {
+    for (int slot = 0; slot < HuffmanSlotCount; ++slot) {
+      for (int i = 0; i < 256; ++i) {
+        const HuffmanCode& c = file->huffman[slot].codes[i];
+        int length = c.length > 16 ? 16 : c.length;
+        e->codes[slot][i] = packCode(uint32_t(c.code) & ((1u << length) - 1), length);
+      }
+    }
+    e->writer.chunk = static_cast<uint8_t*>(std::malloc(OutputChunkSize));
+    if (!e->writer.chunk) {
+      file->error = JpegErrorValue;
+      std::free(e);
+      return nullptr;
+    }
+  }
+  return e;
+}
+
+void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
+                  const int32_t firstBlockRow[ScanComponentSlots]) {
+  ScanWriter w = e->writer;  // a local, kept in registers
+  for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
+    if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
+      e->sinceRestart = 0;
+      if (!e->statisticsPass) {
+        padToByte(w);
+        w.chunk[w.used++] = 0xFF;
+        w.chunk[w.used++] = static_cast<uint8_t>(0xD0 + e->restartNumber);
+        e->restartNumber = (e->restartNumber + 1) & 7;
+      }
+      std::memset(e->predictors, 0, sizeof e->predictors);
+    }
+    if (e->statisticsPass) {
+      for (int p = 0; p < e->ns; ++p) {
+        const ScanComponent& sc = e->components[p];
+        for (int32_t by = 0; by < sc.v; ++by) {
+          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
+          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64)
+            countBlockSymbols(block, e->predictors[p], e->counts[sc.dcTable], e->counts[sc.acTable]);
+        }
+      }
+    } else {
+      McuBlocks mcu;
+      mcu.count = 0;
+      for (int p = 0; p < e->ns; ++p) {
+        const ScanComponent& sc = e->components[p];
+        for (int32_t by = 0; by < sc.v; ++by) {
+          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
+          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64) {
+            if (mcu.count == McuBlockLimit) {  // sampling factors beyond the baseline's: in groups
+              encodeMcu(w, mcu);
+              mcu.count = 0;
+            }
+            mcu.block[mcu.count] = block;
+            mcu.predictor[mcu.count] = &e->predictors[p];
+            mcu.dc[mcu.count] = e->codes[sc.dcTable];
+            mcu.ac[mcu.count] = e->codes[sc.acTable];
+            ++mcu.count;
+          }
+        }
+      }
+      encodeMcu(w, mcu);
+    }
+    ++e->sinceRestart;
+  }
+  e->writer = w;
+}
+
+bool encoderLacksCode(const ScanEncoder* e) { return (e->writer.absent & CodeAbsent) != 0; }
+
+void abandonScanEncoding(ScanEncoder* e) {
+  if (!e) return;
+  std::free(e->writer.chunk);
+  std::free(e);
+}
+
+bool endScanEncoding(ScanEncoder* e) {
+  if (!e) return false;
+  bool ok = true;
+  JpegFile* file = e->file;
+  if (e->statisticsPass) {
+    for (int slot = 0; slot < HuffmanSlotCount && ok; ++slot)
+      if (file->huffman[slot].defined) ok = replaceTableIfNeeded(file, slot, e->counts[slot]);
+  } else {
+    padToByte(e->writer);
+    flushChunk(e->writer);
+    if (e->writer.failed) {
+      file->error = JpegErrorOpenImage;  // the destination cannot be written (disk full)
+      ok = false;
+    }
+    std::free(e->writer.chunk);
+  }
+  std::free(e);
+  return ok;
+}
+
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots],
                 const CoefficientPlane planes[ScanComponentSlots]) {
@@ -303,90 +394,38 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
     file->error = JpegErrorValue;
     return false;
   }
-  int32_t predictors[ScanComponentSlots] = {0, 0, 0, 0};
-  int32_t restartInterval = file->restartInterval;
-  int32_t sinceRestart = 0;
-  int restartNumber = 0;
-
-  int64_t (*counts)[256] = nullptr;
-  Code codes[HuffmanSlotCount][256];
-  ScanWriter w{stream, nullptr, 0, 0, 0, false};
-  if (statisticsPass && tablesCoverPlanes(file, ns, scanComponents, planes)) return true;
-  if (statisticsPass) {
-    counts = static_cast<int64_t(*)[256]>(std::calloc(HuffmanSlotCount, sizeof *counts));
-    if (!counts) {
+  // The planes of the interface (8x8 tiles of a row-major grid) in the engine's block layout.
+  BlockPlane blocks[ScanComponentSlots] = {};
+  for (int p = 0; p < ns; ++p) {
+    BlockPlane& b = blocks[p];
+    b.blockColumns = planes[p].width / 8;
+    b.blockRows = planes[p].height / 8;
+    size_t bytes = size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t);
+    b.blocks = static_cast<int16_t*>(allocatePlaneMemory(bytes));
+    if (!b.blocks) {
       file->error = JpegErrorValue;
+      freeBlockPlanes(blocks);
       return false;
     }
-  } else {
-    for (int slot = 0; slot < HuffmanSlotCount; ++slot) {
-      for (int i = 0; i < 256; ++i) {
-        const HuffmanCode& c = file->huffman[slot].codes[i];
-        int length = c.length > 16 ? 16 : c.length;
-        codes[slot][i] = Code{uint32_t(c.code) & ((1u << length) - 1), length};
+    for (int64_t y = 0; y < b.blockRows; ++y)
+      for (int64_t x = 0; x < b.blockColumns; ++x) {
+        int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
+        const int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
+        for (int k = 0; k < 64; ++k) block[k] = tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)];
       }
-    }
-    w.chunk = static_cast<uint8_t*>(std::malloc(OutputChunkSize));
-    if (!w.chunk) {
-      file->error = JpegErrorValue;
-      return false;
-    }
   }
-
-  TileOffsets offsets[ScanComponentSlots];
-  for (int p = 0; p < ns; ++p) prepareTileOffsets(&offsets[p], planes[p].width);
-
-  bool ok = true;
-  for (int32_t row = 0; row < file->mcuRows && ok; ++row) {
-    for (int32_t column = 0; column < file->mcuColumns; ++column) {
-      if (restartInterval > 0 && sinceRestart == restartInterval) {
-        sinceRestart = 0;
-        if (!statisticsPass) {
-          padToByte(w);
-          w.chunk[w.used++] = 0xFF;
-          w.chunk[w.used++] = static_cast<uint8_t>(0xD0 + restartNumber);
-          restartNumber = (restartNumber + 1) & 7;
-        }
-        std::memset(predictors, 0, sizeof predictors);
-      }
-      for (int p = 0; p < ns; ++p) {
-        const ScanComponent& sc = scanComponents[p];
-        int32_t stride = planes[p].width;
-        for (int32_t by = 0; by < sc.v; ++by) {
-          const int16_t* line =
-              planes[p].coefficients + (int64_t(row) * sc.v + by) * 8 * stride + int64_t(column) * sc.h * 8;
-          for (int32_t bx = 0; bx < sc.h; ++bx) {
-            const int16_t* tile = line + 8 * bx;
-            if (statisticsPass)
-              countBlockSymbols(tile, offsets[p], predictors[p], counts[sc.dcTable], counts[sc.acTable]);
-            else
-              encodeBlock(w, tile, offsets[p], predictors[p], codes[sc.dcTable], codes[sc.acTable]);
-          }
-        }
-      }
-      ++sinceRestart;
-    }
-    if (!statisticsPass && file->ProgressCallback &&
-        !file->ProgressCallback(file->progressUser, 1, static_cast<int>(int64_t(row) * 100 / file->mcuRows))) {
-      file->error = JpegErrorAborted;
+  ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
+  bool ok = e != nullptr;
+  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  for (int32_t row = 0; ok && row < file->mcuRows; ++row) {
+    encodeMcuRow(e, row, blocks, firstBlockRow);
+    if (!statisticsPass && !reportTransformProgress(file, 1, row, file->mcuRows)) {
+      abandonScanEncoding(e);
+      e = nullptr;
       ok = false;
     }
   }
-
-  if (statisticsPass) {
-    for (int slot = 0; slot < HuffmanSlotCount && ok; ++slot)
-      if (file->huffman[slot].defined) ok = replaceTableIfNeeded(file, slot, counts[slot]);
-    std::free(counts);
-    return ok;
-  }
-  if (ok) {
-    padToByte(w);
-    flushChunk(w);
-    if (w.failed) {
-      file->error = JpegErrorOpenImage;  // the destination cannot be written (disk full)
-      ok = false;
-    }
-  }
-  std::free(w.chunk);
+  if (e) ok = endScanEncoding(e);
+  freeBlockPlanes(blocks);
   return ok;
 }

@@ -1,9 +1,14 @@
 // The transform of one file: read it once, decode the scan into transformed planes, choose the
 // Huffman tables, and write the source's bytes with the DHT segments rewritten, the new scan, and the
-// frame header and quantization tables patched into the transformed geometry.
+// frame header and quantization tables patched into the transformed geometry. The scan is first coded
+// with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
+// made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
+// go row by row without planes for the whole image.
 #include <cstdlib>
 #include <cstring>
 
+#include "transform/block_planes.h"
+#include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
 
@@ -152,21 +157,9 @@ bool checkFrame(JpegFile* file, bool mirrorX, bool mirrorY) {
   return true;
 }
 
-bool rewrite(JpegFile* file, JpegStream* source, FILE* destination, CoefficientPlane planes[ScanComponentSlots],
-             bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  if (!readJpegSegments(file, source, false, false, true, true)) return false;
-  if (!checkFrame(file, mirrorX, mirrorY)) return false;
-  int64_t sosPosition = file->markerIndex.offsets[0xDA];
-  int32_t sosLength = file->markerIndex.lengths[0xDA];
-  ScanComponent scanComponents[ScanComponentSlots] = {};
-  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, planes, mirrorX, mirrorY,
-                      transpose, negative);
-  if (!ns) return false;
-  int64_t scanEnd = streamTell(source);
-  if (!encodeScan(file, nullptr, true, ns, scanComponents, planes)) return false;
-
-  const uint8_t* bytes = streamWholeData(source);
-  int64_t size = fileLength(source);
+// Writes everything up to the end of the SOS segment under the current tables and geometry.
+bool writeHeader(JpegFile* file, FILE* destination, const uint8_t* bytes, int64_t size, int64_t sosPosition,
+                 int32_t sosLength) {
   HeaderBuffer header{nullptr, 0, 0, false};
   assembleHeader(file, header, bytes, size, sosPosition, sosLength);
   bool ok = !header.failed;
@@ -176,13 +169,146 @@ bool rewrite(JpegFile* file, JpegStream* source, FILE* destination, CoefficientP
     ok = false;
   }
   std::free(header.bytes);
-  if (!ok) return false;
-  if (!encodeScan(file, destination, false, ns, scanComponents, planes)) return false;
-  if (scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-    file->error = JpegErrorOpenImage;
-    return false;
+  return ok;
+}
+
+// Truncates the destination to start the output again; false (error 12, stream closed) on failure.
+bool restartOutput(JpegFile* file, FILE** destination, const char* destinationPath) {
+  *destination = std::freopen(destinationPath, "wb", *destination);
+  if (*destination) return true;
+  file->error = JpegErrorOpenImage;
+  return false;
+}
+
+enum class Outcome { Done, Failed, LacksCode };
+
+// Row by row for transforms whose output MCU rows are the source MCU rows in the same order: each
+// row is decoded into a window of one MCU row and coded at once with the file's own tables.
+// LacksCode when a table cannot code the output (nothing is kept; the caller starts again).
+Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
+                   TransformFlags flags) {
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = 0;
+  ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
+  if (!d) return Outcome::Failed;
+  if (scanCannotFill(d)) {  // the whole-plane path finds where such a scan fails
+    endScanDecoding(d, nullptr);
+    return Outcome::LacksCode;
   }
-  return true;
+  finishTransformGeometry(file, scanComponents, ns, flags);  // width or height only: rows keep their order
+  BlockPlane rows[ScanComponentSlots] = {};
+  int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  Outcome outcome = Outcome::Failed;
+  ScanEncoder* e = nullptr;
+  const uint8_t* bytes = streamWholeData(source);
+  int64_t size = fileLength(source);
+  for (int p = 0; p < ns; ++p) {
+    int32_t columns, blockRows;
+    sourceBlockGrid(d, p, &columns, &blockRows);
+    rows[p].blockColumns = columns;
+    rows[p].blockRows = scanComponents[p].v;
+    rows[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(size_t(columns) * size_t(rows[p].blockRows) * 64 * 2));
+    if (!rows[p].blocks) {
+      file->error = JpegErrorValue;
+      goto done;
+    }
+  }
+  if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) goto done;
+  e = beginScanEncoding(file, destination, ns, scanComponents);
+  if (!e) goto done;
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
+    if (!decodeMcuRow(d, row, rows, firstBlockRow) || !reportTransformProgress(file, 0, row, file->mcuRows))
+      goto done;
+    encodeMcuRow(e, row, rows, firstBlockRow);
+    if (encoderLacksCode(e)) {
+      outcome = Outcome::LacksCode;
+      goto done;
+    }
+    if (!reportTransformProgress(file, 1, row, file->mcuRows)) goto done;
+  }
+  endScanDecoding(d, source);
+  d = nullptr;
+  {
+    int64_t scanEnd = streamTell(source);
+    bool ok = endScanEncoding(e);
+    e = nullptr;
+    if (ok && scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
+      file->error = JpegErrorOpenImage;
+      ok = false;
+    }
+    outcome = ok ? Outcome::Done : Outcome::Failed;
+  }
+done:
+  abandonScanEncoding(e);
+  endScanDecoding(d, nullptr);
+  freeBlockPlanes(rows);
+  return outcome;
+}
+
+// The output pass over whole planes. LacksCode (when allowed) as soon as a row needs a missing code.
+Outcome encodeOutput(JpegFile* file, FILE* destination, int ns, const ScanComponent* scanComponents,
+                     const BlockPlane* planes, bool stopOnLackingCode) {
+  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  ScanEncoder* e = beginScanEncoding(file, destination, ns, scanComponents);
+  if (!e) return Outcome::Failed;
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    encodeMcuRow(e, row, planes, firstBlockRow);
+    if (stopOnLackingCode && encoderLacksCode(e)) {
+      abandonScanEncoding(e);
+      return Outcome::LacksCode;
+    }
+    if (!reportTransformProgress(file, 1, row, file->mcuRows)) {
+      abandonScanEncoding(e);
+      return Outcome::Failed;
+    }
+  }
+  return endScanEncoding(e) ? Outcome::Done : Outcome::Failed;
+}
+
+bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
+                   BlockPlane planes[ScanComponentSlots], int64_t sosPosition, int32_t sosLength,
+                   TransformFlags flags) {
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = decodeScanIntoBlocks(file, source, scanComponents, sosPosition + 4, sosLength, planes, flags);
+  if (!ns) return false;
+  int64_t scanEnd = streamTell(source);
+  const uint8_t* bytes = streamWholeData(source);
+  int64_t size = fileLength(source);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {  // count the symbols and replace the tables that lack a code
+      if (!restartOutput(file, destination, destinationPath)) return false;
+      const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+      ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
+      if (!counter) return false;
+      for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
+      if (!endScanEncoding(counter)) return false;
+    }
+    if (!writeHeader(file, *destination, bytes, size, sosPosition, sosLength)) return false;
+    Outcome outcome = encodeOutput(file, *destination, ns, scanComponents, planes, attempt == 0);
+    if (outcome == Outcome::Failed) return false;
+    if (outcome == Outcome::LacksCode) continue;
+    if (scanEnd < size && !writeAll(*destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
+      file->error = JpegErrorOpenImage;
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
+             BlockPlane planes[ScanComponentSlots], TransformFlags flags) {
+  if (!readJpegSegments(file, source, false, false, true, true)) return false;
+  if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
+  int64_t sosPosition = file->markerIndex.offsets[0xDA];
+  int32_t sosLength = file->markerIndex.lengths[0xDA];
+  if (!flags.mirrorY && !flags.transpose) {
+    Outcome outcome = streamRows(file, source, *destination, sosPosition, sosLength, flags);
+    if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
+    if (!restartOutput(file, destination, destinationPath)) return false;
+  }
+  return rewritePlanes(file, source, destination, destinationPath, planes, sosPosition, sosLength, flags);
 }
 
 }  // namespace
@@ -190,7 +316,7 @@ bool rewrite(JpegFile* file, JpegStream* source, FILE* destination, CoefficientP
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
                        bool mirrorY, bool transpose, bool negative) {
   resetJpegFile(file);
-  CoefficientPlane planes[ScanComponentSlots] = {};
+  BlockPlane planes[ScanComponentSlots] = {};
   JpegStream* source = openJpegFile(file, sourcePath);
   if (!source) return false;
   // The source is read whole before the destination (which may be the same file) is truncated.
@@ -205,12 +331,13 @@ bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* desti
     closeStream(source);
     return false;
   }
-  bool ok = rewrite(file, source, destination, planes, mirrorX, mirrorY, transpose, negative);
-  if (std::fclose(destination) != 0 && ok) {
+  bool ok = rewrite(file, source, &destination, destinationPath, planes,
+                    TransformFlags{mirrorX, mirrorY, transpose, negative});
+  if (destination && std::fclose(destination) != 0 && ok) {
     file->error = JpegErrorOpenImage;
     ok = false;
   }
   closeStream(source);
-  freeCoefficientPlanes(planes);
+  freeBlockPlanes(planes);
   return ok;
 }

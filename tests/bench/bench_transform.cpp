@@ -1,13 +1,13 @@
 // Lossless transforms of a 24-megapixel 4:2:0 photograph against jpegtran, measured in the same run:
-// median wall time of each of the six commands and the peak memory of both, each run in its own
-// process (ours forked, jpegtran started), from fork to exit. Usage: bench_transform [runs] [image.jpg]
+// median CPU time (user + system) of each of the six commands and the peak memory of both, each run
+// in its own process (ours forked, jpegtran started), so a busy machine moves the figures little.
+// Usage: bench_transform [runs] [image.jpg]
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,17 +24,18 @@ struct Measure {
   bool ok;
 };
 
-// Runs body in a child process; wall time from fork to exit and the child's peak resident size.
+double toSeconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// Runs body in a child process; its CPU time (user + system) and peak resident size.
 template <typename Body>
 Measure inChild(Body body) {
   std::fflush(stdout);  // the child must not write the parent's buffered output again
-  auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) _exit(body() ? 0 : 1);
   int status = 0;
   struct rusage usage {};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {0, 0, false};
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
   return {seconds, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
@@ -61,6 +62,17 @@ Measure runOurs(const TransformFlags& f, const std::string& in, const std::strin
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The lowest and highest of the per-run ratios ours / jpegtran (runs paired in order).
+void ratioSpread(const std::vector<double>& a, const std::vector<double>& b, double* low, double* high) {
+  *low = 1e9;
+  *high = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    double r = b[i] > 0 ? a[i] / b[i] : 0;
+    *low = std::min(*low, r);
+    *high = std::max(*high, r);
+  }
 }
 
 bool haveTool(const char* name) {
@@ -110,9 +122,9 @@ int main(int argc, char** argv) {
       {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
       {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
   };
-  std::printf("image %s, %d runs each, medians\n", image.c_str(), runs);
-  std::printf("%-13s %10s %10s %7s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time", "ours MiB",
-              "jpegtran", "memory");
+  std::printf("image %s, %d runs each, medians of CPU time (user + system)\n", image.c_str(), runs);
+  std::printf("%-13s %10s %10s %7s %13s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time",
+              "time spread", "ours MiB", "jpegtran", "memory");
   bool failed = false;
   for (const Row& row : rows) {
     const TransformCommand* command = findTransformCommand(row.command);
@@ -131,8 +143,10 @@ int main(int argc, char** argv) {
       toolPeak = std::max(toolPeak, b.peakKiB);
     }
     double ourMs = 1000 * median(ourTimes), toolMs = 1000 * median(toolTimes);
-    std::printf("%-13s %10.1f %10.1f %6.2fx %10.1f %10.1f %6.2fx%s\n", row.command, ourMs, toolMs,
-                toolMs > 0 ? ourMs / toolMs : 0, ourPeak / 1024.0, toolPeak / 1024.0,
+    double low, high;
+    ratioSpread(ourTimes, toolTimes, &low, &high);
+    std::printf("%-13s %10.1f %10.1f %6.2fx %6.2f-%5.2fx %10.1f %10.1f %6.2fx%s\n", row.command, ourMs, toolMs,
+                toolMs > 0 ? ourMs / toolMs : 0, low, high, ourPeak / 1024.0, toolPeak / 1024.0,
                 toolPeak > 0 ? double(ourPeak) / toolPeak : 0,
                 row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "");
   }

@@ -3,6 +3,7 @@
 // replaced Huffman tables, progress and cancel, and the refusals with their error codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -416,6 +417,58 @@ std::string hostileFile(const std::string& name) {
   }
 #endif
   return path;
+}
+
+// The canonical code (T.81 annex C) of a symbol of a table, as a string of '0' and '1'.
+std::string codeOf(const HuffmanSpec& spec, int symbol) {
+  uint32_t code = 0;
+  size_t k = 0;
+  for (int L = 1; L <= 16; ++L, code <<= 1) {
+    for (int i = 0; i < spec.counts[L - 1]; ++i, ++code) {
+      if (spec.symbols[k++] != symbol) continue;
+      std::string bits;
+      for (int b = L - 1; b >= 0; --b) bits += (code >> b & 1) ? '1' : '0';
+      return bits;
+    }
+  }
+  ADD_FAILURE() << "no code for symbol " << symbol;
+  return "";
+}
+
+// A symbol whose run passes the last position ends the block before its magnitude bits: they are
+// the next block's DC code. The scan is long enough for the decoder's fast path to read it.
+TEST(TransformJpegFile, RunPastTheLastPositionLeavesItsMagnitudeBitsToTheNextBlock) {
+  FixtureImage image = makeFixture(256, 8, greySampling(), 1);  // one row of 32 blocks
+  Bytes file = encodeFixture(image);
+  size_t sos = segmentsOf(file, 0xDA)[0];
+  file.resize(sos + 2 + (size_t(file[sos + 2]) << 8 | file[sos + 3]));
+  const HuffmanSpec dc = dcTableSpec(), ac = fullAcTableSpec();
+  std::string bits = codeOf(dc, 0);                                                  // block 0: DC 0,
+  bits += codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF1);  // run to 64
+  bits += codeOf(dc, 1) + "1" + codeOf(ac, 0x00);                                     // block 1: DC +1
+  for (int block = 2; block < 32; ++block) bits += codeOf(dc, 0) + codeOf(ac, 0x00);  // the rest: zero
+  while (bits.size() % 8) bits += '1';
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    file.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    if (file.back() == 0xFF) file.push_back(0x00);
+  }
+  file.insert(file.end(), {0xFF, 0xD9});
+  std::string source = scratchPath("run_past_end.jpg");
+  writeFileBytes(source, file);
+
+  std::vector<int16_t> expected(256 * 8, 0);
+  for (int column = 8; column < 256; column += 8) expected[column] = 1;  // DC 1 from block 1 on
+  FileCoefficients read = readCoefficients(source);
+  ASSERT_EQ(1u, read.planes.size());
+  EXPECT_TRUE(read.planes[0] == expected);
+  // The same through the row-by-row path: mirrored, block 0 is last.
+  std::string mirrored = scratchPath("run_past_end_mirrored.jpg");
+  ASSERT_TRUE(runTransform("mirror-x", source, mirrored));
+  std::reverse(expected.begin(), expected.begin() + 256);
+  for (int column = 0; column < 256; column += 8) std::swap(expected[column], expected[column + 7]);
+  FileCoefficients back = readCoefficients(mirrored);
+  ASSERT_EQ(1u, back.planes.size());
+  EXPECT_TRUE(back.planes[0] == expected);
 }
 
 TEST(TransformJpegFile, HostileInputsAreRefusedInsteadOfWrittenDamaged) {

@@ -1,0 +1,26 @@
+// Plane memory: on Linux aligned to 2 MiB and advised for transparent huge pages (a plane is written
+// in transposed order, one 4 KiB page fault and one TLB miss per block otherwise); plain heap elsewhere.
+#include "transform/plane_memory.h"
+
+#include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+enum : size_t { LargePageSize = size_t(2) << 20 };
+}
+
+void* allocatePlaneMemory(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= LargePageSize) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, LargePageSize, bytes) != 0) return nullptr;
+    madvise(memory, bytes & ~(LargePageSize - 1), MADV_HUGEPAGE);  // a hint: failure changes nothing
+    return memory;
+  }
+#endif
+  return std::malloc(bytes);
+}
+
+void freePlaneMemory(void* memory) { std::free(memory); }
