@@ -40,11 +40,12 @@ if command -v clang++ >/dev/null; then
       name="$(basename "$target")"
       corpus="$top/build/fuzz/corpus/$name"
       mkdir -p "$corpus"
-      seeds="$top/tests/fuzz/seeds/${name#fuzz_}"
-      [ -d "$seeds" ] || seeds=""
+      seeds=()
+      [ -d "$top/tests/fuzz/seeds/${name#fuzz_}" ] && seeds+=("$top/tests/fuzz/seeds/${name#fuzz_}")
+      [ -d "$top/../shared/corpus" ] && seeds+=("$top/../shared/corpus")  # real photographs, read only
       echo "-- $name"
-      "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" $seeds >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
+      "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+        -print_final_stats=0 "$corpus" "${seeds[@]}" >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
     done
   else
     failed+=(fuzz-build)
@@ -57,7 +58,7 @@ if configure "$win" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmak
   display="$("$top/scripts/wine-session.sh" start "$win")"
   trap '"$top/scripts/wine-session.sh" stop "$win"' EXIT
   DISPLAY="$display" WINEPREFIX="$win/wineprefix" \
-    ctest --test-dir "$win" -j "$jobs" --output-on-failure || failed+=(wine)
+    ctest --test-dir "$win" -j "$(( jobs < 4 ? jobs : 4 ))" --output-on-failure || failed+=(wine)
   "$top/scripts/wine-session.sh" stop "$win"
   trap - EXIT
   echo "Screenshots for review: $win/screenshots"

@@ -32,9 +32,10 @@ start)
   wineserver -p >/dev/null 2>&1 </dev/null
   keeper="$(find "$build" -name qm_wine_keeper.exe -print -quit)"
   if [ -n "$keeper" ]; then
-    setsid wine "$keeper" >/dev/null 2>&1 </dev/null &
+    rm -f "$state/keeper.ready"
+    setsid wine "$keeper" "Z:${state//\//\\}\\keeper.ready" >/dev/null 2>&1 </dev/null &
     echo $! > "$state/keeper.pid"
-    sleep 1
+    for _ in $(seq 1 600); do [ -e "$state/keeper.ready" ] && break; sleep 0.1; done
   fi
   echo "${DISPLAY:-}"
   ;;

@@ -41,15 +41,6 @@ void clearValueText(ValueText* t) {
   if (t->text) t->text[0] = 0;
 }
 
-uint16_t read16(const uint8_t* p, TiffByteOrder order) {
-  return order == TiffBigEndian ? static_cast<uint16_t>((p[0] << 8) | p[1])
-                                : static_cast<uint16_t>((p[1] << 8) | p[0]);
-}
-uint32_t read32(const uint8_t* p, TiffByteOrder order) {
-  return order == TiffBigEndian
-             ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
-             : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-}
 
 // Decimal digits of an unsigned number into out (no terminator); returns the length.
 size_t unsignedText(uint32_t value, char* out) {
@@ -244,7 +235,7 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
   const uint8_t* bytes = entry.value;
   if (size > 4) {
     // The value must lie inside the block; values past its end (or sizes beyond 32 bits) give no row.
-    uint32_t offset = read32(entry.value, block.byteOrder);
+    uint32_t offset = tiffRead32(entry.value, block.byteOrder);
     if (offset > block.size || size > block.size - offset) return true;
     if (valueBudget) {
       if (size > *valueBudget) return true;
@@ -280,13 +271,13 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
         break;
       }
       case ExifTypeShort:
-        v = static_cast<int16_t>(read16(bytes + 2 * i, order));
+        v = static_cast<int16_t>(tiffRead16(bytes + 2 * i, order));
         pieceLength = signedText(v, piece);
         storeValue(&stored, v);
         break;
       case ExifTypeLong:
       case ExifTypeSLong: {
-        uint32_t raw = read32(bytes + 4 * i, order);
+        uint32_t raw = tiffRead32(bytes + 4 * i, order);
         v = static_cast<int32_t>(raw);
         pieceLength = entry.type == ExifTypeLong ? unsignedText(raw, piece) : signedText(v, piece);
         storeValue(&stored, entry.type == ExifTypeLong ? double(raw) : double(v));
@@ -294,8 +285,8 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
       }
       case ExifTypeRational:
       case ExifTypeSRational: {
-        uint32_t num = read32(bytes + 8 * i, order);
-        uint32_t den = read32(bytes + 8 * i + 4, order);
+        uint32_t num = tiffRead32(bytes + 8 * i, order);
+        uint32_t den = tiffRead32(bytes + 8 * i + 4, order);
         double d = 0;
         if (den != 0) {
           d = entry.type == ExifTypeRational

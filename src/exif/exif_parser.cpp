@@ -18,15 +18,6 @@ struct ParseState {
   uint64_t valueBudget;              // out-of-line value bytes still allowed
 };
 
-uint16_t read16(const uint8_t* p, TiffByteOrder order) {
-  return order == TiffBigEndian ? static_cast<uint16_t>((p[0] << 8) | p[1])
-                                : static_cast<uint16_t>((p[1] << 8) | p[0]);
-}
-uint32_t read32(const uint8_t* p, TiffByteOrder order) {
-  return order == TiffBigEndian
-             ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
-             : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-}
 
 const ExifTag* findTag(uint32_t kind, uint16_t tag) {
   const ExifTag* table = kind == ExifKindGps ? GpsTagTable : ExifTagTable;
@@ -45,19 +36,19 @@ void parseDirectory(JpegFile* file, ParseState* state, uint32_t offset, uint32_t
   state->visited[state->visitedCount++] = offset;
 
   if (offset > block.size || block.size - offset < 2) return;  // no entry count: empty
-  uint32_t entries = read16(block.data + offset, block.byteOrder);
+  uint32_t entries = tiffRead16(block.data + offset, block.byteOrder);
   uint32_t position = offset + 2;
   for (uint32_t n = 0; n < entries; ++n, position += 12) {
     if (block.size - position < 12) return;  // the directory runs past the block
     const uint8_t* raw = block.data + position;
     ExifEntry entry;
-    entry.tag = read16(raw, block.byteOrder);
-    entry.type = read16(raw + 2, block.byteOrder);
-    entry.count = read32(raw + 4, block.byteOrder);
+    entry.tag = tiffRead16(raw, block.byteOrder);
+    entry.type = tiffRead16(raw + 2, block.byteOrder);
+    entry.count = tiffRead32(raw + 4, block.byteOrder);
     std::memcpy(entry.value, raw + 8, 4);
     if (entry.tag == ExifKindExif || entry.tag == ExifKindGps) {
-      uint32_t target = entry.type == ExifTypeShort ? read16(entry.value, block.byteOrder)
-                                                    : read32(entry.value, block.byteOrder);
+      uint32_t target = entry.type == ExifTypeShort ? tiffRead16(entry.value, block.byteOrder)
+                                                    : tiffRead32(entry.value, block.byteOrder);
       parseDirectory(file, state, target, entry.tag);
       continue;
     }
@@ -81,7 +72,7 @@ bool parseExifBlock(JpegFile* file, const uint8_t* data, size_t size) {
     file->error = JpegErrorExifHeader;
     return false;
   }
-  if (read16(data + 2, order) != 42) {
+  if (tiffRead16(data + 2, order) != 42) {
     file->error = JpegErrorExifVersion;
     return false;
   }
@@ -90,7 +81,7 @@ bool parseExifBlock(JpegFile* file, const uint8_t* data, size_t size) {
   state.visitedCount = 0;
   // Real blocks reference each value byte once; four times the block bounds hostile overlaps.
   state.valueBudget = 4 * static_cast<uint64_t>(state.block.size) + 65536;
-  parseDirectory(file, &state, read32(data + 4, order), ExifKindIfd0);
+  parseDirectory(file, &state, tiffRead32(data + 4, order), ExifKindIfd0);
   return true;
 }
 

@@ -9,6 +9,17 @@
 
 enum TiffByteOrder : int { TiffLittleEndian = 0, TiffBigEndian = 1 };
 
+// 16- and 32-bit unsigned values in the byte order of a block.
+inline uint16_t tiffRead16(const uint8_t* p, TiffByteOrder order) {
+  return order == TiffBigEndian ? static_cast<uint16_t>((p[0] << 8) | p[1])
+                                : static_cast<uint16_t>((p[1] << 8) | p[0]);
+}
+inline uint32_t tiffRead32(const uint8_t* p, TiffByteOrder order) {
+  return order == TiffBigEndian
+             ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+             : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
 // Directory kinds: named by the pointer tag that led to them.
 enum : uint32_t {
   ExifKindIfd0 = 0,

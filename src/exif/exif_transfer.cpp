@@ -7,26 +7,6 @@
 #include <cstring>
 
 namespace {
-// Passes over entropy-coded data like the segment reader; returns the position after the ending
-// marker's code, or -1 at end of file.
-int64_t passScan(JpegStream* s) {
-  for (;;) {
-    size_t available = 0;
-    const unsigned char* bytes = streamBuffered(s, &available);
-    if (available == 0) return -1;
-    const void* hit = std::memchr(bytes, 0xFF, available);
-    if (!hit) {
-      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
-      continue;
-    }
-    streamSeek(s, streamTell(s) + (static_cast<const unsigned char*>(hit) - bytes) + 1);
-    int next = streamGetByte(s);
-    if (next < 0) return -1;
-    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
-    return streamTell(s);
-  }
-}
-
 // Where the block comes from: a ".xif" stream or memory.
 struct BlockSource {
   JpegStream* xif;
@@ -99,7 +79,7 @@ bool findExifSegment(JpegFile* file, JpegStream* s, int64_t* offset, int64_t* le
       int ns = streamGetByte(s);
       if (ns < 0) return false;
       streamSeek(s, streamTell(s) + 2 * ns);
-      int64_t end = passScan(s);
+      int64_t end = skipEntropyCodedData(s);
       if (end < 0) return false;
       streamSeek(s, end - 2);
       continue;

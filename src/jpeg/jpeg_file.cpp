@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-XmpSegmentParserFunction XmpSegmentParser = nullptr;
 const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";
 
 static void clearDhtIndex(JpegFile* file) {

@@ -156,9 +156,5 @@ bool loadJpegFile(JpegFile* file, const char* path, bool readExif, bool readXmp)
 // (the texts then stay the caller's).
 bool addPropertyRow(JpegFile* file, int list, uint8_t nameId, char* name, char* value);
 
-// The XMP parser that readJpegSegments hands XMP APP1 segments to (stream just after the
-// signature, remaining = L - 2 - 28). Null: XMP segments are skipped. Installed by the XMP reader.
-typedef bool (*XmpSegmentParserFunction)(JpegFile* file, JpegStream* stream, int32_t remaining);
-extern XmpSegmentParserFunction XmpSegmentParser;
 // The 28-byte namespace identifier that begins an XMP APP1 payload (the zero byte follows it).
 extern const char XmpSignature[29];

@@ -2,6 +2,7 @@
 // The buffer is refilled only when a read or a view leaves it; seeks inside it are free.
 #include "jpeg/jpeg_stream.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,7 +119,8 @@ void streamSeek(JpegStream* s, int64_t position) {
 
 const unsigned char* streamView(JpegStream* s, size_t count, size_t* available) {
   if (count > StreamBufferSize) count = StreamBufferSize;
-  if (s->fill - s->pos < count) {
+  // A buffer that already reaches the end of the file has nothing more to read behind it.
+  if (s->fill - s->pos < count && s->bufferStart + static_cast<int64_t>(s->fill) < s->length) {
     // Move the unread bytes to the front, then read behind them.
     size_t keep = s->fill - s->pos;
     std::memmove(s->buffer, s->buffer + s->pos, keep);
@@ -138,4 +140,54 @@ int streamGetWord(JpegStream* s) {
   int low = streamGetByte(s);
   if (low < 0) return -1;
   return (high << 8) | low;
+}
+
+// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
+// Returns the position just after the ending marker's code, or -1 when the file ends first.
+int64_t skipEntropyCodedData(JpegStream* s) {
+  for (;;) {
+    size_t available = 0;
+    const unsigned char* bytes = streamBuffered(s, &available);
+    if (available == 0) return -1;
+    const void* hit = std::memchr(bytes, 0xFF, available);
+    if (!hit) {
+      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
+      continue;
+    }
+    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    streamSeek(s, streamTell(s) + static_cast<int64_t>(at) + 1);
+    int next = streamGetByte(s);
+    if (next < 0) return -1;
+    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
+    return streamTell(s);
+  }
+}
+
+bool streamLoadWhole(JpegStream* s) {
+  if (streamWholeData(s)) return true;
+  if (s->length < 0 || static_cast<uint64_t>(s->length) > SIZE_MAX - StreamBufferSize) return false;
+  size_t length = static_cast<size_t>(s->length);
+  // At least StreamBufferSize, so that the buffer keeps the capacity the other readers assume.
+  size_t capacity = length > StreamBufferSize ? length : StreamBufferSize;
+  unsigned char* whole = static_cast<unsigned char*>(std::malloc(capacity));
+  if (!whole) return false;
+  size_t got = 0;
+  if (seekFile(s->file, 0)) {
+    while (got < length) {
+      size_t n = std::fread(whole + got, 1, length - got, s->file);
+      if (n == 0) break;
+      got += n;
+    }
+  }
+  if (got != length) {
+    std::free(whole);
+    return false;
+  }
+  int64_t position = streamTell(s);
+  std::free(s->buffer);
+  s->buffer = whole;
+  s->bufferStart = 0;
+  s->fill = length;
+  s->pos = static_cast<size_t>(position);
+  return true;
 }

@@ -54,3 +54,17 @@ inline const unsigned char* streamBuffered(JpegStream* stream, size_t* available
 }
 // Big-endian 16-bit number, or -1 when the file ends first.
 int streamGetWord(JpegStream* stream);
+
+// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
+// Returns the position just after the ending marker's code, or -1 when the file ends first.
+int64_t skipEntropyCodedData(JpegStream* s);
+
+// Reads the whole file into memory once; from then on reads, seeks and views never touch the file
+// again (the transform walks the segments, decodes the scan and copies the rest from one read).
+// The position is kept. False, and the stream unchanged, when memory is short or the read fails.
+bool streamLoadWhole(JpegStream* stream);
+// The file's bytes when the stream holds all of them (after streamLoadWhole), else null.
+inline const unsigned char* streamWholeData(const JpegStream* stream) {
+  return stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length ? stream->buffer
+                                                                                        : nullptr;
+}

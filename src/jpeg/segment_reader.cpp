@@ -7,6 +7,7 @@
 
 #include "exif/exif_parser.h"
 #include "jpeg/jpeg_file.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 // Zig-zag position k -> natural (row-major) index, T.81 figure A.6.
@@ -143,27 +144,6 @@ bool readHuffmanTables(JpegFile* file, JpegStream* s, int payload) {
   return true;
 }
 
-// Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
-// Returns the position just after the ending marker's code, or -1 when the file ends first.
-int64_t skipScanData(JpegStream* s) {
-  for (;;) {
-    size_t available = 0;
-    const unsigned char* bytes = streamBuffered(s, &available);
-    if (available == 0) return -1;
-    const void* hit = std::memchr(bytes, 0xFF, available);
-    if (!hit) {
-      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
-      continue;
-    }
-    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
-    streamSeek(s, streamTell(s) + static_cast<int64_t>(at) + 1);
-    int next = streamGetByte(s);
-    if (next < 0) return -1;
-    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
-    return streamTell(s);
-  }
-}
-
 void readComment(JpegFile* file, JpegStream* s, int payload) {
   char* text = static_cast<char*>(std::malloc(static_cast<size_t>(payload) + 1));
   if (!text) return;  // out of memory: the comment stays as it was
@@ -189,8 +169,8 @@ void readMetadataSegment(JpegFile* file, JpegStream* s, int64_t start, int paylo
     if (payloadStartsWith(s, payload, "Exif", 4)) parseExifSegment(file, s, payload - 4);
     streamSeek(s, start);
   }
-  if (readXmp && XmpSegmentParser) {
-    if (payloadStartsWith(s, payload, XmpSignature, 28)) XmpSegmentParser(file, s, payload - 28);
+  if (readXmp) {
+    if (payloadStartsWith(s, payload, XmpSignature, 28)) parseXmpSegment(file, s, payload - 28);
     streamSeek(s, start);
   }
 }
@@ -241,7 +221,7 @@ bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp
       case 0xDA: {
         int ns = byteOrZero(s);
         streamSeek(s, streamTell(s) + 2 * ns);
-        int64_t end = skipScanData(s);
+        int64_t end = skipEntropyCodedData(s);
         if (end < 0) return true;  // the scan runs to the end of the file: a cut file reads as complete
         if (end - start > INT32_MAX - 2) return true;
         L = static_cast<int>(end - start);  // the next pass starts at the ending marker's 0xFF

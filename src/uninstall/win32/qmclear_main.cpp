@@ -1,4 +1,6 @@
 // Entry of the uninstaller qmclear.exe.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "uninstall/win32/uninstaller.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return UninstallMain(instance); }

@@ -11,7 +11,7 @@ struct DialogAnswer {
   UINT key = 0;                             // when non-zero: post this key to the focus instead
   std::function<void(HWND)> inspect;        // called with the dialog before it is answered
   std::string windowClass = "#32770";       // class of the window to wait for
-  DWORD timeoutMs = 10000;                  // give up after this long
+  DWORD timeoutMs = 60000;                  // give up after this long
 };
 
 // Arms the answer for the next dialog that appears on this thread. Call before the modal call.

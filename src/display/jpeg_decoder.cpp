@@ -1,0 +1,131 @@
+// Driver of the preview decoder: reads the file in one piece, parses its headers, and decodes
+// either straight through (one interleaved sequential scan) or scan by scan into coefficient
+// planes (progressive and multi-scan files) before the output stage runs over them.
+#include "display/jpeg_decoder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "display/jpeg_decoder_internal.h"
+#include "display/jpeg_output.h"
+
+struct JpegDecoder {
+  std::vector<uint8_t> bytes;  // the whole file
+  JpegImageInfo info;
+};
+
+namespace {
+
+using jpegdec::Frame;
+
+// Largest coefficient storage a multi-scan decode may take (bytes); beyond it the file is
+// refused rather than exhausting memory.
+constexpr unsigned long long kMaxPlaneBytes = 1ull << 30;
+
+bool allocatePlanes(Frame* f) {
+  unsigned long long total = 0;
+  for (int i = 0; i < f->componentCount; ++i)
+    total += (unsigned long long)f->comp[i].blocksW * f->comp[i].blocksH * 64 * sizeof(int16_t);
+  if (total > kMaxPlaneBytes || total > (unsigned long long)SIZE_MAX) return false;
+  try {
+    for (int i = 0; i < f->componentCount; ++i)
+      f->comp[i].coefs.assign((size_t)f->comp[i].blocksW * f->comp[i].blocksH * 64, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// True when this scan can be passed over at this size: AC bands of a component whose output
+// is the DC value alone.
+bool scanUnneeded(const Frame& f) {
+  return f.progressive && f.ss > 0 && f.comp[f.scanComp[0]].dcOnly;
+}
+
+}  // namespace
+
+JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
+  if (!data || size < 4) return nullptr;
+  std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
+  std::unique_ptr<Frame> f(new (std::nothrow) Frame);
+  if (!d || !f) return nullptr;
+  try {
+    d->bytes.assign(data, data + size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  f->data = d->bytes.data();
+  f->size = d->bytes.size();
+  if (jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
+  d->info.width = f->width;
+  d->info.height = f->height;
+  d->info.components = f->componentCount;
+  d->info.channels = f->componentCount == 1 ? 1 : 3;
+  d->info.progressive = f->progressive;
+  return d.release();
+}
+
+JpegDecoder* openJpegDecoder(const char* path) {
+  if (!path) return nullptr;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  std::vector<unsigned char> bytes;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  long length = ok ? std::ftell(file) : -1;
+  ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    try {
+      bytes.resize((size_t)length);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  ok = ok && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::fclose(file);
+  if (!ok) return nullptr;
+  return openJpegDecoderMemory(bytes.data(), bytes.size());
+}
+
+void closeJpegDecoder(JpegDecoder* decoder) { delete decoder; }
+
+const JpegImageInfo& jpegImageInfo(const JpegDecoder* decoder) { return decoder->info; }
+
+int jpegScaledSize(int fullSize, int scale) {
+  if (scale <= 0) return 0;
+  return (int)(((long long)fullSize + scale - 1) / scale);
+}
+
+JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixelTarget& target) {
+  if (!decoder || (scale != 1 && scale != 2 && scale != 4 && scale != 8)) return JpegDecodeStatus::Failed;
+  const JpegImageInfo& info = decoder->info;
+  if (!target.pixels || target.padBytes < 0 || (target.channels != 1 && target.channels != 3) ||
+      target.width != jpegScaledSize(info.width, scale) || target.height != jpegScaledSize(info.height, scale))
+    return JpegDecodeStatus::Failed;
+
+  std::unique_ptr<Frame> f(new (std::nothrow) Frame);
+  std::unique_ptr<jpegdec::OutputStage> out(new (std::nothrow) jpegdec::OutputStage);
+  if (!f || !out) return JpegDecodeStatus::Failed;
+  f->data = decoder->bytes.data();
+  f->size = decoder->bytes.size();
+  if (jpegdec::readSegmentsToScan(f.get()) != 1) return JpegDecodeStatus::Failed;
+
+  const bool streaming = !f->progressive && f->scanCount == f->componentCount;
+  if (!out->init(f.get(), scale, target, streaming)) return JpegDecodeStatus::Failed;
+  if (streaming) {
+    jpegdec::decodeScan(f.get(), out.get());
+  } else {
+    if (!allocatePlanes(f.get())) return JpegDecodeStatus::Failed;
+    int next = 1;
+    while (next == 1) {
+      if (scanUnneeded(*f)) jpegdec::skipToMarker(f.get());
+      else jpegdec::decodeScan(f.get(), nullptr);
+      next = jpegdec::readSegmentsToScan(f.get());
+    }
+    if (next < 0) f->damaged = true;
+    out->emitFromPlanes();
+  }
+  return f->damaged ? JpegDecodeStatus::Damaged : JpegDecodeStatus::Complete;
+}

@@ -1,0 +1,276 @@
+// Inverse DCT of one block (T.81 A.3.3) at 8x8, and reduced to 4x4, 2x2 or 1x1 by averaging
+// the 8x8 result over 2x2, 4x4 or 8x8 samples, folded into the transform's constants. Two
+// separable passes in fixed point (13-bit constants, 2 extra bits between the passes); the
+// 8x8 transform has an SSE2 form that gives exactly the results of the portable one.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "display/jpeg_decoder_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QM_IDCT_SSE2 1
+#endif
+
+namespace jpegdec {
+namespace {
+
+constexpr int kConstBits = 13;
+constexpr int kPass1Bits = 2;
+constexpr int kPass1Shift = kConstBits - kPass1Bits;      // 11
+constexpr int kPass2Shift = kConstBits + kPass1Bits + 3;  // 18
+
+// basis[n][u][i]: weight of frequency u in output sample i of an n-point result (n = 8, 4, 2),
+// i.e. sqrt(2) * C(u) * the mean of cos((2x + 1) u pi / 16) over the 8 / n samples x that
+// output i covers, scaled by 2^13. Two passes and the final 1/8 give the 1/4 C(u) C(v) of A.3.3.
+struct Basis {
+  int32_t w8[8][8];
+  int32_t w4[8][4];
+  int32_t w2[8][2];
+  Basis() {
+    const double pi = 3.14159265358979323846;
+    for (int u = 0; u < 8; ++u) {
+      double cu = (u == 0) ? std::sqrt(0.5) : 1.0;
+      for (int n : {8, 4, 2}) {
+        int span = 8 / n;
+        for (int i = 0; i < n; ++i) {
+          double sum = 0;
+          for (int k = 0; k < span; ++k) sum += std::cos((2 * (i * span + k) + 1) * u * pi / 16);
+          int32_t w = (int32_t)std::lround(std::sqrt(2.0) * cu * sum / span * (1 << kConstBits));
+          if (n == 8) w8[u][i] = w;
+          else if (n == 4) w4[u][i] = w;
+          else w2[u][i] = w;
+        }
+      }
+    }
+  }
+};
+const Basis kBasis;
+
+inline uint8_t clampSample(int64_t v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+#if !QM_IDCT_SSE2
+bool acAllZero(const int16_t* coef) {
+  for (int k = 1; k < 64; ++k)
+    if (coef[k]) return false;
+  return true;
+}
+#endif
+
+void fillBlock(uint8_t* out, int stride, int size, uint8_t value) {
+  for (int y = 0; y < size; ++y) std::memset(out + (size_t)y * stride, value, (size_t)size);
+}
+
+// The DC value alone: the mean of the block.
+uint8_t dcSample(const int16_t* coef, const uint16_t* quant) {
+  int64_t dc = (int64_t)coef[0] * quant[0];
+  return clampSample(((dc + 4) >> 3) + 128);
+}
+
+// Portable two-pass transform to n x n samples; 64-bit sums so that no coefficient of a damaged
+// file can overflow. Pass 1 runs down the columns, pass 2 along the rows.
+template <int N>
+void transformPortable(const int16_t* coef, const uint16_t* quant, const int32_t (*w)[N],
+                       uint8_t* out, int stride) {
+  int64_t mid[N][8];
+  for (int col = 0; col < 8; ++col) {
+    int64_t in[8];
+    for (int v = 0; v < 8; ++v) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    for (int i = 0; i < N; ++i) {
+      int64_t acc = 0;
+      for (int v = 0; v < 8; ++v) acc += in[v] * w[v][i];
+      mid[i][col] = (acc + (1 << (kPass1Shift - 1))) >> kPass1Shift;
+    }
+  }
+  for (int i = 0; i < N; ++i) {
+    uint8_t* row = out + (size_t)i * stride;
+    for (int j = 0; j < N; ++j) {
+      int64_t acc = 0;
+      for (int u = 0; u < 8; ++u) acc += mid[i][u] * w[u][j];
+      row[j] = clampSample(((acc + (1 << (kPass2Shift - 1))) >> kPass2Shift) + 128);
+    }
+  }
+}
+
+// 4x4: frequency 4 adds nothing to a mean over two samples, and output 3 - i mirrors output i
+// (even frequencies alike, odd ones with the sign changed).
+void transform4x4(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  const int32_t (*w)[4] = kBasis.w4;
+  int64_t mid[4][8];
+  for (int col = 0; col < 8; ++col) {
+    if (col == 4) continue;
+    int64_t in[8];
+    for (int v = 0; v < 8; ++v) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    for (int i = 0; i < 2; ++i) {
+      int64_t even = in[0] * w[0][i] + in[2] * w[2][i] + in[6] * w[6][i] + (1 << (kPass1Shift - 1));
+      int64_t odd = in[1] * w[1][i] + in[3] * w[3][i] + in[5] * w[5][i] + in[7] * w[7][i];
+      mid[i][col] = (even + odd) >> kPass1Shift;
+      mid[3 - i][col] = (even - odd) >> kPass1Shift;
+    }
+  }
+  for (int y = 0; y < 4; ++y) {
+    const int64_t* m = mid[y];
+    uint8_t* row = out + (size_t)y * stride;
+    for (int j = 0; j < 2; ++j) {
+      int64_t even = m[0] * w[0][j] + m[2] * w[2][j] + m[6] * w[6][j] + (1 << (kPass2Shift - 1));
+      int64_t odd = m[1] * w[1][j] + m[3] * w[3][j] + m[5] * w[5][j] + m[7] * w[7][j];
+      row[j] = clampSample(((even + odd) >> kPass2Shift) + 128);
+      row[3 - j] = clampSample(((even - odd) >> kPass2Shift) + 128);
+    }
+  }
+}
+
+// 2x2: only frequencies 0, 1, 3, 5 and 7 survive a mean over four samples.
+void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  const int32_t (*w)[2] = kBasis.w2;
+  static const int kUsed[5] = {0, 1, 3, 5, 7};
+  int64_t mid[2][8];
+  for (int col : kUsed) {
+    int64_t in[8];
+    for (int v : kUsed) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    int64_t even = in[0] * w[0][0] + (1 << (kPass1Shift - 1));
+    int64_t odd = in[1] * w[1][0] + in[3] * w[3][0] + in[5] * w[5][0] + in[7] * w[7][0];
+    mid[0][col] = (even + odd) >> kPass1Shift;
+    mid[1][col] = (even - odd) >> kPass1Shift;
+  }
+  for (int y = 0; y < 2; ++y) {
+    const int64_t* m = mid[y];
+    int64_t even = m[0] * w[0][0] + (1 << (kPass2Shift - 1));
+    int64_t odd = m[1] * w[1][0] + m[3] * w[3][0] + m[5] * w[5][0] + m[7] * w[7][0];
+    out[(size_t)y * stride] = clampSample(((even + odd) >> kPass2Shift) + 128);
+    out[(size_t)y * stride + 1] = clampSample(((even - odd) >> kPass2Shift) + 128);
+  }
+}
+
+#if QM_IDCT_SSE2
+// Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times.
+inline __m128i pair(int a, int b, int i) {
+  uint32_t lo = (uint16_t)(int16_t)kBasis.w8[a][i];
+  uint32_t hi = (uint16_t)(int16_t)kBasis.w8[b][i];
+  return _mm_set1_epi32((int)(lo | (hi << 16)));
+}
+
+struct Sse2Weights {
+  __m128i even04[4], even26[4], odd13[4], odd57[4];
+  Sse2Weights() {
+    for (int i = 0; i < 4; ++i) {
+      even04[i] = pair(0, 4, i);
+      even26[i] = pair(2, 6, i);
+      odd13[i] = pair(1, 3, i);
+      odd57[i] = pair(5, 7, i);
+    }
+  }
+};
+
+inline void transpose8x8(__m128i r[8]) {
+  __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4);
+  r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5);
+  r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6);
+  r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7);
+  r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// One 8-point pass, lane by lane: in[u] holds frequency u of eight independent lines, out[i]
+// sample i of them, descaled by `shift` with rounding `bias` and saturated to 16 bits.
+inline void pass8(const __m128i in[8], __m128i out[8], const Sse2Weights& wt, __m128i bias,
+                  int shift) {
+  __m128i p04l = _mm_unpacklo_epi16(in[0], in[4]), p04h = _mm_unpackhi_epi16(in[0], in[4]);
+  __m128i p26l = _mm_unpacklo_epi16(in[2], in[6]), p26h = _mm_unpackhi_epi16(in[2], in[6]);
+  __m128i p13l = _mm_unpacklo_epi16(in[1], in[3]), p13h = _mm_unpackhi_epi16(in[1], in[3]);
+  __m128i p57l = _mm_unpacklo_epi16(in[5], in[7]), p57h = _mm_unpackhi_epi16(in[5], in[7]);
+  for (int i = 0; i < 4; ++i) {
+    __m128i el = _mm_add_epi32(_mm_madd_epi16(p04l, wt.even04[i]), _mm_madd_epi16(p26l, wt.even26[i]));
+    __m128i eh = _mm_add_epi32(_mm_madd_epi16(p04h, wt.even04[i]), _mm_madd_epi16(p26h, wt.even26[i]));
+    __m128i ol = _mm_add_epi32(_mm_madd_epi16(p13l, wt.odd13[i]), _mm_madd_epi16(p57l, wt.odd57[i]));
+    __m128i oh = _mm_add_epi32(_mm_madd_epi16(p13h, wt.odd13[i]), _mm_madd_epi16(p57h, wt.odd57[i]));
+    el = _mm_add_epi32(el, bias);
+    eh = _mm_add_epi32(eh, bias);
+    __m128i sl = _mm_srai_epi32(_mm_add_epi32(el, ol), shift);
+    __m128i sh = _mm_srai_epi32(_mm_add_epi32(eh, oh), shift);
+    __m128i dl = _mm_srai_epi32(_mm_sub_epi32(el, ol), shift);
+    __m128i dh = _mm_srai_epi32(_mm_sub_epi32(eh, oh), shift);
+    out[i] = _mm_packs_epi32(sl, sh);
+    out[7 - i] = _mm_packs_epi32(dl, dh);
+  }
+}
+
+const Sse2Weights kSse2Weights;
+
+void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  const Sse2Weights& wt = kSse2Weights;
+  __m128i r[8], t[8];
+  for (int v = 0; v < 8; ++v) {
+    __m128i c = _mm_loadu_si128((const __m128i*)(coef + v * 8));
+    __m128i q = _mm_loadu_si128((const __m128i*)(quant + v * 8));
+    r[v] = _mm_mullo_epi16(c, q);
+  }
+  pass8(r, t, wt, _mm_set1_epi32(1 << (kPass1Shift - 1)), kPass1Shift);
+  transpose8x8(t);
+  pass8(t, r, wt, _mm_set1_epi32((1 << (kPass2Shift - 1)) + (128 << kPass2Shift)), kPass2Shift);
+  transpose8x8(r);
+  for (int y = 0; y < 8; y += 2) {
+    __m128i b = _mm_packus_epi16(r[y], r[y + 1]);
+    _mm_storel_epi64((__m128i*)(out + (size_t)y * stride), b);
+    _mm_storel_epi64((__m128i*)(out + (size_t)(y + 1) * stride), _mm_srli_si128(b, 8));
+  }
+}
+
+bool acAllZeroSse2(const int16_t* coef) {
+  __m128i acc = _mm_andnot_si128(_mm_cvtsi32_si128(0xFFFF), _mm_loadu_si128((const __m128i*)coef));
+  for (int v = 1; v < 8; ++v) acc = _mm_or_si128(acc, _mm_loadu_si128((const __m128i*)(coef + v * 8)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(acc, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+}  // namespace
+
+void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  transformPortable<8>(coef, quant, kBasis.w8, out, stride);
+}
+
+void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
+  if (size == 1) {
+    out[0] = dcSample(coef, quant);
+    return;
+  }
+#if QM_IDCT_SSE2
+  bool flat = acAllZeroSse2(coef);
+#else
+  bool flat = acAllZero(coef);
+#endif
+  if (flat) {
+    // The legit range of a dequantized DC keeps the flat case identical to the full transform.
+    int64_t dc = (int64_t)coef[0] * quant[0];
+    if (dc >= -8192 && dc <= 8192) {
+      int64_t mid = (dc * kBasis.w8[0][0] + (1 << (kPass1Shift - 1))) >> kPass1Shift;
+      int64_t v = ((mid * kBasis.w8[0][0] + (1 << (kPass2Shift - 1))) >> kPass2Shift) + 128;
+      fillBlock(out, stride, size, clampSample(v));
+      return;
+    }
+  }
+  switch (size) {
+    case 8:
+#if QM_IDCT_SSE2
+      inverseDct8x8Sse2(coef, quant, out, stride);
+#else
+      transformPortable<8>(coef, quant, kBasis.w8, out, stride);
+#endif
+      break;
+    case 4: transform4x4(coef, quant, out, stride); break;
+    default: transform2x2(coef, quant, out, stride); break;
+  }
+}
+
+}  // namespace jpegdec

@@ -1,0 +1,246 @@
+// Output stage of the preview decoder: per-component inverse DCT sizes chosen so that chroma is
+// enlarged by the transform where it can be, triangle-filter upsampling by two (nearest
+// sample otherwise), and JFIF YCbCr, RGB, CMYK and YCCK conversion to BGR or grey rows.
+#include "display/jpeg_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace jpegdec {
+namespace {
+
+// YCbCr -> RGB in 16-bit fixed point (JFIF: R = Y + 1.402 Cr', G = Y - 0.34414 Cb' - 0.71414 Cr',
+// B = Y + 1.772 Cb', with Cb' and Cr' the samples minus 128).
+struct ColorTables {
+  int32_t crR[256], cbB[256], crG[256], cbG[256];
+  ColorTables() {
+    auto fix = [](double c) { return (int32_t)(c * 65536.0 + 0.5); };
+    for (int i = 0; i < 256; ++i) {
+      int x = i - 128;
+      crR[i] = (fix(1.40200) * x + 32768) >> 16;
+      cbB[i] = (fix(1.77200) * x + 32768) >> 16;
+      crG[i] = -fix(0.71414) * x;
+      cbG[i] = -fix(0.34414) * x + 32768;
+    }
+  }
+};
+const ColorTables kColor;
+
+inline uint8_t clamp255(int v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// ITU-R BT.601 luma of an RGB sample, for grey output of colour files that are not YCbCr.
+inline uint8_t lumaOf(int r, int g, int b) { return (uint8_t)((19595 * r + 38470 * g + 7471 * b + 32768) >> 16); }
+
+// Ink amounts of an Adobe-style (inverted) CMYK sample to RGB: R = C * K / 255 and so on.
+inline uint8_t inkToRgb(int inverted, int k) { return (uint8_t)((inverted * k + 127) / 255); }
+
+long long ceilDiv(long long a, long long b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, bool zeroBlocksAfterUse) {
+  f_ = frame;
+  target_ = target;
+  model_ = colorModelOf(*frame);
+  lumaSize_ = 8 / scale;
+  zeroBlocks_ = zeroBlocksAfterUse;
+  outW_ = jpegScaledSize(frame->width, scale);
+  outH_ = jpegScaledSize(frame->height, scale);
+  rowsPerMcuRow_ = frame->vMax * lumaSize_;
+  int widest = 0;
+  try {
+    for (int i = 0; i < frame->componentCount; ++i) {
+      Component& c = frame->comp[i];
+      int s = lumaSize_;
+      while (s < 8 && (frame->hMax * lumaSize_) % (c.h * s * 2) == 0 &&
+             (frame->vMax * lumaSize_) % (c.v * s * 2) == 0)
+        s *= 2;
+      c.idctSize = s;
+      c.dcOnly = s == 1;
+      c.sampleW = (int)ceilDiv((long long)frame->width * c.h * s, (long long)frame->hMax * 8);
+      c.sampleH = (int)ceilDiv((long long)frame->height * c.v * s, (long long)frame->vMax * 8);
+      c.ringStride = c.blocksW * s + 16;
+      c.ringRows = 3 * c.v * s;
+      c.ring.assign((size_t)c.ringStride * c.ringRows, 128);
+      widest = std::max(widest, c.sampleW);
+
+      Upsampler& u = up_[i];
+      int hNum = frame->hMax * lumaSize_, hDen = c.h * s;
+      int vNum = frame->vMax * lumaSize_, vDen = c.v * s;
+      u.hFactor = (hNum == hDen) ? 1 : (hNum == 2 * hDen ? 2 : 0);
+      u.vFactor = (vNum == vDen) ? 1 : (vNum == 2 * vDen ? 2 : 0);
+      // The triangle filter serves factors of two (not at 1/8, where samples are block means).
+      u.fancy = lumaSize_ > 1 && u.hFactor && u.vFactor && (u.hFactor == 2 || u.vFactor == 2) &&
+                (u.hFactor == 1 || c.sampleW > 2);
+      bool identity = u.hFactor == 1 && u.vFactor == 1;
+      u.colMap.clear();
+      if (!identity && !u.fancy) {
+        u.hFactor = u.vFactor = 0;  // nearest sample in both directions
+        u.colMap.resize((size_t)outW_);
+        for (int x = 0; x < outW_; ++x)
+          u.colMap[x] = std::min((int)((long long)x * hDen / hNum), c.sampleW - 1);
+      }
+      rowBuf_[i].assign((size_t)std::max(outW_, 2 * c.sampleW) + 16, 0);
+    }
+    colSum_.assign((size_t)widest + 16, 0);
+    if (target.channels == 1 && model_ != ColorModel::Grey && model_ != ColorModel::YCbCr)
+      bgrRow_.assign((size_t)outW_ * 3 + 16, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+const uint8_t* OutputStage::sampleRow(int c, int y) const {
+  const Component& comp = f_->comp[c];
+  y = std::max(0, std::min(y, comp.sampleH - 1));
+  return comp.ring.data() + (size_t)(y % comp.ringRows) * comp.ringStride;
+}
+
+const uint8_t* OutputStage::upsampledRow(int c, int outY) {
+  const Component& comp = f_->comp[c];
+  const Upsampler& u = up_[c];
+  if (u.hFactor == 1 && u.vFactor == 1) return sampleRow(c, outY);
+  uint8_t* out = rowBuf_[c].data();
+  const int n = comp.sampleW;
+  if (!u.fancy) {
+    long long sy = (long long)outY * (comp.v * comp.idctSize) / (f_->vMax * lumaSize_);
+    const uint8_t* src = sampleRow(c, (int)sy);
+    for (int x = 0; x < outW_; ++x) out[x] = src[u.colMap[x]];
+    return out;
+  }
+  if (u.vFactor == 2) {
+    int iy = outY >> 1;
+    const uint8_t* nearRow = sampleRow(c, iy);
+    const uint8_t* farRow = sampleRow(c, (outY & 1) ? iy + 1 : iy - 1);
+    if (u.hFactor == 1) {
+      int bias = (outY & 1) ? 2 : 1;
+      for (int x = 0; x < n; ++x) out[x] = (uint8_t)((3 * nearRow[x] + farRow[x] + bias) >> 2);
+      return out;
+    }
+    // Both directions: column sums carry the vertical weights 3:1, then 3:1 across.
+    int* cs = colSum_.data();
+    for (int x = 0; x < n; ++x) cs[x] = 3 * nearRow[x] + farRow[x];
+    out[0] = (uint8_t)((cs[0] * 4 + 8) >> 4);
+    out[1] = (uint8_t)((cs[0] * 3 + cs[1] + 7) >> 4);
+    for (int x = 1; x < n - 1; ++x) {
+      out[2 * x] = (uint8_t)((cs[x] * 3 + cs[x - 1] + 8) >> 4);
+      out[2 * x + 1] = (uint8_t)((cs[x] * 3 + cs[x + 1] + 7) >> 4);
+    }
+    out[2 * n - 2] = (uint8_t)((cs[n - 1] * 3 + cs[n - 2] + 8) >> 4);
+    out[2 * n - 1] = (uint8_t)((cs[n - 1] * 4 + 7) >> 4);
+    return out;
+  }
+  const uint8_t* s = sampleRow(c, outY);
+  out[0] = s[0];
+  out[1] = (uint8_t)((s[0] * 3 + s[1] + 2) >> 2);
+  for (int x = 1; x < n - 1; ++x) {
+    out[2 * x] = (uint8_t)((s[x] * 3 + s[x - 1] + 1) >> 2);
+    out[2 * x + 1] = (uint8_t)((s[x] * 3 + s[x + 1] + 2) >> 2);
+  }
+  out[2 * n - 2] = (uint8_t)((s[n - 1] * 3 + s[n - 2] + 1) >> 2);
+  out[2 * n - 1] = s[n - 1];
+  return out;
+}
+
+void OutputStage::emitRow(int outY) {
+  const int w = outW_;
+  const size_t stride = (size_t)w * target_.channels + target_.padBytes;
+  uint8_t* dst = target_.pixels + stride * outY;
+  const bool grey = target_.channels == 1;
+
+  if (model_ == ColorModel::Grey || (grey && model_ == ColorModel::YCbCr)) {
+    const uint8_t* y = upsampledRow(0, outY);
+    if (grey) {
+      std::memcpy(dst, y, (size_t)w);
+    } else {
+      for (int x = 0; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = y[x];
+    }
+    return;
+  }
+  const uint8_t* p[4];
+  for (int i = 0; i < f_->componentCount; ++i) p[i] = upsampledRow(i, outY);
+  uint8_t* bgr = grey ? bgrRow_.data() : dst;
+  switch (model_) {
+    case ColorModel::YCbCr:
+      for (int x = 0; x < w; ++x) {
+        int y = p[0][x], cb = p[1][x], cr = p[2][x];
+        bgr[3 * x] = clamp255(y + kColor.cbB[cb]);
+        bgr[3 * x + 1] = clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16));
+        bgr[3 * x + 2] = clamp255(y + kColor.crR[cr]);
+      }
+      break;
+    case ColorModel::Rgb:
+      for (int x = 0; x < w; ++x) {
+        bgr[3 * x] = p[2][x];
+        bgr[3 * x + 1] = p[1][x];
+        bgr[3 * x + 2] = p[0][x];
+      }
+      break;
+    case ColorModel::Cmyk:
+      for (int x = 0; x < w; ++x) {
+        int k = p[3][x];
+        bgr[3 * x] = inkToRgb(p[2][x], k);
+        bgr[3 * x + 1] = inkToRgb(p[1][x], k);
+        bgr[3 * x + 2] = inkToRgb(p[0][x], k);
+      }
+      break;
+    case ColorModel::Ycck:
+      for (int x = 0; x < w; ++x) {
+        int y = p[0][x], cb = p[1][x], cr = p[2][x], k = p[3][x];
+        // The YCC part carries 255 minus the stored C, M and Y.
+        bgr[3 * x] = inkToRgb(255 - clamp255(y + kColor.cbB[cb]), k);
+        bgr[3 * x + 1] = inkToRgb(255 - clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16)), k);
+        bgr[3 * x + 2] = inkToRgb(255 - clamp255(y + kColor.crR[cr]), k);
+      }
+      break;
+    case ColorModel::Grey:
+      break;
+  }
+  if (grey)
+    for (int x = 0; x < w; ++x) dst[x] = lumaOf(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
+}
+
+void OutputStage::emitRows(int mcuRow) {
+  int y0 = mcuRow * rowsPerMcuRow_;
+  int y1 = std::min(y0 + rowsPerMcuRow_, outH_);
+  for (int y = y0; y < y1; ++y) emitRow(y);
+}
+
+void OutputStage::mcuRowDecoded(int mcuRow, int16_t* const* rowCoefs) {
+  const bool lumaOnly = target_.channels == 1 && model_ == ColorModel::YCbCr;
+  for (int i = 0; i < f_->componentCount; ++i) {
+    Component& c = f_->comp[i];
+    const int s = c.idctSize;
+    const int usedBlocksW = (c.sampleW + s - 1) / s;
+    for (int by = 0; by < c.v; ++by) {
+      int sampleY = (mcuRow * c.v + by) * s;
+      bool usedRow = sampleY < c.sampleH && !(lumaOnly && i > 0);
+      uint8_t* dest = c.ring.data() + (size_t)(sampleY % c.ringRows) * c.ringStride;
+      int16_t* block = rowCoefs[i] + (size_t)by * c.blocksW * 64;
+      for (int bx = 0; bx < c.blocksW; ++bx, block += 64) {
+        if (usedRow && bx < usedBlocksW) inverseDct(block, c.quant, s, dest + bx * s, c.ringStride);
+        if (zeroBlocks_) {
+          if (c.dcOnly) block[0] = 0;
+          else std::memset(block, 0, 64 * sizeof(int16_t));
+        }
+      }
+    }
+  }
+  if (mcuRow >= 1) emitRows(mcuRow - 1);
+  if (mcuRow == f_->mcusY - 1) emitRows(mcuRow);
+}
+
+void OutputStage::emitFromPlanes() {
+  int16_t* strips[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int r = 0; r < f_->mcusY; ++r) {
+    for (int i = 0; i < f_->componentCount; ++i) {
+      Component& c = f_->comp[i];
+      strips[i] = c.coefs.data() + (size_t)r * c.v * c.blocksW * 64;
+    }
+    mcuRowDecoded(r, strips);
+  }
+}
+
+}  // namespace jpegdec

@@ -1,0 +1,44 @@
+// The decoder's output stage: inverse DCT of each MCU row into sample rings, upsampling of
+// subsampled components, colour conversion into the caller's BGR or grey rows.
+#pragma once
+#include <vector>
+
+#include "display/jpeg_decoder_internal.h"
+
+namespace jpegdec {
+
+class OutputStage : public McuRowSink {
+ public:
+  // Sizes everything for 1/scale output into `target`; false when memory runs out.
+  bool init(Frame* frame, int scale, const JpegPixelTarget& target, bool zeroBlocksAfterUse);
+  // Inverse DCT of MCU row `mcuRow` (blocks as the scan decoder lays them out), then the
+  // output rows that have all their context.
+  void mcuRowDecoded(int mcuRow, int16_t* const* rowCoefs) override;
+  // For multi-scan files: every MCU row from the coefficient planes.
+  void emitFromPlanes();
+
+ private:
+  struct Upsampler {
+    int hFactor = 1, vFactor = 1;  // 2 = triangle filter in that direction, else see colMap
+    bool fancy = false;
+    std::vector<int> colMap;       // output column -> sample column (nearest)
+  };
+  const uint8_t* sampleRow(int c, int y) const;
+  const uint8_t* upsampledRow(int c, int outY);
+  void emitRows(int mcuRow);
+  void emitRow(int outY);
+
+  Frame* f_ = nullptr;
+  JpegPixelTarget target_;
+  ColorModel model_ = ColorModel::YCbCr;
+  int lumaSize_ = 8;  // inverse DCT size of a full-resolution component
+  int outW_ = 0, outH_ = 0;
+  int rowsPerMcuRow_ = 0;
+  bool zeroBlocks_ = false;
+  Upsampler up_[4];
+  std::vector<uint8_t> rowBuf_[4];
+  std::vector<int> colSum_;
+  std::vector<uint8_t> bgrRow_;  // colour row before a reduction to grey
+};
+
+}  // namespace jpegdec

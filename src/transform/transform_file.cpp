@@ -1,0 +1,216 @@
+// The transform of one file: read it once, decode the scan into transformed planes, choose the
+// Huffman tables, and write the source's bytes with the DHT segments rewritten, the new scan, and the
+// frame header and quantization tables patched into the transformed geometry.
+#include <cstdlib>
+#include <cstring>
+
+#include "transform/transform.h"
+#include "transform/zigzag.h"
+
+namespace {
+
+// A growable byte buffer for the part of the output before the entropy-coded data.
+struct HeaderBuffer {
+  uint8_t* bytes;
+  size_t length;
+  size_t capacity;
+  bool failed;  // memory ran short; the buffer is then incomplete
+};
+
+void append(HeaderBuffer& b, const void* data, size_t count) {
+  if (b.failed || count == 0) return;
+  if (b.length + count > b.capacity) {
+    size_t capacity = b.capacity ? b.capacity : 4096;
+    while (capacity < b.length + count) capacity *= 2;
+    void* grown = std::realloc(b.bytes, capacity);
+    if (!grown) {
+      b.failed = true;
+      return;
+    }
+    b.bytes = static_cast<uint8_t*>(grown);
+    b.capacity = capacity;
+  }
+  std::memcpy(b.bytes + b.length, data, count);
+  b.length += count;
+}
+
+void appendByte(HeaderBuffer& b, int value) {
+  uint8_t byte = static_cast<uint8_t>(value);
+  append(b, &byte, 1);
+}
+
+// Source bytes [from, to), clipped to the file.
+void appendSource(HeaderBuffer& b, const uint8_t* source, int64_t size, int64_t from, int64_t to) {
+  if (from < 0) from = 0;
+  if (to > size) to = size;
+  if (from < to) append(b, source + from, static_cast<size_t>(to - from));
+}
+
+// Patch bytes land only inside the header part of the output; none reach into the new scan data.
+void patchByte(HeaderBuffer& b, int64_t position, int value) {
+  if (position >= 0 && position < static_cast<int64_t>(b.length)) b.bytes[position] = static_cast<uint8_t>(value);
+}
+
+struct SizeChange {
+  int64_t position;  // source position of a rewritten DHT segment
+  int64_t change;    // its new length minus the old
+};
+
+// The output position of a source position in front of the scan: shifted by the size changes of
+// the DHT segments rewritten before it.
+int64_t outputPosition(int64_t position, const SizeChange* changes, int count) {
+  int64_t shifted = position;
+  for (int i = 0; i < count; ++i)
+    if (changes[i].position < position) shifted += changes[i].change;
+  return shifted;
+}
+
+// Everything up to the end of the SOS segment: source bytes, each DHT segment in front of the scan
+// rewritten from the (possibly replaced) tables, then the frame header and quantization patches.
+void assembleHeader(JpegFile* file, HeaderBuffer& out, const uint8_t* source, int64_t size, int64_t sosPosition,
+                    int32_t sosLength) {
+  SizeChange changes[DhtIndexSlots];
+  int changeCount = 0;
+  int64_t copied = 0;
+  for (int n = 0; n < file->dhtCount && n < DhtIndexSlots; ++n) {
+    int64_t position = file->dhtIndex.offsets[n];
+    if (position <= 0 || position >= sosPosition) continue;
+    appendSource(out, source, size, copied, position);
+    copied = position + file->dhtIndex.lengths[n] + 2;
+    int length = 2;
+    for (int k = 0; k < DhtIndexSlots; ++k) {
+      int slot = file->dhtIndex.slots[n][k];
+      if (slot >= 0 && slot < HuffmanSlotCount && file->huffman[slot].defined)
+        length += 17 + file->huffman[slot].symbolCount;
+    }
+    appendByte(out, 0xFF);
+    appendByte(out, 0xC4);
+    appendByte(out, length >> 8);
+    appendByte(out, length);
+    for (int k = 0; k < DhtIndexSlots; ++k) {
+      int slot = file->dhtIndex.slots[n][k];
+      if (slot < 0 || slot >= HuffmanSlotCount || !file->huffman[slot].defined) continue;
+      const HuffmanTable& table = file->huffman[slot];
+      appendByte(out, table.classByte);
+      append(out, table.counts, 16);
+      append(out, table.symbols, static_cast<size_t>(table.symbolCount));
+    }
+    changes[changeCount++] = SizeChange{position, int64_t(length) - file->dhtIndex.lengths[n]};
+  }
+  appendSource(out, source, size, copied, sosPosition + sosLength + 2);
+  if (out.failed) return;
+
+  // Frame header: P, Y, X, Nf and each component's identifier, sampling byte and table number.
+  int64_t at = outputPosition(file->markerIndex.offsets[0xC0], changes, changeCount) + 4;
+  patchByte(out, at++, file->precision);
+  patchByte(out, at++, file->height >> 8);
+  patchByte(out, at++, file->height);
+  patchByte(out, at++, file->width >> 8);
+  patchByte(out, at++, file->width);
+  patchByte(out, at++, file->componentCount);
+  for (int i = 0; i < file->componentCount && i < FrameComponentSlots; ++i) {
+    const FrameComponent& c = file->components[i];
+    patchByte(out, at++, c.id);
+    patchByte(out, at++, (c.h & 15) * 16 + (c.v & 15));
+    patchByte(out, at++, c.quantTable);
+  }
+  // Quantization tables, in zig-zag order with their own precision.
+  for (const QuantTable& q : file->quant) {
+    if (!q.defined || q.position <= 0) continue;
+    at = outputPosition(q.position, changes, changeCount);
+    patchByte(out, at++, q.pqTq);
+    for (int k = 0; k < 64; ++k) {
+      uint16_t value = q.values[NaturalOrder[k]];
+      if (q.pqTq >= 16) patchByte(out, at++, value >> 8);
+      patchByte(out, at++, value);
+    }
+  }
+}
+
+bool writeAll(FILE* stream, const void* data, size_t count) {
+  return count == 0 || std::fwrite(data, 1, count, stream) == count;
+}
+
+// Checks the frame before any decoding: a frame to transform, a scan, sizes the output can carry.
+bool checkFrame(JpegFile* file, bool mirrorX, bool mirrorY) {
+  if (!file->hasFrame) {
+    file->error = JpegErrorBaselineOnly;
+    return false;
+  }
+  if (file->markerIndex.offsets[0xDA] <= 0) {
+    file->error = JpegErrorScanEnd;  // the file ends before its scan
+    return false;
+  }
+  // A height of 0 (defined later by a DNL marker) or width of 0 has no block grid to transform, and
+  // a mirror that grows a side past 65535 could not be written into the frame header.
+  if (file->width <= 0 || file->height <= 0 || file->maxH <= 0 || file->maxV <= 0 ||
+      (mirrorX && int64_t(file->mcuColumns) * 8 * file->maxH > 65535) ||
+      (mirrorY && int64_t(file->mcuRows) * 8 * file->maxV > 65535)) {
+    file->error = JpegErrorValue;
+    return false;
+  }
+  return true;
+}
+
+bool rewrite(JpegFile* file, JpegStream* source, FILE* destination, CoefficientPlane planes[ScanComponentSlots],
+             bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+  if (!readJpegSegments(file, source, false, false, true, true)) return false;
+  if (!checkFrame(file, mirrorX, mirrorY)) return false;
+  int64_t sosPosition = file->markerIndex.offsets[0xDA];
+  int32_t sosLength = file->markerIndex.lengths[0xDA];
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, planes, mirrorX, mirrorY,
+                      transpose, negative);
+  if (!ns) return false;
+  int64_t scanEnd = streamTell(source);
+  if (!encodeScan(file, nullptr, true, ns, scanComponents, planes)) return false;
+
+  const uint8_t* bytes = streamWholeData(source);
+  int64_t size = fileLength(source);
+  HeaderBuffer header{nullptr, 0, 0, false};
+  assembleHeader(file, header, bytes, size, sosPosition, sosLength);
+  bool ok = !header.failed;
+  if (!ok) file->error = JpegErrorValue;
+  if (ok && !writeAll(destination, header.bytes, header.length)) {
+    file->error = JpegErrorOpenImage;
+    ok = false;
+  }
+  std::free(header.bytes);
+  if (!ok) return false;
+  if (!encodeScan(file, destination, false, ns, scanComponents, planes)) return false;
+  if (scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
+    file->error = JpegErrorOpenImage;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
+                       bool mirrorY, bool transpose, bool negative) {
+  resetJpegFile(file);
+  CoefficientPlane planes[ScanComponentSlots] = {};
+  JpegStream* source = openJpegFile(file, sourcePath);
+  if (!source) return false;
+  // The source is read whole before the destination (which may be the same file) is truncated.
+  if (!streamLoadWhole(source)) {
+    file->error = JpegErrorValue;
+    closeStream(source);
+    return false;
+  }
+  FILE* destination = std::fopen(destinationPath, "wb");
+  if (!destination) {
+    file->error = JpegErrorOpenImage;
+    closeStream(source);
+    return false;
+  }
+  bool ok = rewrite(file, source, destination, planes, mirrorX, mirrorY, transpose, negative);
+  if (std::fclose(destination) != 0 && ok) {
+    file->error = JpegErrorOpenImage;
+    ok = false;
+  }
+  closeStream(source);
+  freeCoefficientPlanes(planes);
+  return ok;
+}

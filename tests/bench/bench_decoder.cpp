@@ -1,0 +1,144 @@
+// Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline and progressive,
+// at 1/8, 1/2 and full size: the median of several runs of each, and our time over djpeg's.
+// Times are CPU time (user + system) of each side, so that a busy machine does not skew the
+// ratio. The test images are made here from a corpus photograph (ImageMagick and cjpeg).
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/jpeg_decoder.h"
+#include "display/preview_bitmap.h"
+
+namespace {
+
+extern "C" char** environ;
+
+double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+
+double ownCpu() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+double childrenCpu() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Our side: read the file, decode it into a caller's buffer (as the preview does).
+double timeOurs(const std::string& path, int scale) {
+  double t0 = ownCpu();
+  JpegDecoder* d = openJpegDecoder(path.c_str());
+  if (!d) return -1;
+  const JpegImageInfo& info = jpegImageInfo(d);
+  JpegPixelTarget target;
+  target.width = jpegScaledSize(info.width, scale);
+  target.height = jpegScaledSize(info.height, scale);
+  target.channels = 3;
+  int stride = bitmapStride(target.width, 3);
+  target.padBytes = stride - 3 * target.width;
+  std::vector<unsigned char> pixels((size_t)stride * target.height);
+  target.pixels = pixels.data();
+  JpegDecodeStatus status = decodeJpegImage(d, scale, target);
+  closeJpegDecoder(d);
+  double t = ownCpu() - t0;
+  return status == JpegDecodeStatus::Complete ? t : -1;
+}
+
+// djpeg's side: the whole program, output to /dev/null (its PPM writing is a plain copy).
+double timeDjpeg(const std::string& path, int scale) {
+  std::vector<std::string> args = {"djpeg", "-dct", "int"};
+  if (scale > 1) {
+    args.push_back("-scale");
+    args.push_back("1/" + std::to_string(scale));
+  }
+  args.insert(args.end(), {"-outfile", "/dev/null", path});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  double t0 = childrenCpu();
+  pid_t pid;
+  if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return childrenCpu() - t0;
+}
+
+std::string findSource() {
+  const char* env = std::getenv("QM_CORPUS_DIR");
+  std::vector<std::string> dirs;
+  if (env) dirs.push_back(env);
+  dirs.push_back("/work/shared/corpus");
+  dirs.push_back("../shared/corpus");
+  for (const std::string& d : dirs) {
+    std::string p = d + "/hdr/iphone_hdr_NO.jpg";
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0) return p;
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  if (!run("command -v djpeg >/dev/null && command -v cjpeg >/dev/null && command -v convert >/dev/null")) {
+    std::printf("bench_decoder: djpeg, cjpeg and ImageMagick's convert are needed\n");
+    return 0;
+  }
+  std::string source = findSource();
+  if (source.empty()) {
+    std::printf("bench_decoder: photo corpus not found (set QM_CORPUS_DIR)\n");
+    return 0;
+  }
+  std::string dir = "/tmp/qm_bench_decoder";
+  run("mkdir -p " + dir);
+  std::string ppm = dir + "/big.ppm";
+  std::string files[2] = {dir + "/24mp_420.jpg", dir + "/24mp_420_progressive.jpg"};
+  struct stat st;
+  if (stat(files[1].c_str(), &st) != 0) {
+    std::printf("making the 6000 x 4000 test photographs...\n");
+    if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian " + ppm) ||
+        !run("cjpeg -quality 90 -sample 2x2 -outfile " + files[0] + " " + ppm) ||
+        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile " + files[1] + " " + ppm)) {
+      std::printf("bench_decoder: could not make the test photographs\n");
+      return 1;
+    }
+    std::remove(ppm.c_str());
+  }
+  std::printf("%-28s %5s %10s %10s %7s   (median CPU ms of %d runs)\n", "file", "scale", "ours", "djpeg", "ratio", runs);
+  for (const std::string& file : files) {
+    for (int scale : {8, 2, 1}) {
+      std::vector<double> ours, theirs;
+      for (int i = 0; i < runs; ++i) {
+        ours.push_back(timeOurs(file, scale));
+        theirs.push_back(timeDjpeg(file, scale));
+      }
+      double a = median(ours), b = median(theirs);
+      std::string name = file.substr(file.rfind('/') + 1);
+      if (a < 0 || b < 0) {
+        std::printf("%-28s   1/%d  decode failed\n", name.c_str(), scale);
+        continue;
+      }
+      std::printf("%-28s   1/%d %10.1f %10.1f %7.2f\n", name.c_str(), scale, a * 1000, b * 1000, a / b);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,144 @@
+// Lossless transforms of a 24-megapixel 4:2:0 photograph against jpegtran, measured in the same run:
+// median wall time of each of the six commands and the peak memory of both, each run in its own
+// process (ours forked, jpegtran started), from fork to exit. Usage: bench_transform [runs] [image.jpg]
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg_file.h"
+#include "transform/transform.h"
+
+namespace {
+
+struct Measure {
+  double seconds;
+  long peakKiB;
+  bool ok;
+};
+
+// Runs body in a child process; wall time from fork to exit and the child's peak resident size.
+template <typename Body>
+Measure inChild(Body body) {
+  std::fflush(stdout);  // the child must not write the parent's buffered output again
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {0, 0, false};
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {seconds, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+Measure runTool(const std::vector<std::string>& argv) {
+  return inChild([&] {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (!freopen("/dev/null", "w", stdout)) return false;
+    execvp(args[0], args.data());
+    return false;
+  });
+}
+
+Measure runOurs(const TransformFlags& f, const std::string& in, const std::string& out) {
+  return inChild([&] {
+    JpegFile* file = createJpegFile();
+    bool ok = transformJpegFile(file, in.c_str(), out.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative);
+    destroyJpegFile(file);
+    return ok;
+  });
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool haveTool(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The photograph: a fractal plasma with fine noise at 6000 x 4000, coded by cjpeg at quality 90, 4:2:0.
+std::string makeImage(const std::string& folder) {
+  std::string jpeg = folder + "/bench_transform_24mp.jpg";
+  if (access(jpeg.c_str(), R_OK) == 0) return jpeg;
+  std::string ppm = folder + "/bench_transform_24mp.ppm";
+  std::string make = "convert -seed 7 -size 1500x1000 plasma:fractal -resize 6000x4000! -attenuate 0.4 "
+                     "+noise Gaussian " + ppm + " && cjpeg -quality 90 -sample 2x2 -outfile " + jpeg + " " + ppm;
+  std::printf("making the test image (once): %s\n", make.c_str());
+  std::fflush(stdout);
+  int status = std::system(make.c_str());
+  std::remove(ppm.c_str());
+  return status == 0 ? jpeg : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  for (const char* tool : {"jpegtran", "convert", "cjpeg"}) {
+    if (!haveTool(tool)) {
+      std::printf("bench_transform: %s not found; nothing measured\n", tool);
+      return 0;
+    }
+  }
+  std::string folder = ".";
+  std::string image = argc > 2 ? argv[2] : makeImage(folder);
+  if (image.empty()) {
+    std::printf("bench_transform: could not make the test image\n");
+    return 1;
+  }
+  std::string ours = folder + "/bench_transform_ours.jpg";
+  std::string theirs = folder + "/bench_transform_jpegtran.jpg";
+
+  struct Row {
+    const char* command;
+    std::vector<std::string> jpegtranOptions;  // the equivalent; negative has none, plain copy instead
+  };
+  const Row rows[] = {
+      {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
+      {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
+      {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
+  };
+  std::printf("image %s, %d runs each, medians\n", image.c_str(), runs);
+  std::printf("%-13s %10s %10s %7s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time", "ours MiB",
+              "jpegtran", "memory");
+  bool failed = false;
+  for (const Row& row : rows) {
+    const TransformCommand* command = findTransformCommand(row.command);
+    std::vector<std::string> argvTool = {"jpegtran", "-copy", "all"};
+    argvTool.insert(argvTool.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
+    argvTool.insert(argvTool.end(), {"-outfile", theirs, image});
+    std::vector<double> ourTimes, toolTimes;
+    long ourPeak = 0, toolPeak = 0;
+    for (int i = 0; i < runs; ++i) {
+      Measure a = runOurs(command->flags, image, ours);
+      Measure b = runTool(argvTool);
+      if (!a.ok || !b.ok) failed = true;
+      ourTimes.push_back(a.seconds);
+      toolTimes.push_back(b.seconds);
+      ourPeak = std::max(ourPeak, a.peakKiB);
+      toolPeak = std::max(toolPeak, b.peakKiB);
+    }
+    double ourMs = 1000 * median(ourTimes), toolMs = 1000 * median(toolTimes);
+    std::printf("%-13s %10.1f %10.1f %6.2fx %10.1f %10.1f %6.2fx%s\n", row.command, ourMs, toolMs,
+                toolMs > 0 ? ourMs / toolMs : 0, ourPeak / 1024.0, toolPeak / 1024.0,
+                toolPeak > 0 ? double(ourPeak) / toolPeak : 0,
+                row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "");
+  }
+  std::printf("ratios are ours / jpegtran; goals: rotations 0.5x, flips and 180 0.7x time, 0.6x memory\n");
+  std::remove(ours.c_str());
+  std::remove(theirs.c_str());
+  if (failed) std::printf("bench_transform: a run failed\n");
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,96 @@
+// quillmark-cli transform end to end (native build): a transform into a new file equals the same
+// transform in place, which keeps the file's modification time; refused files stay untouched.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_paths.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun cli(const std::string& arguments) {
+  std::string command = buildDir() + "/src/cli/quillmark-cli " + arguments + " 2>&1";
+  CliRun r{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+time_t modificationTime(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+void setModificationTime(const std::string& path, time_t when) {
+  struct utimbuf times = {when, when};
+  utime(path.c_str(), &times);
+}
+
+}  // namespace
+
+TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");
+  const std::vector<unsigned char> original = readFileBytes(source);
+  ASSERT_FALSE(original.empty());
+  const std::string dir = scratchDir();
+  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"}) {
+    const std::string expected = dir + "/expected-" + op + ".jpg";
+    CliRun into = cli(std::string("transform ") + op + " " + quoted(source) + " " + quoted(expected));
+    ASSERT_EQ(into.status, 0) << op << ": " << into.out;
+    const std::string file = dir + "/in-place-" + op + ".jpg";
+    ASSERT_TRUE(writeFileBytes(file, original));
+    const time_t stamp = 1300000000;  // 2011-03-13
+    setModificationTime(file, stamp);
+    CliRun inPlace = cli(std::string("transform ") + op + " --in-place " + quoted(file));
+    ASSERT_EQ(inPlace.status, 0) << op << ": " << inPlace.out;
+    EXPECT_EQ(readFileBytes(file), readFileBytes(expected)) << op;
+    EXPECT_NE(readFileBytes(file), original) << op;
+    EXPECT_EQ(modificationTime(file), stamp) << op;
+  }
+  EXPECT_EQ(readFileBytes(source), original) << "the source of a transform into a new file is read only";
+}
+
+TEST(CliTransform, RefusedFilesStayAsTheyWere) {
+  const std::string dir = scratchDir();
+  // Not a JPEG file at all, and a progressive one (made by jpegtran when it is at hand).
+  const std::string text = dir + "/notes.jpg";
+  const std::vector<unsigned char> notes = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'};
+  ASSERT_TRUE(writeFileBytes(text, notes));
+  CliRun r = cli("transform rotate-right --in-place " + quoted(text));
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(readFileBytes(text), notes);
+  if (!corpusDir().empty() && std::system("command -v jpegtran >/dev/null 2>&1") == 0) {
+    const std::string progressive = dir + "/progressive.jpg";
+    ASSERT_EQ(std::system(("jpegtran -progressive -outfile " + quoted(progressive) + " " +
+                           quoted(corpusFile("Canon_40D.jpg"))).c_str()), 0);
+    const std::vector<unsigned char> before = readFileBytes(progressive);
+    r = cli("transform mirror-x --in-place " + quoted(progressive));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Only baseline JPEGs are supported"), std::string::npos) << r.out;
+    EXPECT_EQ(readFileBytes(progressive), before);
+  }
+  EXPECT_EQ(cli("transform spin " + quoted(text) + " " + quoted(dir + "/x.jpg")).status, 2);
+  EXPECT_NE(cli("transform rotate-right " + quoted(text) + " " + quoted(text)).status, 0);
+}
+#endif

@@ -1,0 +1,259 @@
+// Preview decoder behaviour beyond accuracy: what it refuses, what a damaged file gives, the
+// target contract, and the fast inverse DCT against the portable one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "decoder_fixtures.h"
+#include "display/jpeg_decoder.h"
+#include "display/jpeg_decoder_internal.h"
+#include "test_paths.h"
+
+namespace {
+
+// A small baseline file made by cjpeg from the test picture.
+std::vector<unsigned char> makeJpeg(const std::string& options, int width = 64, int height = 48, int channels = 3) {
+  std::string scratch = scratchDir();
+  std::string source = scratch + "/src.pnm", jpeg = scratch + "/out.jpg";
+  if (!writePnm(source, makeTestPicture(width, height, channels))) return {};
+  if (!runTool("cjpeg " + options + " -outfile " + shellQuoted(jpeg) + " " + shellQuoted(source))) return {};
+  return readFileBytes(jpeg);
+}
+
+size_t findMarker(const std::vector<unsigned char>& b, unsigned char code) {
+  for (size_t i = 0; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == code) return i;
+  return std::string::npos;
+}
+
+bool refused(const std::vector<unsigned char>& bytes) {
+  JpegDecoder* d = openJpegDecoderMemory(bytes.data(), bytes.size());
+  closeJpegDecoder(d);
+  return d == nullptr;
+}
+
+TEST(JpegDecoder, RefusesWhatIsNotABaselineOrProgressiveHuffmanJpeg) {
+  EXPECT_EQ(openJpegDecoder("/no/such/file.jpg"), nullptr);
+  EXPECT_EQ(openJpegDecoder(nullptr), nullptr);
+  const std::string text = "This is a text file, not a picture.";
+  EXPECT_TRUE(refused(std::vector<unsigned char>(text.begin(), text.end())));
+  EXPECT_TRUE(refused({0xFF, 0xD8}));                          // SOI alone
+  EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xD9, 0, 0}));        // no frame
+  EXPECT_TRUE(refused({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x01}));  // segment length below 2
+  if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
+  std::vector<unsigned char> good = makeJpeg("-sample 2x2");
+  ASSERT_FALSE(good.empty());
+  EXPECT_FALSE(refused(good));
+  size_t sof = findMarker(good, 0xC0);
+  ASSERT_NE(sof, std::string::npos);
+  struct Patch {
+    const char* what;
+    size_t offset;
+    unsigned char value;
+  } patches[] = {
+      {"lossless (SOF3)", sof + 1, 0xC3},
+      {"hierarchical (SOF5)", sof + 1, 0xC5},
+      {"12-bit precision", sof + 4, 12},
+      {"height 0 (needs DNL)", sof + 5, 0},
+      {"two components", sof + 9, 2},
+      {"sampling factor 5", sof + 11, 0x51},
+  };
+  for (const Patch& p : patches) {
+    std::vector<unsigned char> bad = good;
+    bad[p.offset] = p.value;
+    if (p.offset == sof + 5) bad[sof + 6] = 0;
+    EXPECT_TRUE(refused(bad)) << p.what;
+  }
+  std::vector<unsigned char> arithmetic = makeJpeg("-arithmetic");
+  if (!arithmetic.empty()) {
+    EXPECT_TRUE(refused(arithmetic)) << "arithmetic coding";
+  }
+}
+
+TEST(JpegDecoder, ReportsSizeChannelsAndRejectsAWrongTarget) {
+  if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
+  std::vector<unsigned char> colour = makeJpeg("-sample 2x2", 101, 37);
+  std::vector<unsigned char> grey = makeJpeg("-grayscale", 5, 3, 1);
+  JpegDecoder* d = openJpegDecoderMemory(colour.data(), colour.size());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(jpegImageInfo(d).width, 101);
+  EXPECT_EQ(jpegImageInfo(d).height, 37);
+  EXPECT_EQ(jpegImageInfo(d).channels, 3);
+  std::vector<unsigned char> buffer(4096, 0);
+  JpegPixelTarget t;
+  t.pixels = buffer.data();
+  t.channels = 3;
+  t.width = 51;  // 101 / 2 rounded up
+  t.height = 19;
+  EXPECT_EQ(decodeJpegImage(d, 2, t), JpegDecodeStatus::Complete);
+  t.width = 50;
+  EXPECT_EQ(decodeJpegImage(d, 2, t), JpegDecodeStatus::Failed) << "width not rounded up";
+  t.width = 51;
+  EXPECT_EQ(decodeJpegImage(d, 3, t), JpegDecodeStatus::Failed) << "scale 3";
+  t.channels = 4;
+  EXPECT_EQ(decodeJpegImage(d, 2, t), JpegDecodeStatus::Failed) << "four channels";
+  closeJpegDecoder(d);
+  d = openJpegDecoderMemory(grey.data(), grey.size());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(jpegImageInfo(d).channels, 1);
+  closeJpegDecoder(d);
+  EXPECT_EQ(jpegScaledSize(101, 2), 51);
+  EXPECT_EQ(jpegScaledSize(7, 8), 1);
+  EXPECT_EQ(jpegScaledSize(65535, 8), 8192);
+}
+
+TEST(JpegDecoder, PaddingBytesAreLeftAlone) {
+  if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
+  std::vector<unsigned char> jpeg = makeJpeg("-sample 2x2", 5, 4);
+  JpegDecoder* d = openJpegDecoderMemory(jpeg.data(), jpeg.size());
+  ASSERT_NE(d, nullptr);
+  std::vector<unsigned char> buffer(4 * 16, 0xA5);
+  JpegPixelTarget t{buffer.data(), 5, 4, 1, 3};  // rows of 15 bytes plus one pad byte
+  EXPECT_EQ(decodeJpegImage(d, 1, t), JpegDecodeStatus::Complete);
+  closeJpegDecoder(d);
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(buffer[y * 16 + 15], 0xA5) << "row " << y;
+}
+
+// Rows that are neutral grey (every sample 128).
+int greyRowsAtBottom(const RasterImage& image) {
+  int rows = 0;
+  for (int y = image.height - 1; y >= 0; --y, ++rows) {
+    const unsigned char* row = &image.samples[(size_t)y * image.width * image.channels];
+    for (int i = 0; i < image.width * image.channels; ++i)
+      if (row[i] != 128) return rows;
+  }
+  return rows;
+}
+
+TEST(JpegDecoder, TruncatedFileShowsTheDecodedPartAndGreyForTheRest) {
+  if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
+  for (const char* options : {"-sample 2x2", "-progressive -sample 2x2", "-grayscale"}) {
+    SCOPED_TRACE(options);
+    std::vector<unsigned char> full = makeJpeg(options, 64, 64, 3);
+    size_t sos = findMarker(full, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    // Keep the headers and 40% of the first scan's data.
+    size_t firstScanEnd = sos + 2;
+    while (firstScanEnd + 1 < full.size() && !(full[firstScanEnd] == 0xFF && full[firstScanEnd + 1] != 0 &&
+                                             (full[firstScanEnd + 1] < 0xD0 || full[firstScanEnd + 1] > 0xD7)))
+      ++firstScanEnd;
+    std::vector<unsigned char> cut(full.begin(), full.begin() + sos + (firstScanEnd - sos) * 2 / 5);
+    RasterImage whole, part;
+    ASSERT_EQ(decodeBytesToRaster(full, 1, 3, &whole), JpegDecodeStatus::Complete);
+    ASSERT_EQ(decodeBytesToRaster(cut, 1, 3, &part), JpegDecodeStatus::Damaged);
+    EXPECT_GE(greyRowsAtBottom(part), 8) << "the missing rows are neutral grey";
+    if (std::string(options).find("progressive") == std::string::npos) {
+      RasterImage a = whole, b = part;
+      a.height = b.height = 8;  // the first MCU row was complete
+      a.samples.resize(a.width * 8 * 3);
+      b.samples.resize(b.width * 8 * 3);
+      EXPECT_GE(psnr(a, b), 40.0);
+    }
+  }
+}
+
+TEST(JpegDecoder, DamageInsideARestartIntervalStaysInsideIt) {
+  if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
+  // 128 x 128 4:2:0: 8 MCU rows of 8 MCUs, a restart marker after every MCU row.
+  std::vector<unsigned char> clean = makeJpeg("-sample 2x2 -restart 1", 128, 128);
+  RasterImage good, hurt;
+  ASSERT_EQ(decodeBytesToRaster(clean, 1, 3, &good), JpegDecodeStatus::Complete);
+  size_t rst1 = findMarker(clean, 0xD1);
+  ASSERT_NE(rst1, std::string::npos);
+  struct Damage {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  } damages[] = {
+      {"invalid Huffman codes", std::vector<unsigned char>(24, 0xFE)},
+      {"a run of 0xFF", std::vector<unsigned char>(24, 0xFF)},
+  };
+  for (const Damage& dmg : damages) {
+    SCOPED_TRACE(dmg.what);
+    std::vector<unsigned char> bytes = clean;
+    std::copy(dmg.bytes.begin(), dmg.bytes.end(), bytes.begin() + rst1 + 6);  // third MCU row
+    EXPECT_EQ(decodeBytesToRaster(bytes, 1, 3, &hurt), JpegDecodeStatus::Damaged);
+    ASSERT_EQ(hurt.height, 128);
+    // Rows 0-30 (before the damage) and 49-127 (after the next marker) are intact; rows 31
+    // and 48 take chroma from the damaged MCU row through the upsampling filter.
+    for (int y : {0, 30, 49, 127}) {
+      size_t row = (size_t)y * 128 * 3;
+      EXPECT_EQ(0, std::memcmp(&good.samples[row], &hurt.samples[row], 128 * 3)) << "row " << y;
+    }
+  }
+}
+
+TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
+  // Found by fuzzing: codes past the end of the lookup window were written before the check.
+  struct Case {
+    const char* what;
+    uint8_t counts[16];
+    bool valid;
+  } cases[] = {
+      {"three codes of length 1", {3}, false},
+      {"two of length 1, one of length 9", {2, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+      {"one of length 1, 256 codes no more", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, true},
+      {"a complete tree of length 2", {0, 4}, true},
+  };
+  uint8_t symbols[256] = {};
+  for (const Case& c : cases) {
+    int total = 0;
+    for (uint8_t n : c.counts) total += n;
+    jpegdec::HuffmanTable table;
+    EXPECT_EQ(jpegdec::buildHuffmanTable(&table, c.counts, symbols, total, true), c.valid) << c.what;
+  }
+}
+
+TEST(JpegDecoder, FastInverseDctEqualsThePortableOne) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> small(-60, 60), dc(-1024, 1023), q(1, 40);
+  uint16_t quant[64];
+  for (int i = 0; i < 64; ++i) quant[i] = (uint16_t)q(rng);
+  int16_t coef[64];
+  for (int trial = 0; trial < 2000; ++trial) {
+    int used = 1 + trial % 64;  // from DC alone to all 64 coefficients
+    std::memset(coef, 0, sizeof coef);
+    coef[0] = (int16_t)(dc(rng) / quant[0]);
+    for (int k = 1; k < used; ++k) coef[jpegdec::kZigzagToNatural[k]] = (int16_t)(small(rng) / (1 + k / 8));
+    uint8_t fast[64], portable[64];
+    jpegdec::inverseDct(coef, quant, 8, fast, 8);
+    jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);
+    ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial;
+  }
+}
+
+TEST(JpegDecoder, ReducedTransformsAreMeansOfTheFullOne) {
+  // With no clipping, the 4x4 and 2x2 results are the means of 2x2 and 4x4 full-size samples.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> c(-12, 12);
+  uint16_t quant[64];
+  for (uint16_t& v : quant) v = 2;
+  for (int trial = 0; trial < 200; ++trial) {
+    int16_t coef[64];
+    for (int16_t& v : coef) v = (int16_t)c(rng);
+    coef[0] = 0;
+    uint8_t full[64], half[16], quarter[4], eighth[1];
+    jpegdec::inverseDct8x8Reference(coef, quant, full, 8);
+    jpegdec::inverseDct(coef, quant, 4, half, 4);
+    jpegdec::inverseDct(coef, quant, 2, quarter, 2);
+    jpegdec::inverseDct(coef, quant, 1, eighth, 1);
+    double all = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) all += full[y * 8 + x];
+    EXPECT_NEAR(eighth[0], all / 64, 1.0);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        double m = (full[16 * y + 2 * x] + full[16 * y + 2 * x + 1] + full[16 * y + 8 + 2 * x] + full[16 * y + 9 + 2 * x]) / 4.0;
+        EXPECT_NEAR(half[y * 4 + x], m, 1.5);
+      }
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) {
+        double m = 0;
+        for (int yy = 0; yy < 4; ++yy)
+          for (int xx = 0; xx < 4; ++xx) m += full[(4 * y + yy) * 8 + 4 * x + xx];
+        EXPECT_NEAR(quarter[y * 2 + x], m / 16, 1.5);
+      }
+  }
+}
+
+}  // namespace

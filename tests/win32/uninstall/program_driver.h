@@ -1,0 +1,39 @@
+// Runs a program of the build as a separate process and drives its windows from outside, as a
+// user would: finds them by process, reads their texts and presses their buttons.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// One started program and everything it starts in turn (they share a job object), so that a
+// test can wait until the cleanup program started by the uninstaller has finished too.
+class ProgramRun {
+ public:
+  // Starts `exe` with `arguments` (appended to the quoted program path) in `directory`.
+  bool start(const std::string& exe, const std::string& arguments = "", const std::string& directory = "");
+  // Starts `exe` with the whole command line `line` (program path included).
+  bool startWithLine(const std::string& exe, const std::string& line, const std::string& directory = "");
+  ~ProgramRun();
+  DWORD processId() const { return process_.dwProcessId; }
+  // Waits for the program itself; true and its exit code when it ended in time.
+  bool waitForExit(DWORD timeoutMs, DWORD* exitCode);
+  // Waits until no process of the job is left.
+  bool waitForAll(DWORD timeoutMs);
+  std::string commandLine() const { return commandLine_; }
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+  HANDLE job_ = nullptr;
+  std::string commandLine_;
+};
+
+// A visible top-level window of process `pid` for which `match` holds, or null after the timeout.
+HWND waitForWindow(DWORD pid, const std::function<bool(HWND)>& match, DWORD timeoutMs = 15000);
+// Waits until `done` holds for `window` (or the window is gone); false after the timeout.
+bool waitUntil(HWND window, const std::function<bool(HWND)>& done, DWORD timeoutMs = 15000);
+// The text of a window of any process (WM_GETTEXT).
+std::string textOf(HWND window);
+std::string itemTextOf(HWND dialog, int id);
+// Presses button `id` of `dialog` (BM_CLICK posted to the button).
+bool pressButton(HWND dialog, int id);

@@ -1,0 +1,123 @@
+// The cleanup program _sweep.exe run as the uninstaller starts it: paths with "|" for blanks,
+// deletions retried while a file is held, then the folder directly above each path removed
+// when it holds only plain empty folders. It always ends with exit code 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "program_driver.h"
+#include "test_paths.h"
+#include "uninstall/cleanup_command.h"
+#include "uninstall_fixtures.h"
+
+namespace {
+
+const std::string sweepExe = hostPath(QM_SWEEP_EXE);
+
+// Runs the cleanup program on `paths` (encoded as the uninstaller encodes them), from
+// `directory`, and returns its exit code (-1 when it did not end in time).
+long runSweep(const std::vector<std::string>& paths, const std::string& directory, DWORD* elapsedMs = nullptr) {
+  const std::string line = buildCleanupCommandLine(sweepExe, paths);
+  ProgramRun run;
+  const DWORD start = GetTickCount();
+  if (!run.startWithLine(sweepExe, line, directory)) return -1;
+  DWORD code = 0;
+  if (!run.waitForExit(20000, &code)) return -1;
+  if (elapsedMs) *elapsedMs = GetTickCount() - start;
+  return static_cast<long>(code);
+}
+
+}  // namespace
+
+TEST(CleanupProgram, DeletesThePathsThenRemovesTheFolderDirectlyAboveEach) {
+  const std::string dir = scratchDir();
+  const std::string app = dir + "\\Program Files\\My App";
+  ASSERT_TRUE(makeFolders(app + "\\empty\\deeper"));
+  ASSERT_TRUE(makeFile(app + "\\qm clear.exe"));
+  ASSERT_TRUE(makeFile(app + "\\install.log"));
+  ASSERT_TRUE(makeFolders(dir + "\\Program Files\\Other"));
+  ASSERT_TRUE(makeFile(dir + "\\Program Files\\Other\\stays.txt"));
+  // The folder is named by the first path and emptied only by the second: all deletions come first.
+  EXPECT_EQ(runSweep({app + "\\qm clear.exe", app + "\\install.log"}, app), 0);
+  EXPECT_FALSE(exists(app + "\\qm clear.exe"));
+  EXPECT_FALSE(exists(app));
+  EXPECT_TRUE(exists(dir + "\\Program Files")) << "only the folder directly above a path is tried";
+  EXPECT_TRUE(exists(dir + "\\Program Files\\Other\\stays.txt"));
+}
+
+TEST(CleanupProgram, FoldersThatStillHoldSomethingStay) {
+  const std::string dir = scratchDir();
+  struct Case {
+    const char* name;
+    const char* leftover;  // made inside the folder besides the deferred file
+    bool folder;           // the leftover is a folder (made hidden)
+  } cases[] = {{"a file", "user.txt", false}, {"a hidden sub-folder", ".hidden", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string app = dir + "\\case" + std::to_string(n++);
+    ASSERT_TRUE(makeFolders(app));
+    ASSERT_TRUE(makeFile(app + "\\qmclear.exe"));
+    const std::string leftover = app + "\\" + c.leftover;
+    if (c.folder) {
+      ASSERT_TRUE(makeFolders(leftover));
+      SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+      ASSERT_TRUE(GetFileAttributesA(leftover.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    } else {
+      ASSERT_TRUE(makeFile(leftover));
+    }
+    EXPECT_EQ(runSweep({app + "\\qmclear.exe"}, app), 0) << c.name;
+    EXPECT_FALSE(exists(app + "\\qmclear.exe")) << c.name;
+    EXPECT_TRUE(exists(leftover)) << c.name;
+  }
+}
+
+TEST(CleanupProgram, RetriesWhileTheFileIsHeld) {
+  const std::string dir = scratchDir();
+  const std::string file = dir + "\\app\\qmclear.exe";
+  ASSERT_TRUE(makeFolders(dir + "\\app"));
+  ASSERT_TRUE(makeFile(file));
+  HeldFile held(file);
+  ASSERT_FALSE(DeleteFileA(file.c_str())) << "the held file must resist deletion for this test";
+  std::thread releaser([&] {
+    Sleep(350);  // the uninstaller ending a little after it started the cleanup program
+    held.release();
+  });
+  EXPECT_EQ(runSweep({file}, dir), 0);
+  releaser.join();
+  EXPECT_FALSE(exists(file));
+  EXPECT_FALSE(exists(dir + "\\app"));
+}
+
+TEST(CleanupProgram, GivesUpAfterTenTriesAndStillEndsWithZero) {
+  const std::string dir = scratchDir();
+  const std::string file = dir + "\\app\\qmclear.exe";
+  ASSERT_TRUE(makeFolders(dir + "\\app"));
+  ASSERT_TRUE(makeFile(file));
+  HeldFile held(file);
+  DWORD elapsed = 0;
+  EXPECT_EQ(runSweep({file}, dir, &elapsed), 0);
+  EXPECT_GE(elapsed, 800u) << "ten tries with nine pauses of 100 ms";
+  EXPECT_TRUE(exists(file));
+  EXPECT_TRUE(exists(dir + "\\app"));
+}
+
+TEST(CleanupProgram, GonePathsAreNotRetriedButTheirFoldersAreTried) {
+  const std::string dir = scratchDir();
+  ASSERT_TRUE(makeFolders(dir + "\\left empty"));
+  EXPECT_EQ(runSweep({dir + "\\left empty\\gone.dll", dir + "\\no such folder\\x.txt", "no-backslash"}, dir), 0);
+  EXPECT_FALSE(exists(dir + "\\left empty"));
+}
+
+TEST(CleanupProgram, WithoutArgumentsOrWithEmptyOnesItOnlyEnds) {
+  const std::string dir = scratchDir();
+  ASSERT_TRUE(makeFile(dir + "\\untouched.txt"));
+  for (const char* arguments : {"", "\"\" \"\""}) {
+    ProgramRun r;
+    ASSERT_TRUE(r.start(sweepExe, arguments, dir));
+    DWORD code = 99;
+    ASSERT_TRUE(r.waitForExit(10000, &code)) << arguments;
+    EXPECT_EQ(code, 0u) << arguments;
+  }
+  EXPECT_TRUE(exists(dir + "\\untouched.txt"));
+}
