@@ -1,6 +1,7 @@
 // The image viewer window: registration, creation with its kept device context, the thin window
 // procedure, and the fit-and-centre drawing. The pixel rows are kept top row first with a
-// bottom-up header, so the drawing mirrors the source rectangle vertically to show them upright.
+// bottom-up header, so the drawing mirrors the source rectangle vertically (from row height + 1,
+// extent -height) to show them upright.
 #include "display/win32/image_viewer.h"
 
 #include <cstddef>
@@ -142,7 +143,7 @@ void paintImageViewer(ImageViewer* viewer) {
   if (viewer->pixels && viewer->bitmapWidth && viewer->bitmapHeight) {
     SetStretchBltMode(viewer->dc, HALFTONE);
     SetBrushOrgEx(viewer->dc, 0, 0, nullptr);  // HALFTONE needs it after the mode is set
-    StretchDIBits(viewer->dc, p.x, p.y, p.width, p.height, 0, viewer->bitmapHeight, viewer->bitmapWidth,
+    StretchDIBits(viewer->dc, p.x, p.y, p.width, p.height, 0, viewer->bitmapHeight + 1, viewer->bitmapWidth,
                   -viewer->bitmapHeight, viewer->pixels, reinterpret_cast<const BITMAPINFO*>(&viewer->header),
                   DIB_RGB_COLORS, SRCCOPY);
   }

@@ -88,12 +88,20 @@ int main() {
   pump();
   std::printf("photograph: %s\npreview pane: %d x %d\n", photo.c_str(), Preview->clientWidth, Preview->clientHeight);
 
-  report("selection -> painted preview and histogram", [] {
+  // The preview is painted as soon as it is decoded, before the metadata rows are read.
+  auto select = [] {
     SelectedPath[0] = 0;
     setSelection(-1);
     setSelection(0);
     UpdateWindow(Histogram->window);
-  });
+  };
+  report("selection: painted preview, metadata rows, histogram", select);
+  const DisplayFlagSet all = DisplayFlags;
+  DisplayFlags.imageData = DisplayFlags.exifMetaData = DisplayFlags.xmpMetaData = DisplayFlags.histogram = false;
+  report("selection -> painted preview (rows and histogram off)", select);
+  DisplayFlags.preview = false;
+  report("selection alone (preview, rows and histogram off)", select);
+  DisplayFlags = all;
   std::printf("preview bitmap: %d x %d\n", Preview->bitmapWidth, Preview->bitmapHeight);
   report("  loadPreview (decode for the pane, draw)", [&] { loadPreview(Preview, photo.c_str()); });
   report("  metadata rows (ShowFileInfo)", [&] { ShowFileInfo(photo.c_str(), MetadataList); });
