@@ -41,7 +41,5 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
 }
 bool ExportMetadataList(const char* outputPath) { return record("ExportMetadataList", "%s", outputPath); }
 bool AutoDownload(const char* volumeRoot) { return record("AutoDownload", "%s", volumeRoot); }
-void SaveExifFlow() { record("SaveExifFlow", "%s", ""); }
-void CopyExifFlow() { record("CopyExifFlow", "%s", ""); }
 void ReplaceExifFromFileFlow() { record("ReplaceExifFromFileFlow", "%s", ""); }
 void ReplaceExifFromClipboardFlow() { record("ReplaceExifFromClipboardFlow", "%s", ""); }

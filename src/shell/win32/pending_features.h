@@ -1,5 +1,5 @@
 // Commands of the main window whose work lands with later features: the batch rename and time
-// operations, the lossless transforms, the EXIF block transfer, the metadata export and the
+// operations, the lossless transforms, replacing EXIF blocks, the metadata export and the
 // automatic download. Each exists with its final name and arguments and does nothing yet but
 // remember that it was called, so the command routing can be seen working.
 #pragma once
@@ -24,8 +24,9 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
 bool ExportMetadataList(const char* outputPath);
 bool AutoDownload(const char* volumeRoot);
 
-// The four EXIF transfer commands (229 save, 230 copy, 231 replace from a file, 232 replace
-// from the clipboard) on SelectedPath.
+// The EXIF transfer commands on SelectedPath: 229 save to a file and 230 copy to the clipboard
+// (exif_commands.cpp); 231 replace from a file and 232 replace from the clipboard, which need the
+// temporary copy of the transform command, are still stand-ins.
 void SaveExifFlow();
 void CopyExifFlow();
 void ReplaceExifFromFileFlow();

@@ -55,8 +55,6 @@ TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
       {252, "transformSelectedFiles", "1100"},
       {253, "transformSelectedFiles", "1010"},
       {254, "transformSelectedFiles", "0001"},
-      {229, "SaveExifFlow", ""},
-      {230, "CopyExifFlow", ""},
       {231, "ReplaceExifFromFileFlow", ""},
       {232, "ReplaceExifFromClipboardFlow", ""},
   };

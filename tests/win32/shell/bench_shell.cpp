@@ -1,0 +1,182 @@
+// Benchmark of the main window under Wine (a program, not a test): the time from starting
+// quillmark.exe to its painted, idle main window, and the filling of the file list for a folder
+// of 5,000 JPEG files. Each is printed with the reference measured in the same run: a blank
+// window program started the same way, and the folder enumerated with one CreateFile per file
+// for its size and time (the file-system work alone, without any list).
+// Run: build/win/wine-run.sh build/win/tests/win32/shell/bench_shell.exe [runs]
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/file_list_text.h"
+#include "shell/win32/file_list.h"
+#include "shell/win32/shell_state.h"
+#include "shell/win32/startup.h"
+
+namespace {
+
+const int FolderFiles = 5000;
+
+double now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+std::string ownFolder() {
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  return folderOf(exe);
+}
+
+// A folder of `count` small JPEG files named photo_00000.jpg..., made once.
+std::string makePhotoFolder(const std::string& root, int count) {
+  std::string dir = root + "bench-5000";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 72, 0, 72,
+                                       0, 0, 0xFF, 0xD9};
+  for (int i = 0; i < count; ++i) {
+    char name[MAX_PATH];
+    snprintf(name, sizeof name, "%s\\photo_%05d.jpg", dir.c_str(), (i * 7919) % count);
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) continue;
+    HANDLE f = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    DWORD written;
+    WriteFile(f, jpeg, sizeof jpeg, &written, nullptr);
+    CloseHandle(f);
+  }
+  return dir;
+}
+
+// Starts `exe` and waits until the program waits for input in its message loop with its window
+// of class `windowClass` painted. Returns seconds (-1 without the window); ends the program.
+double timeStart(const std::string& exe, const char* windowClass) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string command = "\"" + exe + "\"";
+  double start = now();
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folderOf(exe).c_str(), &si, &pi)) {
+    return -1;
+  }
+  // Waiting blocks in the server; polling for the window would compete with the program for it.
+  WaitForInputIdle(pi.hProcess, 30000);
+  HWND window = FindWindowA(windowClass, nullptr);
+  if (window) SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 30000, nullptr);
+  WaitForInputIdle(pi.hProcess, 30000);  // the first paint done, the loop waiting again
+  double elapsed = now() - start;
+
+  const bool shown = window && IsWindowVisible(window);
+  if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return shown ? elapsed : -1;
+}
+
+// The reference of the filling: the file-system part alone, both patterns enumerated and each
+// file opened for its size and time (CreateFile, GetFileSize, GetFileTime), with no list view.
+int enumerateFolder(const std::string& folder) {
+  int n = 0;
+  for (const char* pattern : {"\\*.jpg", "\\*.jpeg"}) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      HANDLE file = CreateFileA((folder + "\\" + found.cFileName).c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        FILETIME write;
+        GetFileTime(file, nullptr, nullptr, &write);
+        n += GetFileSize(file, nullptr) > 0;
+        CloseHandle(file);
+      }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  return n;
+}
+
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string here = ownFolder();
+  const std::string photos = makePhotoFolder(here, FolderFiles);
+
+  // Start-up: our program on the 5,000-file folder against a blank window program.
+  std::string shellFolder = here + "..\\..\\..\\src\\shell\\";
+  std::string benchExe = here + "bench-quillmark.exe";
+  CopyFileA((shellFolder + "quillmark.exe").c_str(), benchExe.c_str(), FALSE);
+  std::string ini = here + "quillmark.ini";
+  WritePrivateProfileStringA("Dir", "CurrentDir", photos.c_str(), ini.c_str());
+  std::string empty = here + "bench-empty";
+  CreateDirectoryA(empty.c_str(), nullptr);
+  std::vector<double> ours, oursEmpty, blank;
+  for (int i = 0; i < runs; ++i) {
+    WritePrivateProfileStringA("Dir", "CurrentDir", photos.c_str(), ini.c_str());
+    ours.push_back(timeStart(benchExe, "Quillmark"));
+    WritePrivateProfileStringA("Dir", "CurrentDir", empty.c_str(), ini.c_str());
+    oursEmpty.push_back(timeStart(benchExe, "Quillmark"));
+    blank.push_back(timeStart(here + "bench_blank_window.exe", "QuillmarkBenchBlank"));
+  }
+  if (!ours.empty()) {
+    printf("start to painted main window: %.3f s on an empty folder, %.3f s on 5,000 files; blank window program "
+           "%.3f s; ratios %.2f and %.2f\n", median(oursEmpty), median(ours), median(blank),
+           median(oursEmpty) / median(blank), median(ours) / median(blank));
+  }
+
+  // Filling: in this process, the file list of the real main window.
+  WritePrivateProfileStringA("Dir", "CurrentDir", here.c_str(), ini.c_str());
+  double s0 = now();
+  if (!StartUp(GetModuleHandleA(nullptr))) return 1;
+  double s1 = now();
+  RedrawWindow(MainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  double s2 = now();
+  pump();
+  double s3 = now();
+  printf("in this process: start-up %.3f s, first paint %.3f s, queued messages %.3f s\n", s1 - s0, s2 - s1,
+         s3 - s2);
+  std::vector<double> fill, plain;
+  int rows = 0;
+  for (int i = 0; i < runs; ++i) {
+    double t = now();
+    FillFileList(FileList, photos.c_str(), false);
+    RedrawWindow(FileList, nullptr, nullptr, RDW_UPDATENOW);
+    fill.push_back(now() - t);
+    rows = static_cast<int>(SendMessageA(FileList, LVM_GETITEMCOUNT, 0, 0));
+    pump();
+  }
+  printf("file list of %d files filled and sorted: %.3f s\n", rows, median(fill));
+  fflush(stdout);
+  for (int i = 0; i < runs; ++i) {
+    double t = now();
+    enumerateFolder(photos);
+    plain.push_back(now() - t);
+    pump();
+  }
+  if (!plain.empty()) {
+    printf("the folder enumerated with a CreateFile per file, no list: %.3f s; ratio %.2f\n", median(plain),
+           median(fill) / median(plain));
+  }
+  DestroyWindow(MainWindow);
+  pump();
+  return 0;
+}

@@ -1,0 +1,105 @@
+// "Save to file..." and "Copy to clipboard" on the selected photograph: the saved ".xif" file
+// and the clipboard block equal the file's EXIF block, the clipboard enables "Replace from
+// clipboard", and a file without an EXIF block shows the error titled with its path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dialog_answer.h"
+#include "exif/exif_transfer.h"
+#include "jpeg/jpeg_file.h"
+#include "shell/win32/control_table.h"
+#include "shell_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+class ExifCommandsTest : public ShellTest {
+ protected:
+  // The file's own EXIF block, read without the window.
+  std::vector<unsigned char> exifBlockOf(const std::string& path) {
+    JpegFile* file = createJpegFile();
+    uint8_t* block = nullptr;
+    size_t size = 0;
+    readExifBlock(file, path.c_str(), &block, &size);
+    destroyJpegFile(file);
+    std::vector<unsigned char> bytes(block, block + size);
+    std::free(block);
+    return bytes;
+  }
+  void startOnCopyOf(const char* name) {
+    std::vector<unsigned char> bytes = readFileBytes(corpusFile(name));
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(writeFileBytes(folder + "\\" + name, bytes));
+    startOn(folder);
+    selectOnlyRow(0);
+  }
+};
+
+TEST_F(ExifCommandsTest, CopyPutsTheBlockOnTheClipboard) {
+  QM_REQUIRE_CORPUS();
+  startOnCopyOf("Canon_40D.jpg");
+  std::vector<unsigned char> expected = exifBlockOf(SelectedPath);
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+  clickTabPageButton(IdCopyExif);
+  EXPECT_TRUE(ExifOnClipboard);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HGLOBAL data = GetClipboardData(ExifClipboardFormat);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(GlobalSize(data), expected.size() + 1);
+  const unsigned char* bytes = static_cast<const unsigned char*>(GlobalLock(data));
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + expected.size()), expected);
+  EXPECT_EQ(bytes[expected.size()], 0);
+  GlobalUnlock(data);
+  CloseClipboard();
+}
+
+TEST_F(ExifCommandsTest, CopyOfAFileWithoutExifShowsTheError) {
+  writeFileBytes(folder + "\\plain.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
+  startOn(folder);
+  selectOnlyRow(0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  std::string text, title;
+  DialogAnswer ok;
+  ok.inspect = [&](HWND box) {
+    text = windowText(GetDlgItem(box, 80));
+    title = windowText(box);
+  };
+  answerNextDialog(ok);
+  clickTabPageButton(IdCopyExif);
+  EXPECT_TRUE(lastDialogAnswered());
+  EXPECT_EQ(text, "EXIF block not present");
+  EXPECT_EQ(title, folder + "\\plain.jpg");
+  EXPECT_FALSE(IsClipboardFormatAvailable(ExifClipboardFormat));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+}
+
+TEST_F(ExifCommandsTest, SaveWritesTheBlockToTheChosenFile) {
+  QM_REQUIRE_CORPUS();
+  startOnCopyOf("Nikon_D70.jpg");
+  const std::string target = folder + "\\saved.xif";
+  DialogAnswer save;
+  save.inspect = [&](HWND dialog) {
+    HWND field = GetDlgItem(dialog, 0x47C);     // cmb13
+    if (!field) field = GetDlgItem(dialog, 0x480);  // edt1
+    ASSERT_TRUE(field);
+    SetWindowTextA(field, target.c_str());
+  };
+  answerNextDialog(save);
+  clickTabPageButton(IdSaveExif);
+  EXPECT_TRUE(lastDialogAnswered());
+  std::vector<unsigned char> saved = readFileBytes(target);
+  EXPECT_FALSE(saved.empty());
+  EXPECT_EQ(saved, exifBlockOf(SelectedPath));
+}
+
+}  // namespace
