@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "display/jpeg_decoder_internal.h"
@@ -47,19 +48,15 @@ bool scanUnneeded(const Frame& f) {
 
 }  // namespace
 
-JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
-  if (!data || size < 4) return nullptr;
-  std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
+namespace {
+
+// Parses the headers of the bytes the decoder holds; null when they are not a JPEG we decode.
+JpegDecoder* readHeaders(std::unique_ptr<JpegDecoder> d) {
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
-  if (!d || !f) return nullptr;
-  try {
-    d->bytes.assign(data, data + size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  if (!f) return nullptr;
   f->data = d->bytes.data();
   f->size = d->bytes.size();
-  if (jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
+  if (d->bytes.size() < 4 || jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
   d->info.width = f->width;
   d->info.height = f->height;
   d->info.components = f->componentCount;
@@ -68,25 +65,40 @@ JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
   return d.release();
 }
 
+}  // namespace
+
+JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
+  if (!data || size < 4) return nullptr;
+  std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
+  if (!d) return nullptr;
+  try {
+    d->bytes.assign(data, data + size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return readHeaders(std::move(d));
+}
+
 JpegDecoder* openJpegDecoder(const char* path) {
   if (!path) return nullptr;
+  std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
+  if (!d) return nullptr;
   FILE* file = std::fopen(path, "rb");
   if (!file) return nullptr;
-  std::vector<unsigned char> bytes;
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   long length = ok ? std::ftell(file) : -1;
   ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (ok) {
     try {
-      bytes.resize((size_t)length);
+      d->bytes.resize((size_t)length);
     } catch (const std::bad_alloc&) {
       ok = false;
     }
   }
-  ok = ok && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = ok && std::fread(d->bytes.data(), 1, d->bytes.size(), file) == d->bytes.size();
   std::fclose(file);
   if (!ok) return nullptr;
-  return openJpegDecoderMemory(bytes.data(), bytes.size());
+  return readHeaders(std::move(d));
 }
 
 void closeJpegDecoder(JpegDecoder* decoder) { delete decoder; }

@@ -13,6 +13,8 @@ namespace jpegdec {
 
 constexpr int kFastBits = 11;  // Huffman codes up to this length decode with one lookup
 constexpr int kMaxBlocksInMcu = 10;  // T.81 B.2.3 limit for interleaved scans
+constexpr int kFastAcEnd = 64;      // fastAc: the run of an end of block
+constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
 
 // Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged
 // run that overshoots index 63 stores into a harmless slot.
@@ -22,7 +24,11 @@ extern const uint8_t kZigzagToNatural[64 + 16];
 struct HuffmanTable {
   bool defined = false;
   uint16_t fast[1 << kFastBits];    // (code length << 8) | symbol, 0 when the code is longer
-  int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none
+  int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none;
+                                    // an end of block has the run kFastAcEnd
+  // AC, values not wanted: the symbols the window holds, passed over in one step, as
+  // kSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; 0 when the code is longer
+  uint16_t skipAc[1 << kFastBits];
   uint32_t maxCode[18];             // per length: (last code + 1) << (16 - length), left-aligned
   int32_t valueOffset[17];          // per length: symbol index of a code = code + offset
   uint8_t symbols[256];
@@ -128,7 +134,9 @@ void decodeScan(Frame* frame, McuRowSink* sink);
 // Inverse DCT (jpeg_idct.cpp): dequantizes the natural-order block and writes size x size
 // samples (size 8, 4, 2 or 1), the box average of the full 8x8 result for the reductions.
 void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride);
-// The portable reference of the 8x8 transform (the fast path must match it exactly).
+// The portable references of the 8x8 and of the 4x4 and 2x2 transforms (size 4 or 2); the
+// fast paths must match them exactly.
 void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride);
+void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride);
 
 }  // namespace jpegdec

@@ -1,17 +1,47 @@
 // Huffman decoding of scans (T.81 F.2.2 sequential, G.1.2 progressive): lookahead tables, the
-// bit reader, block decoding, and the MCU loop with restart intervals. A damaged or truncated
+// bit reader, block decoding (AC coefficients that the output size does not use are passed
+// over, not decoded), and the MCU loop with restart intervals. A damaged or truncated
 // scan stops at the failing MCU (or resumes at the next restart marker); what is not decoded
 // keeps zero coefficients, which the inverse DCT turns into neutral grey.
+#include <algorithm>
 #include <cstring>
 
 #include "display/jpeg_decoder_internal.h"
 
 namespace jpegdec {
 
+namespace {
+
+// skipAc: every whole code-plus-magnitude that the window holds, up to and including an end of
+// block. The first one may reach past the window (its code may not).
+void buildSkipTable(HuffmanTable* t) {
+  for (int idx = 0; idx < (1 << kFastBits); ++idx) {
+    int used = 0, advance = 0;
+    bool end = false;
+    while (!end && used < kFastBits && advance < 64) {
+      int entry = t->fast[(idx << used) & ((1 << kFastBits) - 1)];
+      int len = entry >> 8, rs = entry & 0xFF, size = rs & 15;
+      if (!entry || len > kFastBits - used) break;
+      if (used > 0 && len + size > kFastBits - used) break;
+      used += len + size;
+      if (size == 0 && (rs >> 4) != 15) {
+        end = true;
+        advance += 1;  // an end of block is read only while k < 64, as if it took a place
+      } else {
+        advance += (rs >> 4) + 1;
+      }
+    }
+    t->skipAc[idx] = used ? (uint16_t)((end ? kSkipEnd : 0) | (advance << 5) | used) : 0;
+  }
+}
+
+}  // namespace
+
 bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t* symbols,
                        int symbolCount, bool isAc) {
   std::memset(t->fast, 0, sizeof t->fast);
   std::memset(t->fastAc, 0, sizeof t->fastAc);
+  std::memset(t->skipAc, 0, sizeof t->skipAc);
   std::memset(t->symbols, 0, sizeof t->symbols);
   std::memcpy(t->symbols, symbols, (size_t)symbolCount);
   t->defined = false;
@@ -39,17 +69,35 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
       if (!entry) continue;
       int len = entry >> 8, rs = entry & 0xFF;
       int run = rs >> 4, size = rs & 15;
+      if (size == 0 && run != 15) {
+        t->fastAc[idx] = (kFastAcEnd << 8) + len;  // end of block
+        continue;
+      }
       if (size == 0 || len + size > kFastBits) continue;
       int bits = (idx >> (kFastBits - len - size)) & ((1 << size) - 1);
       int value = bits < (1 << (size - 1)) ? bits - ((1 << size) - 1) : bits;
       t->fastAc[idx] = value * 65536 + (run << 8) + (len + size);
     }
   }
+  if (isAc) buildSkipTable(t);
   t->defined = true;
   return true;
 }
 
 namespace {
+
+// The eight bytes of `word` as loaded from memory, first byte on top.
+inline uint64_t toBigEndian(uint64_t word) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(word);
+#else
+  uint8_t b[8];
+  std::memcpy(b, &word, 8);
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | b[i];
+  return v;
+#endif
+}
 
 // Loads bytes until more than 56 bits are buffered; past a marker or the end, zero bits.
 // Eight bytes without a 0xFF among them go in at once.
@@ -59,8 +107,7 @@ inline void refill(BitReader& r) {
     std::memcpy(&word, r.pos, 8);
     uint64_t inverted = ~word;
     if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-      uint64_t bigEndian = 0;
-      for (int i = 0; i < 8; ++i) bigEndian = (bigEndian << 8) | r.pos[i];
+      uint64_t bigEndian = toBigEndian(word);
       int n = (64 - r.count) >> 3;
       r.bits |= (bigEndian & (~0ull << (64 - 8 * n))) >> r.count;
       r.count += 8 * n;
@@ -132,23 +179,32 @@ inline int decodeSymbol(BitReader& r, const HuffmanTable& t) {
 
 inline int16_t clampCoef(int v) { return (int16_t)(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
-// Sequential block (F.2.2.1-F.2.2.2). With dcOnly the AC coefficients are decoded but not kept.
-bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
-                 int16_t* coef, bool dcOnly) {
+// Sequential block (F.2.2.1-F.2.2.2): the DC difference, then the AC coefficients in zigzag
+// order into the (zeroed) block.
+inline bool decodeDc(BitReader& r, const HuffmanTable& dc, int& pred, int16_t* coef) {
   ensureBits(r);
   int s = decodeSymbol(r, dc);
   if (s < 0 || s > 15) return false;
   int diff = s ? receiveExtend(r, s) : 0;
   pred = clampCoef(pred + diff);
   coef[0] = (int16_t)pred;
+  return true;
+}
+
+bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred, int16_t* coef) {
+  if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
     int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
     if (fast) {
-      k += (fast >> 8) & 15;
+      int run = (fast >> 8) & 255;
+      k += run;
       consume(r, fast & 255);
-      if (k > 63) return false;
-      if (!dcOnly) coef[kZigzagToNatural[k]] = (int16_t)(fast >> 16);
+      if (k > 63) {
+        if (run == kFastAcEnd) break;
+        return false;
+      }
+      coef[kZigzagToNatural[k]] = (int16_t)(fast >> 16);
       ++k;
       continue;
     }
@@ -162,8 +218,38 @@ bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, i
     }
     k += run;
     if (k > 63) return false;
-    int v = receiveExtend(r, size);
-    if (!dcOnly) coef[kZigzagToNatural[k]] = (int16_t)v;
+    coef[kZigzagToNatural[k]] = (int16_t)receiveExtend(r, size);
+    ++k;
+  }
+  return true;
+}
+
+// A block whose output is its DC value alone: the AC coefficients are only passed over, by
+// their code lengths and magnitude sizes, as many per lookup as the window holds whole.
+bool decodeBlockDcOnly(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred, int16_t* coef) {
+  if (!decodeDc(r, dc, pred, coef)) return false;
+  for (int k = 1; k < 64;) {
+    ensureBits(r);
+    unsigned skip = ac.skipAc[r.bits >> (64 - kFastBits)];
+    int advance = (skip >> 5) & 127;
+    if (skip && k + advance <= 64) {
+      consume(r, skip & 31);
+      if (skip & kSkipEnd) break;
+      k += advance;
+      continue;
+    }
+    // A code longer than the window, or near the block's end: one symbol at a time.
+    int rs = decodeSymbol(r, ac);
+    if (rs < 0) return false;
+    int run = rs >> 4, size = rs & 15;
+    if (size == 0) {
+      if (run != 15) break;
+      k += 16;
+      continue;
+    }
+    k += run;
+    if (k > 63) return false;
+    consume(r, size);
     ++k;
   }
   return true;
@@ -192,6 +278,15 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
   }
   for (int k = f->ss; k <= f->se;) {
     ensureBits(r);
+    int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
+    if (fast && ((fast >> 8) & 255) != kFastAcEnd) {  // a coefficient in one lookup
+      k += (fast >> 8) & 255;
+      consume(r, fast & 255);
+      if (k > 63) return false;
+      coef[kZigzagToNatural[k]] = clampCoef((fast >> 16) * (1 << f->al));
+      ++k;
+      continue;
+    }
     int rs = decodeSymbol(r, ac);
     if (rs < 0) return false;
     int run = rs >> 4, size = rs & 15;
@@ -214,6 +309,18 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
 
 // Progressive AC scan, refinement (G.1.2.3): one correction bit for every coefficient that is
 // already nonzero, new coefficients of magnitude 1 << al placed among the zero ones.
+// The correction bit of a coefficient that is already nonzero: a 1 adds p1 to its magnitude
+// unless that bit is set already. Without branches, as the bits are as good as random.
+inline void refineNonzero(BitReader& r, int16_t* c, int p1) {
+  if (r.count < 1) refill(r);
+  int bit = (int)(r.bits >> 63);
+  consume(r, 1);
+  int v = *c;
+  int sign = v < 0 ? -1 : 0;
+  int step = ((p1 ^ sign) - sign) & -(bit & ((v & p1) == 0));
+  *c = clampCoef(v + step);
+}
+
 bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef) {
   const int p1 = 1 << f->al;
   int k = f->ss;
@@ -235,7 +342,7 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
       for (; k <= f->se; ++k) {
         int16_t* c = &coef[kZigzagToNatural[k]];
         if (*c != 0) {
-          if (getBit(r) && (*c & p1) == 0) *c = clampCoef(*c >= 0 ? *c + p1 : *c - p1);
+          refineNonzero(r, c, p1);
         } else if (run-- == 0) {
           break;
         }
@@ -246,7 +353,7 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
   if (f->eobRun > 0) {
     for (; k <= f->se; ++k) {
       int16_t* c = &coef[kZigzagToNatural[k]];
-      if (*c != 0 && getBit(r) && (*c & p1) == 0) *c = clampCoef(*c >= 0 ? *c + p1 : *c - p1);
+      if (*c != 0) refineNonzero(r, c, p1);
     }
     --f->eobRun;
   }
@@ -335,10 +442,65 @@ bool processRestart(Frame* f, BitReader& r, RestartState& rs, bool intervalDamag
 
 // Decodes one block of a scan into `coef`.
 inline bool decodeScanBlock(Frame* f, BitReader& r, Component& c, int16_t* coef) {
-  if (!f->progressive) return decodeBlock(r, f->dcTables[c.dcTable], f->acTables[c.acTable], c.dcPred, coef, c.dcOnly);
+  if (!f->progressive) {
+    if (c.dcOnly) return decodeBlockDcOnly(r, f->dcTables[c.dcTable], f->acTables[c.acTable], c.dcPred, coef);
+    return decodeBlock(r, f->dcTables[c.dcTable], f->acTables[c.acTable], c.dcPred, coef);
+  }
   if (f->ss == 0) return decodeDcProgressive(f, r, c, coef);
   if (f->ah == 0) return decodeAcFirst(f, r, f->acTables[c.acTable], coef);
   return decodeAcRefine(f, r, f->acTables[c.acTable], coef);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the blocks of one MCU go: block j of the MCU at column mx of the current MCU row is
+// rowBase[j] + mx * step[j].
+struct McuLayout {
+  int count = 0;
+  Component* comp[kMaxBlocksInMcu];
+  int16_t* rowBase[kMaxBlocksInMcu];
+  size_t step[kMaxBlocksInMcu];
+};
+
+void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
+  const bool interleaved = f->scanCount > 1;
+  m.count = 0;
+  for (int i = 0; i < f->scanCount; ++i) {
+    Component& c = f->comp[f->scanComp[i]];
+    const int bw = interleaved ? c.h : 1, bh = interleaved ? c.v : 1;
+    for (int by = 0; by < bh; ++by) {
+      for (int bx = 0; bx < bw; ++bx) {
+        int16_t* row = strips ? strips[f->scanComp[i]] + (size_t)by * c.blocksW * 64
+                              : c.coefs.data() + (size_t)(my * bh + by) * c.blocksW * 64;
+        m.comp[m.count] = &c;
+        m.rowBase[m.count] = row + (size_t)bx * 64;
+        m.step[m.count] = (size_t)bw * 64;
+        ++m.count;
+      }
+    }
+  }
+}
+
+// One MCU of a sequential scan.
+inline bool decodeSequentialMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
+  for (int j = 0; j < m.count; ++j) {
+    Component& c = *m.comp[j];
+    int16_t* block = m.rowBase[j] + (size_t)mx * m.step[j];
+    const HuffmanTable& dc = f->dcTables[c.dcTable];
+    const HuffmanTable& ac = f->acTables[c.acTable];
+    bool ok = c.dcOnly ? decodeBlockDcOnly(r, dc, ac, c.dcPred, block) : decodeBlock(r, dc, ac, c.dcPred, block);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+inline bool decodeMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
+  if (!f->progressive) return decodeSequentialMcu(f, r, m, mx);
+  for (int j = 0; j < m.count; ++j)
+    if (!decodeScanBlock(f, r, *m.comp[j], m.rowBase[j] + (size_t)mx * m.step[j])) return false;
+  return true;
 }
 
 }  // namespace
@@ -366,51 +528,41 @@ void decodeScan(Frame* f, McuRowSink* sink) {
     }
   }
 
-  int16_t* mcuBlocks[kMaxBlocksInMcu];
+  McuLayout layout;
   int restartsLeft = f->restartInterval;
   RestartState restart;
   bool dead = false;     // nothing more can be decoded in this scan
   bool skipping = false;  // damage in this restart interval: wait for its marker
   for (int my = 0; my < mcusY; ++my) {
-    for (int mx = 0; mx < mcusX; ++mx) {
+    layOutMcuRow(f, my, sink ? stripPtr : nullptr, layout);
+    int mx = 0;
+    while (mx < mcusX) {
       if (f->restartInterval) {
         if (restartsLeft == 0) {
           if (!dead) skipping = !processRestart(f, r, restart, skipping, dead);
           restartsLeft = f->restartInterval;
         }
-        --restartsLeft;
       }
-      // Collect the MCU's blocks.
-      int n = 0;
-      for (int i = 0; i < f->scanCount; ++i) {
-        Component& c = f->comp[f->scanComp[i]];
-        int ci = f->scanComp[i];
-        int bw = interleaved ? c.h : 1, bh = interleaved ? c.v : 1;
-        for (int by = 0; by < bh; ++by) {
-          for (int bx = 0; bx < bw; ++bx) {
-            int col = mx * bw + bx;
-            int16_t* block;
-            if (sink) block = stripPtr[ci] + ((size_t)by * c.blocksW + col) * 64;
-            else block = c.coefs.data() + (((size_t)(my * bh + by)) * c.blocksW + col) * 64;
-            mcuBlocks[n++] = block;
-          }
+      // The MCUs up to the row's end or the next restart marker, whichever comes first.
+      int runEnd = f->restartInterval ? std::min(mcusX, mx + restartsLeft) : mcusX;
+      if (f->restartInterval) restartsLeft -= runEnd - mx;
+      if (dead || skipping) {
+        mx = runEnd;
+        continue;
+      }
+      for (; mx < runEnd; ++mx) {
+        bool ok = decodeMcu(f, r, layout, mx);
+        if (ok && r.padding > r.count) ok = false;  // ran past the end of the data
+        if (!ok) {
+          f->damaged = true;
+          if (sink)
+            for (int j = 0; j < layout.count; ++j)
+              std::memset(layout.rowBase[j] + (size_t)mx * layout.step[j], 0, 64 * sizeof(int16_t));
+          if (f->restartInterval) skipping = true;
+          else dead = true;
+          mx = runEnd;
+          break;
         }
-      }
-      if (dead || skipping) continue;
-      bool ok = true;
-      int b = 0;
-      for (int i = 0; i < f->scanCount && ok; ++i) {
-        Component& c = f->comp[f->scanComp[i]];
-        int count = interleaved ? c.h * c.v : 1;
-        for (int j = 0; j < count && ok; ++j) ok = decodeScanBlock(f, r, c, mcuBlocks[b++]);
-      }
-      if (ok && r.padding > r.count) ok = false;  // ran past the end of the data
-      if (!ok) {
-        f->damaged = true;
-        if (sink)
-          for (int j = 0; j < n; ++j) std::memset(mcuBlocks[j], 0, 64 * sizeof(int16_t));
-        if (f->restartInterval) skipping = true;
-        else dead = true;
       }
     }
     if (sink) sink->mcuRowDecoded(my, stripPtr);

@@ -1,7 +1,8 @@
 // Inverse DCT of one block (T.81 A.3.3) at 8x8, and reduced to 4x4, 2x2 or 1x1 by averaging
 // the 8x8 result over 2x2, 4x4 or 8x8 samples, folded into the transform's constants. Two
 // separable passes in fixed point (13-bit constants, 2 extra bits between the passes); the
-// 8x8 transform has an SSE2 form that gives exactly the results of the portable one.
+// 8x8, 4x4 and 2x2 transforms have SSE2 forms that give exactly the results of the portable
+// ones for the coefficients of 8-bit files.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -144,21 +145,25 @@ void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int 
 }
 
 #if QM_IDCT_SSE2
-// Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times.
-inline __m128i pair(int a, int b, int i) {
-  uint32_t lo = (uint16_t)(int16_t)kBasis.w8[a][i];
-  uint32_t hi = (uint16_t)(int16_t)kBasis.w8[b][i];
+// Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times, from an n-point table.
+template <int N>
+inline __m128i pair(const int32_t (*w)[N], int a, int b, int i) {
+  uint32_t lo = (uint16_t)(int16_t)w[a][i];
+  uint32_t hi = (uint16_t)(int16_t)w[b][i];
   return _mm_set1_epi32((int)(lo | (hi << 16)));
 }
 
+// The weights of an N-point pass (N = 8, 4, 2): outputs i and N - 1 - i share them, the odd
+// frequencies with the sign changed.
+template <int N>
 struct Sse2Weights {
-  __m128i even04[4], even26[4], odd13[4], odd57[4];
-  Sse2Weights() {
-    for (int i = 0; i < 4; ++i) {
-      even04[i] = pair(0, 4, i);
-      even26[i] = pair(2, 6, i);
-      odd13[i] = pair(1, 3, i);
-      odd57[i] = pair(5, 7, i);
+  __m128i even04[N / 2], even26[N / 2], odd13[N / 2], odd57[N / 2];
+  explicit Sse2Weights(const int32_t (*w)[N]) {
+    for (int i = 0; i < N / 2; ++i) {
+      even04[i] = pair<N>(w, 0, 4, i);
+      even26[i] = pair<N>(w, 2, 6, i);
+      odd13[i] = pair<N>(w, 1, 3, i);
+      odd57[i] = pair<N>(w, 5, 7, i);
     }
   }
 };
@@ -182,15 +187,15 @@ inline void transpose8x8(__m128i r[8]) {
   r[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
-// One 8-point pass, lane by lane: in[u] holds frequency u of eight independent lines, out[i]
-// sample i of them, descaled by `shift` with rounding `bias` and saturated to 16 bits.
-inline void pass8(const __m128i in[8], __m128i out[8], const Sse2Weights& wt, __m128i bias,
-                  int shift) {
+// One pass, lane by lane: in[u] holds frequency u of eight independent lines, out[i] sample i
+// of N of them, descaled by `shift` with rounding `bias` and saturated to 16 bits.
+template <int N>
+inline void pass(const __m128i in[8], __m128i out[N], const Sse2Weights<N>& wt, __m128i bias, int shift) {
   __m128i p04l = _mm_unpacklo_epi16(in[0], in[4]), p04h = _mm_unpackhi_epi16(in[0], in[4]);
   __m128i p26l = _mm_unpacklo_epi16(in[2], in[6]), p26h = _mm_unpackhi_epi16(in[2], in[6]);
   __m128i p13l = _mm_unpacklo_epi16(in[1], in[3]), p13h = _mm_unpackhi_epi16(in[1], in[3]);
   __m128i p57l = _mm_unpacklo_epi16(in[5], in[7]), p57h = _mm_unpackhi_epi16(in[5], in[7]);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < N / 2; ++i) {
     __m128i el = _mm_add_epi32(_mm_madd_epi16(p04l, wt.even04[i]), _mm_madd_epi16(p26l, wt.even26[i]));
     __m128i eh = _mm_add_epi32(_mm_madd_epi16(p04h, wt.even04[i]), _mm_madd_epi16(p26h, wt.even26[i]));
     __m128i ol = _mm_add_epi32(_mm_madd_epi16(p13l, wt.odd13[i]), _mm_madd_epi16(p57l, wt.odd57[i]));
@@ -202,28 +207,55 @@ inline void pass8(const __m128i in[8], __m128i out[8], const Sse2Weights& wt, __
     __m128i dl = _mm_srai_epi32(_mm_sub_epi32(el, ol), shift);
     __m128i dh = _mm_srai_epi32(_mm_sub_epi32(eh, oh), shift);
     out[i] = _mm_packs_epi32(sl, sh);
-    out[7 - i] = _mm_packs_epi32(dl, dh);
+    out[N - 1 - i] = _mm_packs_epi32(dl, dh);
   }
 }
 
-const Sse2Weights kSse2Weights;
+const Sse2Weights<8> kSse2Weights8(kBasis.w8);
+const Sse2Weights<4> kSse2Weights4(kBasis.w4);
+const Sse2Weights<2> kSse2Weights2(kBasis.w2);
 
-void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
-  const Sse2Weights& wt = kSse2Weights;
-  __m128i r[8], t[8];
+inline void loadDequantized(const int16_t* coef, const uint16_t* quant, __m128i r[8]) {
   for (int v = 0; v < 8; ++v) {
     __m128i c = _mm_loadu_si128((const __m128i*)(coef + v * 8));
     __m128i q = _mm_loadu_si128((const __m128i*)(quant + v * 8));
     r[v] = _mm_mullo_epi16(c, q);
   }
-  pass8(r, t, wt, _mm_set1_epi32(1 << (kPass1Shift - 1)), kPass1Shift);
+}
+
+const __m128i kBias1 = _mm_set1_epi32(1 << (kPass1Shift - 1));
+const __m128i kBias2 = _mm_set1_epi32((1 << (kPass2Shift - 1)) + (128 << kPass2Shift));
+
+void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
+  __m128i r[8], t[8];
+  loadDequantized(coef, quant, r);
+  pass<8>(r, t, kSse2Weights8, kBias1, kPass1Shift);
   transpose8x8(t);
-  pass8(t, r, wt, _mm_set1_epi32((1 << (kPass2Shift - 1)) + (128 << kPass2Shift)), kPass2Shift);
+  pass<8>(t, r, kSse2Weights8, kBias2, kPass2Shift);
   transpose8x8(r);
   for (int y = 0; y < 8; y += 2) {
     __m128i b = _mm_packus_epi16(r[y], r[y + 1]);
     _mm_storel_epi64((__m128i*)(out + (size_t)y * stride), b);
     _mm_storel_epi64((__m128i*)(out + (size_t)(y + 1) * stride), _mm_srli_si128(b, 8));
+  }
+}
+
+// The reduced transforms: N rows from the columns, then N samples from each row's eight
+// frequencies; the unused lanes are zero and are never stored.
+template <int N>
+void inverseDctReducedSse2(const int16_t* coef, const uint16_t* quant, const Sse2Weights<N>& wt, uint8_t* out,
+                           int stride) {
+  __m128i r[8], t[8];
+  loadDequantized(coef, quant, r);
+  pass<N>(r, t, wt, kBias1, kPass1Shift);
+  for (int i = N; i < 8; ++i) t[i] = _mm_setzero_si128();
+  transpose8x8(t);
+  pass<N>(t, r, wt, kBias2, kPass2Shift);
+  for (int i = N; i < 8; ++i) r[i] = _mm_setzero_si128();
+  transpose8x8(r);
+  for (int y = 0; y < N; ++y) {
+    uint32_t samples = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(r[y], r[y]));
+    std::memcpy(out + (size_t)y * stride, &samples, N);
   }
 }
 
@@ -238,6 +270,11 @@ bool acAllZeroSse2(const int16_t* coef) {
 
 void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
   transformPortable<8>(coef, quant, kBasis.w8, out, stride);
+}
+
+void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
+  if (size == 4) transform4x4(coef, quant, out, stride);
+  else transform2x2(coef, quant, out, stride);
 }
 
 void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
@@ -268,8 +305,13 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
       transformPortable<8>(coef, quant, kBasis.w8, out, stride);
 #endif
       break;
+#if QM_IDCT_SSE2
+    case 4: inverseDctReducedSse2<4>(coef, quant, kSse2Weights4, out, stride); break;
+    default: inverseDctReducedSse2<2>(coef, quant, kSse2Weights2, out, stride); break;
+#else
     case 4: transform4x4(coef, quant, out, stride); break;
     default: transform2x2(coef, quant, out, stride); break;
+#endif
   }
 }
 

@@ -7,21 +7,22 @@
 #include <cstring>
 #include <new>
 
+#include "display/jpeg_rows.h"
+
 namespace jpegdec {
 namespace {
 
-// YCbCr -> RGB in 16-bit fixed point (JFIF: R = Y + 1.402 Cr', G = Y - 0.34414 Cb' - 0.71414 Cr',
-// B = Y + 1.772 Cb', with Cb' and Cr' the samples minus 128).
+// YCbCr -> RGB in 16-bit fixed point as tables, for the YCCK conversion (JFIF: R = Y + 1.402 Cr',
+// G = Y - 0.34414 Cb' - 0.71414 Cr', B = Y + 1.772 Cb', with Cb' and Cr' the samples minus 128).
 struct ColorTables {
   int32_t crR[256], cbB[256], crG[256], cbG[256];
   ColorTables() {
-    auto fix = [](double c) { return (int32_t)(c * 65536.0 + 0.5); };
     for (int i = 0; i < 256; ++i) {
       int x = i - 128;
-      crR[i] = (fix(1.40200) * x + 32768) >> 16;
-      cbB[i] = (fix(1.77200) * x + 32768) >> 16;
-      crG[i] = -fix(0.71414) * x;
-      cbG[i] = -fix(0.34414) * x + 32768;
+      crR[i] = (kCrToR * x + 32768) >> 16;
+      cbB[i] = (kCbToB * x + 32768) >> 16;
+      crG[i] = -kCrToG * x;
+      cbG[i] = -kCbToG * x + 32768;
     }
   }
 };
@@ -48,7 +49,6 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
   outW_ = jpegScaledSize(frame->width, scale);
   outH_ = jpegScaledSize(frame->height, scale);
   rowsPerMcuRow_ = frame->vMax * lumaSize_;
-  int widest = 0;
   try {
     for (int i = 0; i < frame->componentCount; ++i) {
       Component& c = frame->comp[i];
@@ -63,7 +63,6 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
       c.ringStride = c.blocksW * s + 16;
       c.ringRows = 3 * c.v * s;
       c.ring.assign((size_t)c.ringStride * c.ringRows, 128);
-      widest = std::max(widest, c.sampleW);
 
       Upsampler& u = up_[i];
       int hNum = frame->hMax * lumaSize_, hDen = c.h * s;
@@ -83,7 +82,6 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
       }
       rowBuf_[i].assign((size_t)std::max(outW_, 2 * c.sampleW) + 16, 0);
     }
-    colSum_.assign((size_t)widest + 16, 0);
     if (target.channels == 1 && model_ != ColorModel::Grey && model_ != ColorModel::YCbCr)
       bgrRow_.assign((size_t)outW_ * 3 + 16, 0);
   } catch (const std::bad_alloc&) {
@@ -114,33 +112,11 @@ const uint8_t* OutputStage::upsampledRow(int c, int outY) {
     int iy = outY >> 1;
     const uint8_t* nearRow = sampleRow(c, iy);
     const uint8_t* farRow = sampleRow(c, (outY & 1) ? iy + 1 : iy - 1);
-    if (u.hFactor == 1) {
-      int bias = (outY & 1) ? 2 : 1;
-      for (int x = 0; x < n; ++x) out[x] = (uint8_t)((3 * nearRow[x] + farRow[x] + bias) >> 2);
-      return out;
-    }
-    // Both directions: column sums carry the vertical weights 3:1, then 3:1 across.
-    int* cs = colSum_.data();
-    for (int x = 0; x < n; ++x) cs[x] = 3 * nearRow[x] + farRow[x];
-    out[0] = (uint8_t)((cs[0] * 4 + 8) >> 4);
-    out[1] = (uint8_t)((cs[0] * 3 + cs[1] + 7) >> 4);
-    for (int x = 1; x < n - 1; ++x) {
-      out[2 * x] = (uint8_t)((cs[x] * 3 + cs[x - 1] + 8) >> 4);
-      out[2 * x + 1] = (uint8_t)((cs[x] * 3 + cs[x + 1] + 7) >> 4);
-    }
-    out[2 * n - 2] = (uint8_t)((cs[n - 1] * 3 + cs[n - 2] + 8) >> 4);
-    out[2 * n - 1] = (uint8_t)((cs[n - 1] * 4 + 7) >> 4);
+    if (u.hFactor == 1) upsampleRowV2(nearRow, farRow, n, (outY & 1) ? 2 : 1, out);
+    else upsampleRowH2V2(nearRow, farRow, n, out);
     return out;
   }
-  const uint8_t* s = sampleRow(c, outY);
-  out[0] = s[0];
-  out[1] = (uint8_t)((s[0] * 3 + s[1] + 2) >> 2);
-  for (int x = 1; x < n - 1; ++x) {
-    out[2 * x] = (uint8_t)((s[x] * 3 + s[x - 1] + 1) >> 2);
-    out[2 * x + 1] = (uint8_t)((s[x] * 3 + s[x + 1] + 2) >> 2);
-  }
-  out[2 * n - 2] = (uint8_t)((s[n - 1] * 3 + s[n - 2] + 1) >> 2);
-  out[2 * n - 1] = s[n - 1];
+  upsampleRowH2(sampleRow(c, outY), n, out);
   return out;
 }
 
@@ -164,12 +140,7 @@ void OutputStage::emitRow(int outY) {
   uint8_t* bgr = grey ? bgrRow_.data() : dst;
   switch (model_) {
     case ColorModel::YCbCr:
-      for (int x = 0; x < w; ++x) {
-        int y = p[0][x], cb = p[1][x], cr = p[2][x];
-        bgr[3 * x] = clamp255(y + kColor.cbB[cb]);
-        bgr[3 * x + 1] = clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16));
-        bgr[3 * x + 2] = clamp255(y + kColor.crR[cr]);
-      }
+      ycbcrRowToBgr(p[0], p[1], p[2], w, bgr);
       break;
     case ColorModel::Rgb:
       for (int x = 0; x < w; ++x) {

@@ -37,7 +37,6 @@ class OutputStage : public McuRowSink {
   bool zeroBlocks_ = false;
   Upsampler up_[4];
   std::vector<uint8_t> rowBuf_[4];
-  std::vector<int> colSum_;
   std::vector<uint8_t> bgrRow_;  // colour row before a reduction to grey
 };
 

@@ -1,7 +1,9 @@
 // Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline and progressive,
 // at 1/8, 1/2 and full size: the median of several runs of each, and our time over djpeg's.
 // Times are CPU time (user + system) of each side, so that a busy machine does not skew the
-// ratio. The test images are made here from a corpus photograph (ImageMagick and cjpeg).
+// ratio. Ours is measured decoding into a ready buffer, the ratio's basis, and into a freshly
+// allocated one (the last column, with its ratio). The test images are made here from a corpus
+// photograph (ImageMagick and cjpeg).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,8 +44,14 @@ double median(std::vector<double> v) {
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// Our side: read the file, decode it into a caller's buffer (as the preview does).
-double timeOurs(const std::string& path, int scale) {
+struct OwnTimes {
+  double decode = -1;  // read and decode into a buffer the caller already has
+  double fresh = -1;   // the same with the buffer allocated in the timed part, as loadJpegBitmap does
+};
+
+// One decode of ours into `pixels`, or into a freshly allocated buffer when `pixels` is null.
+// Returns the CPU time, or -1 when the decode did not complete.
+double decodeOnce(const std::string& path, int scale, unsigned char* pixels) {
   double t0 = ownCpu();
   JpegDecoder* d = openJpegDecoder(path.c_str());
   if (!d) return -1;
@@ -54,12 +62,34 @@ double timeOurs(const std::string& path, int scale) {
   target.channels = 3;
   int stride = bitmapStride(target.width, 3);
   target.padBytes = stride - 3 * target.width;
-  std::vector<unsigned char> pixels((size_t)stride * target.height);
-  target.pixels = pixels.data();
-  JpegDecodeStatus status = decodeJpegImage(d, scale, target);
+  unsigned char* fresh = pixels ? nullptr : (unsigned char*)std::malloc((size_t)stride * target.height);
+  target.pixels = pixels ? pixels : fresh;
+  JpegDecodeStatus status = target.pixels ? decodeJpegImage(d, scale, target) : JpegDecodeStatus::Failed;
   closeJpegDecoder(d);
+  std::free(fresh);
   double t = ownCpu() - t0;
   return status == JpegDecodeStatus::Complete ? t : -1;
+}
+
+// Bytes of the BGR target of `path` at 1/scale (0 when it does not open).
+size_t targetBytes(const std::string& path, int scale) {
+  JpegDecoder* d = openJpegDecoder(path.c_str());
+  if (!d) return 0;
+  const JpegImageInfo& info = jpegImageInfo(d);
+  size_t bytes = (size_t)bitmapStride(jpegScaledSize(info.width, scale), 3) * jpegScaledSize(info.height, scale);
+  closeJpegDecoder(d);
+  return bytes;
+}
+
+// Our side, both ways. The ready buffer is the decoder's own cost: on a fresh one each first
+// touch of a page is a page fault (some 18000 for a full-size 24-megapixel bitmap), which
+// djpeg, writing rows through one small buffer, never pays.
+OwnTimes timeOurs(const std::string& path, int scale, std::vector<unsigned char>& ready) {
+  OwnTimes t;
+  if (ready.empty()) return t;
+  t.decode = decodeOnce(path, scale, ready.data());
+  t.fresh = decodeOnce(path, scale, nullptr);
+  return t;
 }
 
 // djpeg's side: the whole program, output to /dev/null (its PPM writing is a plain copy).
@@ -123,21 +153,28 @@ int main(int argc, char** argv) {
     }
     std::remove(ppm.c_str());
   }
-  std::printf("%-28s %5s %10s %10s %7s   (median CPU ms of %d runs)\n", "file", "scale", "ours", "djpeg", "ratio", runs);
+  std::printf("%-28s %5s %8s %8s %7s %14s   (median CPU ms of %d runs)\n", "file", "scale", "ours", "djpeg",
+              "ratio", "fresh buffer", runs);
   for (const std::string& file : files) {
     for (int scale : {8, 2, 1}) {
-      std::vector<double> ours, theirs;
+      // The target's rows, touched once before timing.
+      std::vector<unsigned char> ready(targetBytes(file, scale), 0);
+      std::vector<double> ours, fresh, theirs;
       for (int i = 0; i < runs; ++i) {
-        ours.push_back(timeOurs(file, scale));
+        OwnTimes t = timeOurs(file, scale, ready);
+        ours.push_back(t.decode);
+        fresh.push_back(t.fresh);
         theirs.push_back(timeDjpeg(file, scale));
       }
-      double a = median(ours), b = median(theirs);
+      double a = median(ours), f = median(fresh), b = median(theirs);
       std::string name = file.substr(file.rfind('/') + 1);
-      if (a < 0 || b < 0) {
+      if (a < 0 || f < 0 || b < 0) {
         std::printf("%-28s   1/%d  decode failed\n", name.c_str(), scale);
         continue;
       }
-      std::printf("%-28s   1/%d %10.1f %10.1f %7.2f\n", name.c_str(), scale, a * 1000, b * 1000, a / b);
+      std::printf("%-28s   1/%d %8.1f %8.1f %7.2f %7.1f (%4.2f)\n", name.c_str(), scale, a * 1000, b * 1000, a / b,
+                  f * 1000, f / b);
+      std::fflush(stdout);
     }
   }
   return 0;

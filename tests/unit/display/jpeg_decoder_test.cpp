@@ -2,6 +2,7 @@
 // target contract, and the fast inverse DCT against the portable one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -183,6 +184,149 @@ TEST(JpegDecoder, DamageInsideARestartIntervalStaysInsideIt) {
   }
 }
 
+TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
+  // At 1/8 the AC coefficients are passed over, several codes at a time; any slip desynchronises
+  // the rest of the scan. Quality 100 on fine stripes gives codes longer than the lookahead
+  // window and blocks that end at coefficient 63 without an end-of-block code.
+  if (!toolAvailable("cjpeg") || !toolAvailable("djpeg")) GTEST_SKIP() << "cjpeg and djpeg not found";
+  // Noise at quality 100 fills nearly every block up to coefficient 63.
+  std::string scratch = scratchDir();
+  RasterImage noise{203, 141, 1, {}};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 203 * 141; ++i) noise.samples.push_back((unsigned char)(rng() & 255));
+  std::string noisePath = scratch + "/noise.pgm";
+  struct Case {
+    const char* options;
+    bool noisy;
+  } cases[] = {{"-grayscale -quality 100", false}, {"-grayscale -quality 100 -restart 1", false},
+               {"-grayscale -quality 60 -optimize", false}, {"-quality 100", true},
+               {"-quality 100 -optimize -restart 2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << (c.noisy ? ", noise" : ", test picture"));
+    std::string path = scratch + "/eighth.jpg", ref = scratch + "/eighth.pgm";
+    std::vector<unsigned char> jpeg;
+    if (c.noisy) {
+      ASSERT_TRUE(writePnm(noisePath, noise));
+      ASSERT_TRUE(runTool(std::string("cjpeg ") + c.options + " -outfile " + shellQuoted(path) + " " +
+                          shellQuoted(noisePath)));
+      jpeg = readFileBytes(path);
+    } else {
+      jpeg = makeJpeg(c.options, 203, 141, 3);  // makes its file in the same scratch folder
+      ASSERT_TRUE(writeFileBytes(path, jpeg));
+    }
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_TRUE(runTool("djpeg -scale 1/8 -outfile " + shellQuoted(ref) + " " + shellQuoted(path)));
+    RasterImage theirs, ours;
+    ASSERT_TRUE(readPnm(ref, &theirs));
+    ASSERT_EQ(decodeBytesToRaster(jpeg, 8, 1, &ours), JpegDecodeStatus::Complete);
+    EXPECT_EQ(ours.width, 26);
+    EXPECT_EQ(ours.height, 18);
+    EXPECT_EQ(ours.samples, theirs.samples);
+  }
+}
+
+// Bits of entropy-coded data, most significant first, with 0xFF bytes stuffed (T.81 F.1.2.3).
+struct ScanBits {
+  std::vector<unsigned char> bytes;
+  int acc = 0, used = 0;
+  void put(const char* bits) {
+    for (; *bits; ++bits) {
+      acc = (acc << 1) | (*bits == '1');
+      if (++used == 8) flush();
+    }
+  }
+  void flush() {
+    bytes.push_back((unsigned char)acc);
+    if (acc == 0xFF) bytes.push_back(0x00);
+    acc = used = 0;
+  }
+  void finish() {
+    while (used) put("1");
+  }
+};
+
+// A grey 16 x 8 baseline file (two blocks, every quantizer 8) with tiny Huffman tables:
+// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110".
+std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
+  std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
+  b.insert(b.end(), 64, 8);
+  const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, 0x00, 16, 1, 1, 0x11, 0};
+  b.insert(b.end(), frame, frame + sizeof frame);
+  const unsigned char dc[] = {0xFF, 0xC4, 0x00, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 22, 0x10, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0xF0};
+  b.insert(b.end(), dc, dc + sizeof dc);
+  b.insert(b.end(), ac, ac + sizeof ac);
+  const unsigned char sos[] = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0};
+  b.insert(b.end(), sos, sos + sizeof sos);
+  b.insert(b.end(), scan.bytes.begin(), scan.bytes.end());
+  b.push_back(0xFF);
+  b.push_back(0xD9);
+  return b;
+}
+
+TEST(JpegDecoder, ABlockFilledToItsLastCoefficientEndsWithoutAnEndOfBlockCode) {
+  // Block one: DC 0, then 63 coefficients of +1, so it ends at place 63 and no end-of-block
+  // code follows. Block two starts with DC category 1 ("10", the same bits as the AC
+  // end of block) and value +1, then its end of block. Reading "10" as block one's end of block
+  // would put block two's DC out of step.
+  ScanBits scan;
+  scan.put("0");
+  for (int k = 1; k < 64; ++k) scan.put("01");
+  scan.put("10" "1" "10");
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  RasterImage eighth;
+  ASSERT_EQ(decodeBytesToRaster(jpeg, 8, 1, &eighth), JpegDecodeStatus::Complete);
+  ASSERT_EQ(eighth.width, 2);
+  ASSERT_EQ(eighth.height, 1);
+  EXPECT_EQ(eighth.samples[0], 128);  // DC 0
+  EXPECT_EQ(eighth.samples[1], 129);  // DC 1 x 8: (8 + 4) / 8 = 1 above the middle
+  for (int scale : {1, 2, 4}) {
+    RasterImage image;
+    EXPECT_EQ(decodeBytesToRaster(jpeg, scale, 1, &image), JpegDecodeStatus::Complete) << "1/" << scale;
+    // Block two is flat at 129 at every size; block one is not.
+    int n = 8 / scale;
+    for (int y = 0; y < n; ++y)
+      for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129) << "1/" << scale;
+  }
+}
+
+// The full-size image averaged over scale x scale boxes (the last box of a row or column over
+// the samples there are).
+RasterImage boxMeans(const RasterImage& full, int scale) {
+  RasterImage out{jpegScaledSize(full.width, scale), jpegScaledSize(full.height, scale), full.channels, {}};
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int ch = 0; ch < full.channels; ++ch) {
+        int sum = 0, n = 0;
+        for (int yy = y * scale; yy < std::min(full.height, (y + 1) * scale); ++yy)
+          for (int xx = x * scale; xx < std::min(full.width, (x + 1) * scale); ++xx, ++n)
+            sum += full.samples[((size_t)yy * full.width + xx) * full.channels + ch];
+        out.samples.push_back((unsigned char)((sum + n / 2) / n));
+      }
+  return out;
+}
+
+TEST(JpegDecoder, ReducedSizesOfPhotographsAreMeansOfTheFullSize) {
+  // Needs no reference tool, so it also proves the 32-bit build's Huffman, skip and reduced
+  // transform paths on real files: each size comes from a different path.
+  QM_REQUIRE_CORPUS();
+  for (const char* name : {"exif-org/kodak-dc210.jpg", "exif-org/fujifilm-dx10.jpg", "exif-org/nikon-e950.jpg",
+                           "tests/28-hex_value.jpg"}) {
+    std::string path = corpusFile(name);
+    for (int channels : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << channels << " channel(s)");
+      RasterImage full, reduced;
+      ASSERT_EQ(decodeToRaster(path, 1, channels, &full), JpegDecodeStatus::Complete);
+      for (int scale : {2, 4, 8}) {
+        ASSERT_EQ(decodeToRaster(path, scale, channels, &reduced), JpegDecodeStatus::Complete);
+        // Grey is the luma alone; colour adds the different chroma upsampling of each size.
+        EXPECT_GE(psnr(reduced, boxMeans(full, scale)), channels == 1 ? 45.0 : 36.0) << "1/" << scale;
+      }
+    }
+  }
+}
+
 TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
   // Found by fuzzing: codes past the end of the lookup window were written before the check.
   struct Case {
@@ -204,7 +348,7 @@ TEST(JpegDecoder, OverSubscribedHuffmanTablesAreRefused) {
   }
 }
 
-TEST(JpegDecoder, FastInverseDctEqualsThePortableOne) {
+TEST(JpegDecoder, FastInverseDctsEqualThePortableOnes) {
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> small(-60, 60), dc(-1024, 1023), q(1, 40);
   uint16_t quant[64];
@@ -219,6 +363,13 @@ TEST(JpegDecoder, FastInverseDctEqualsThePortableOne) {
     jpegdec::inverseDct(coef, quant, 8, fast, 8);
     jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);
     ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial;
+    for (int size : {4, 2}) {
+      std::memset(fast, 0xAA, sizeof fast);
+      std::memset(portable, 0xAA, sizeof portable);
+      jpegdec::inverseDct(coef, quant, size, fast, 8);
+      jpegdec::inverseDctReducedReference(coef, quant, size, portable, 8);
+      ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial << ", " << size << "x" << size;
+    }
   }
 }
 
