@@ -11,7 +11,7 @@
 
 #include "shell/file_list_text.h"
 #include "shell/win32/main_window.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/display_panes.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
@@ -120,10 +120,10 @@ void onItemChanged(HWND list, const NMLISTVIEW* change) {
   JoinFolderPath(CurrentFolder, rowText(list, firstSelected(list), 0).c_str(), path, sizeof path);
   if (std::strcmp(path, SelectedPath) == 0) return;
   std::snprintf(SelectedPath, sizeof SelectedPath, "%s", path);
-  if (PreviewPaneExists() && DisplayFlags.preview) LoadPreviewPane(SelectedPath);
+  if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
   ShowFileInfo(SelectedPath, MetadataList);
   EnableFileCommands(true);
-  if (DisplayFlags.histogram) UpdateHistogramPane(SelectedPath);
+  if (DisplayFlags.histogram) ShowSelectedHistogram();
 }
 
 void onItemActivate(HWND list, const NMITEMACTIVATE* activate) {

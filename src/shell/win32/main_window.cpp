@@ -13,6 +13,7 @@
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window_proc.h"
+#include "shell/win32/display_panes.h"
 #include "shell/win32/pane_placeholders.h"
 #include "shell/win32/shell_state.h"
 
@@ -26,7 +27,6 @@ enum : TextId {
   TextFileListSize = 452,
   TextParameter = 454,
   TextValue = 455,
-  TextHistogramTitle = 497,
   TextLanguageNames = 525,
 };
 
@@ -137,7 +137,7 @@ void fillContainers() {
   int32_t treeWidth = ReadSettingInteger(SettingsFile, "Window", "TreePageWidth", DefaultTreePageWidth);
   addRebarPane(LeftRebar, FolderTreePaneWindow(), PaneFolderTree, treeHeight, 0, true);
   showRebarPane(LeftRebar, PaneFolderTree, true);
-  addRebarPane(LeftRebar, PreviewPaneWindow(), PanePreview, 32767, 0, true);
+  addRebarPane(LeftRebar, imageViewerWindow(Preview), PanePreview, 32767, 0, true);
   showRebarPane(LeftRebar, PanePreview, DisplayFlags.preview);
   addRebarPane(RightRebar, FileList, PaneFileList, listHeight, 0, true);
   showRebarPane(RightRebar, PaneFileList, true);
@@ -195,10 +195,7 @@ void BuildMainWindowTree() {
   showRebar(LeftRebar, true);
   showRebar(RightRebar, true);
   CreateFolderTreePane(MainWindow, IdFolderTree, CurrentFolder);
-  CreatePreviewPane(MainWindow, IdPreview);
-  ShowPreviewPane(DisplayFlags.preview);
-  CreateHistogramPane(MainWindow, IdHistogram, LoadText(TextHistogramTitle));
-  ShowHistogramPane(DisplayFlags.histogram);
+  CreateDisplayPanes(MainWindow);
   FileList = createList(MainWindow, IdFileList, LVS_EDITLABELS);
   SetUpFileList(FileList);
   SortColumn = -1;

@@ -14,6 +14,7 @@
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"
+#include "shell/win32/display_panes.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/pane_placeholders.h"
 #include "shell/win32/pending_features.h"
@@ -143,11 +144,11 @@ void pickLanguage(HWND list) {
 
 void switchPreview(HWND window) {
   DisplayFlags.preview = isChecked(window, IdPreviewSwitch);
-  if (PreviewPaneExists()) {
-    ShowPreviewPane(DisplayFlags.preview);
-    if (DisplayFlags.preview) LoadPreviewPane(SelectedPath);
-  }
+  if (Preview) showImageViewer(Preview, DisplayFlags.preview);
+  // The pane is laid out before the file is decoded, so the preview is made for its real size
+  // and not at full size for a pane that has never been shown.
   if (LeftRebar) showRebarPane(LeftRebar, PanePreview, DisplayFlags.preview);
+  if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
 }
 
 void switchRows(HWND window, int id, bool DisplayFlagSet::*flag) {
@@ -157,8 +158,8 @@ void switchRows(HWND window, int id, bool DisplayFlagSet::*flag) {
 
 void switchHistogram(HWND window) {
   DisplayFlags.histogram = isChecked(window, IdHistogramSwitch);
-  ShowHistogramPane(DisplayFlags.histogram);
-  if (DisplayFlags.histogram) UpdateHistogramPane(SelectedPath);
+  if (Histogram) showHistogramWindow(Histogram, DisplayFlags.histogram);
+  if (DisplayFlags.histogram) ShowSelectedHistogram();
 }
 
 void histogramReport(LPARAM shown) {
@@ -179,7 +180,7 @@ void ChangeFolder(const char* folder) {
   UpdateTitle();
   FillFileList(FileList, CurrentFolder, false);
   SelectedPath[0] = 0;
-  if (PreviewPaneExists() && DisplayFlags.preview) LoadPreviewPane(nullptr);
+  if (Preview && DisplayFlags.preview) loadPreview(Preview, nullptr);
   ShowFileInfo(nullptr, MetadataList);
   EnableFileCommands(false);
 }

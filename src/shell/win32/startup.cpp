@@ -12,6 +12,7 @@
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/display_panes.h"
 #include "shell/win32/pane_placeholders.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
@@ -159,8 +160,7 @@ void SaveSettingsAndRelease() {
     MetadataList = nullptr;
   }
   DestroyFolderTreePane();
-  DestroyPreviewPane();
-  DestroyHistogramPane();
+  DestroyDisplayPanes();
   deleteRebar(MainRebar);
   deleteRebar(LeftRebar);
   deleteRebar(RightRebar);
