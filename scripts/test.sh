@@ -58,7 +58,7 @@ if configure "$win" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmak
   display="$("$top/scripts/wine-session.sh" start "$win")"
   trap '"$top/scripts/wine-session.sh" stop "$win"' EXIT
   DISPLAY="$display" WINEPREFIX="$win/wineprefix" \
-    ctest --test-dir "$win" -j "$(( jobs < 4 ? jobs : 4 ))" --output-on-failure || failed+=(wine)
+    ctest --test-dir "$win" --output-on-failure || failed+=(wine)  # one at a time: windows share focus
   "$top/scripts/wine-session.sh" stop "$win"
   trap - EXIT
   echo "Screenshots for review: $win/screenshots"
