@@ -2,13 +2,14 @@
 // transform in place, which keeps the file's modification time; refused files stay untouched.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
+
 #include <string>
 
 #include "test_paths.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -16,23 +17,7 @@
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun cli(const std::string& arguments) {
-  std::string command = buildDir() + "/src/cli/quillmark-cli " + arguments + " 2>&1";
-  CliRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+CliRun cli(const std::string& arguments) { return runCli(arguments); }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 

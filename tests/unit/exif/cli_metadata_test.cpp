@@ -2,6 +2,8 @@
 // the metadata pane lists them, converted to UTF-8, the matrix, the round trip and the errors.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
+
 #include <cstdio>
 #include <string>
 
@@ -9,27 +11,10 @@
 #include "tiff_fixture.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-CliRun cli(const std::string& arguments) {
-  std::string command = buildDir() + "/src/cli/quillmark-cli " + arguments + " 2>&1";
-  CliRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+CliRun cli(const std::string& arguments) { return runCli(arguments); }
 
 Bytes sampleFile() {
   TiffBuilder t(true);

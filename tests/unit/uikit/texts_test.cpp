@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uikit/text_table.h"
+#include "language_scope.h"
 #include "uikit/texts.h"
 
 #ifdef _WIN32

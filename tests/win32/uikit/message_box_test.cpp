@@ -8,6 +8,7 @@
 
 #include "dialog_answer.h"
 #include "screenshot.h"
+#include "language_scope.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
