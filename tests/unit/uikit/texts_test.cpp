@@ -17,12 +17,6 @@
 
 namespace {
 
-struct LanguageScope {  // sets the current language for one test and restores it
-  explicit LanguageScope(Language l) : saved(CurrentLanguage) { CurrentLanguage = l; }
-  ~LanguageScope() { CurrentLanguage = saved; }
-  Language saved;
-};
-
 std::vector<unsigned> range(unsigned first, unsigned last) {
   std::vector<unsigned> ids;
   for (unsigned i = first; i <= last; ++i) ids.push_back(i);

@@ -14,12 +14,6 @@
 
 namespace {
 
-struct LanguageScope {
-  explicit LanguageScope(Language l) : saved(CurrentLanguage) { CurrentLanguage = l; }
-  ~LanguageScope() { CurrentLanguage = saved; }
-  Language saved;
-};
-
 struct Button {
   int id;
   std::string caption;
