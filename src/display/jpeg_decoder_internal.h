@@ -14,7 +14,9 @@ namespace jpegdec {
 constexpr int kFastBits = 11;  // Huffman codes up to this length decode with one lookup
 constexpr int kMaxBlocksInMcu = 10;  // T.81 B.2.3 limit for interleaved scans
 constexpr int kFastAcEnd = 64;      // fastAc: the run of an end of block
+constexpr int kSkipBits = 12;          // skipAc: the window of AC codes passed over in one lookup
 constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
+constexpr uint16_t kSkipNone = 127 << 5;  // skipAc: nothing to pass over (moves past any block's end)
 
 // Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged
 // run that overshoots index 63 stores into a harmless slot.
@@ -27,8 +29,9 @@ struct HuffmanTable {
   int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none;
                                     // an end of block has the run kFastAcEnd
   // AC, values not wanted: the symbols the window holds, passed over in one step, as
-  // kSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; 0 when the code is longer
-  uint16_t skipAc[1 << kFastBits];
+  // kSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; kSkipNone when the code
+  // is longer
+  uint16_t skipAc[1 << kSkipBits];
   uint32_t maxCode[18];             // per length: (last code + 1) << (16 - length), left-aligned
   int32_t valueOffset[17];          // per length: symbol index of a code = code + offset
   uint8_t symbols[256];
@@ -39,12 +42,14 @@ struct HuffmanTable {
 bool buildHuffmanTable(HuffmanTable* table, const uint8_t counts[16], const uint8_t* symbols,
                        int symbolCount, bool isAc);
 
-// Entropy-coded data reader (T.81 F.2.2.5): a 64-bit left-aligned bit buffer, byte stuffing
-// removed, zero bits fed once a marker or the end of the data is reached.
+// Entropy-coded data reader (T.81 F.2.2.5): a left-aligned bit buffer of the machine's word (64
+// bits, 32 in the 32-bit build, where a wider one costs two registers and a pair of instructions
+// for every shift), byte stuffing removed, zero bits fed once a marker or the end of the data is
+// reached.
 struct BitReader {
   const uint8_t* pos = nullptr;  // next byte to load
   const uint8_t* end = nullptr;
-  uint64_t bits = 0;             // valid bits at the top
+  uintptr_t bits = 0;            // valid bits at the top
   int count = 0;                 // number of valid bits
   int padding = 0;               // zero bits fed after the data ended (counted in `count`)
   bool atMarker = false;         // pos stands at the 0xFF of a marker (or at the end)

@@ -5,6 +5,7 @@
 // keeps zero coefficients, which the inverse DCT turns into neutral grey.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "display/jpeg_decoder_internal.h"
 
@@ -13,16 +14,20 @@ namespace jpegdec {
 namespace {
 
 // skipAc: every whole code-plus-magnitude that the window holds, up to and including an end of
-// block. The first one may reach past the window (its code may not).
+// block. The first one may reach past the window (its code may not); in the 32-bit build it
+// takes at most 16 bits, what its bit buffer holds for sure.
 void buildSkipTable(HuffmanTable* t) {
-  for (int idx = 0; idx < (1 << kFastBits); ++idx) {
+  const int firstMaxBits = sizeof(uintptr_t) >= 8 ? kFastBits + 15 : 16;
+  const int windowMask = (1 << kSkipBits) - 1;
+  for (int idx = 0; idx < (1 << kSkipBits); ++idx) {
     int used = 0, advance = 0;
     bool end = false;
-    while (!end && used < kFastBits && advance < 64) {
-      int entry = t->fast[(idx << used) & ((1 << kFastBits) - 1)];
+    while (!end && used < kSkipBits && advance < 64) {
+      int entry = t->fast[((idx << used) & windowMask) >> (kSkipBits - kFastBits)];
       int len = entry >> 8, rs = entry & 0xFF, size = rs & 15;
-      if (!entry || len > kFastBits - used) break;
-      if (used > 0 && len + size > kFastBits - used) break;
+      if (!entry || len > kSkipBits - used) break;
+      if (used > 0 && len + size > kSkipBits - used) break;
+      if (len + size > firstMaxBits) break;
       used += len + size;
       if (size == 0 && (rs >> 4) != 15) {
         end = true;
@@ -31,7 +36,7 @@ void buildSkipTable(HuffmanTable* t) {
         advance += (rs >> 4) + 1;
       }
     }
-    t->skipAc[idx] = used ? (uint16_t)((end ? kSkipEnd : 0) | (advance << 5) | used) : 0;
+    t->skipAc[idx] = used ? (uint16_t)((end ? kSkipEnd : 0) | (advance << 5) | used) : kSkipNone;
   }
 }
 
@@ -41,7 +46,7 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
                        int symbolCount, bool isAc) {
   std::memset(t->fast, 0, sizeof t->fast);
   std::memset(t->fastAc, 0, sizeof t->fastAc);
-  std::memset(t->skipAc, 0, sizeof t->skipAc);
+  std::fill(std::begin(t->skipAc), std::end(t->skipAc), kSkipNone);
   std::memset(t->symbols, 0, sizeof t->symbols);
   std::memcpy(t->symbols, symbols, (size_t)symbolCount);
   t->defined = false;
@@ -86,37 +91,44 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
 
 namespace {
 
-// The eight bytes of `word` as loaded from memory, first byte on top.
-inline uint64_t toBigEndian(uint64_t word) {
+using BitWord = uintptr_t;
+constexpr int kWordBits = (int)sizeof(BitWord) * 8;
+constexpr bool kWideBuffer = kWordBits == 64;
+constexpr BitWord kEveryByte01 = ~(BitWord)0 / 255;  // 0x0101...01
+constexpr BitWord kEveryByte80 = kEveryByte01 << 7;  // 0x8080...80
+
+// The bytes of `word` as loaded from memory, first byte on top.
+inline BitWord toBigEndian(BitWord word) {
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  return __builtin_bswap64(word);
+  if (kWideBuffer) return (BitWord)__builtin_bswap64((uint64_t)word);
+  return (BitWord)__builtin_bswap32((uint32_t)word);
 #else
-  uint8_t b[8];
-  std::memcpy(b, &word, 8);
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | b[i];
+  uint8_t b[sizeof(BitWord)];
+  std::memcpy(b, &word, sizeof b);
+  BitWord v = 0;
+  for (size_t i = 0; i < sizeof b; ++i) v = (v << 8) | b[i];
   return v;
 #endif
 }
 
-// Loads bytes until more than 56 bits are buffered; past a marker or the end, zero bits.
-// Eight bytes without a 0xFF among them go in at once.
+// Loads bytes until no whole byte fits (at least 56 bits, or 24 in the 32-bit build, are
+// buffered); past a marker or the end, zero bits.
+// A word without a 0xFF among its bytes goes in at once, whole: the bits below `count` then
+// hold the start of the next byte, which is what any later load puts there again.
 inline void refill(BitReader& r) {
-  if (!r.atMarker && r.end - r.pos >= 8) {
-    uint64_t word;
-    std::memcpy(&word, r.pos, 8);
-    uint64_t inverted = ~word;
-    if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-      uint64_t bigEndian = toBigEndian(word);
-      int n = (64 - r.count) >> 3;
-      r.bits |= (bigEndian & (~0ull << (64 - 8 * n))) >> r.count;
-      r.count += 8 * n;
-      r.pos += n;
+  if (!r.atMarker && r.end - r.pos >= (ptrdiff_t)sizeof(BitWord)) {
+    BitWord word;
+    std::memcpy(&word, r.pos, sizeof word);
+    BitWord inverted = ~word;
+    if (((inverted - kEveryByte01) & ~inverted & kEveryByte80) == 0) {
+      r.bits |= toBigEndian(word) >> r.count;
+      r.pos += (kWordBits - 1 - r.count) >> 3;
+      r.count |= kWordBits - 8;  // plus the whole bytes that fitted
       return;
     }
   }
-  while (r.count <= 56) {
-    uint64_t byte = 0;
+  while (r.count <= kWordBits - 8) {
+    BitWord byte = 0;
     if (r.atMarker) {
       r.padding += 8;
     } else if (r.pos >= r.end) {
@@ -131,13 +143,19 @@ inline void refill(BitReader& r) {
       r.atMarker = true;
       continue;
     }
-    r.bits |= byte << (56 - r.count);
+    r.bits |= byte << (kWordBits - 8 - r.count);
     r.count += 8;
   }
 }
 
+// After ensureBits at least 32 bits are buffered (a symbol and its magnitude bits), or 16 in the
+// 32-bit build (a symbol); there ensureMagnitude tops up before the bits that follow a symbol.
 inline void ensureBits(BitReader& r) {
-  if (r.count < 32) refill(r);
+  if (r.count < (kWideBuffer ? 32 : 16)) refill(r);
+}
+
+inline void ensureMagnitude(BitReader& r) {
+  if (!kWideBuffer && r.count < 16) refill(r);
 }
 
 inline void consume(BitReader& r, int n) {
@@ -145,8 +163,10 @@ inline void consume(BitReader& r, int n) {
   r.count -= n;
 }
 
+inline int peekBits(const BitReader& r, int n) { return (int)(r.bits >> (kWordBits - n)); }
+
 inline int getBits(BitReader& r, int n) {  // n 1..16, buffer ensured
-  int v = (int)(r.bits >> (64 - n));
+  int v = peekBits(r, n);
   consume(r, n);
   return v;
 }
@@ -164,12 +184,12 @@ inline int receiveExtend(BitReader& r, int size) {
 
 // One Huffman symbol, or -1 for a code the table does not hold. Needs 16 buffered bits.
 inline int decodeSymbol(BitReader& r, const HuffmanTable& t) {
-  int entry = t.fast[r.bits >> (64 - kFastBits)];
+  int entry = t.fast[peekBits(r, kFastBits)];
   if (entry) {
     consume(r, entry >> 8);
     return entry & 0xFF;
   }
-  uint32_t c16 = (uint32_t)(r.bits >> 48);
+  uint32_t c16 = (uint32_t)peekBits(r, 16);
   int len = kFastBits + 1;
   while (c16 >= t.maxCode[len]) ++len;
   if (len > 16) return -1;
@@ -185,17 +205,19 @@ inline bool decodeDc(BitReader& r, const HuffmanTable& dc, int& pred, int16_t* c
   ensureBits(r);
   int s = decodeSymbol(r, dc);
   if (s < 0 || s > 15) return false;
+  ensureMagnitude(r);
   int diff = s ? receiveExtend(r, s) : 0;
   pred = clampCoef(pred + diff);
   coef[0] = (int16_t)pred;
   return true;
 }
 
-bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred, int16_t* coef) {
+inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+                            int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
-    int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
+    int32_t fast = ac.fastAc[peekBits(r, kFastBits)];
     if (fast) {
       int run = (fast >> 8) & 255;
       k += run;
@@ -218,6 +240,7 @@ bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, i
     }
     k += run;
     if (k > 63) return false;
+    ensureMagnitude(r);
     coef[kZigzagToNatural[k]] = (int16_t)receiveExtend(r, size);
     ++k;
   }
@@ -226,13 +249,14 @@ bool decodeBlock(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, i
 
 // A block whose output is its DC value alone: the AC coefficients are only passed over, by
 // their code lengths and magnitude sizes, as many per lookup as the window holds whole.
-bool decodeBlockDcOnly(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred, int16_t* coef) {
+inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+                                  int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
-    unsigned skip = ac.skipAc[r.bits >> (64 - kFastBits)];
+    unsigned skip = ac.skipAc[peekBits(r, kSkipBits)];
     int advance = (skip >> 5) & 127;
-    if (skip && k + advance <= 64) {
+    if (k + advance <= 64) {  // never for kSkipNone
       consume(r, skip & 31);
       if (skip & kSkipEnd) break;
       k += advance;
@@ -249,10 +273,36 @@ bool decodeBlockDcOnly(BitReader& r, const HuffmanTable& dc, const HuffmanTable&
     }
     k += run;
     if (k > 63) return false;
+    ensureMagnitude(r);
     consume(r, size);
     ++k;
   }
   return true;
+}
+
+// The two above on a copy of the reader, which the compiler can keep in registers (through the
+// caller's reference it would store the bit buffer back after every symbol). Not inlined into
+// the MCU loop, whose other state would crowd the loop out of the 32-bit build's few registers.
+#if defined(__GNUC__)
+#define JPEG_BLOCK_FUNCTION __attribute__((noinline)) bool
+#else
+#define JPEG_BLOCK_FUNCTION bool
+#endif
+
+JPEG_BLOCK_FUNCTION decodeBlock(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+                                int16_t* coef) {
+  BitReader r = reader;
+  bool ok = decodeBlockWith(r, dc, ac, pred, coef);
+  reader = r;
+  return ok;
+}
+
+JPEG_BLOCK_FUNCTION decodeBlockDcOnly(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac,
+                                      int& pred, int16_t* coef) {
+  BitReader r = reader;
+  bool ok = decodeBlockDcOnlyWith(r, dc, ac, pred, coef);
+  reader = r;
+  return ok;
 }
 
 // Progressive DC scan, first pass or refinement (G.1.2.1).
@@ -261,6 +311,7 @@ bool decodeDcProgressive(Frame* f, BitReader& r, Component& c, int16_t* coef) {
   if (f->ah == 0) {
     int s = decodeSymbol(r, f->dcTables[c.dcTable]);
     if (s < 0 || s > 15) return false;
+    ensureMagnitude(r);
     int diff = s ? receiveExtend(r, s) : 0;
     c.dcPred = clampCoef(c.dcPred + diff);
     coef[0] = clampCoef(c.dcPred * (1 << f->al));
@@ -278,7 +329,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
   }
   for (int k = f->ss; k <= f->se;) {
     ensureBits(r);
-    int32_t fast = ac.fastAc[r.bits >> (64 - kFastBits)];
+    int32_t fast = ac.fastAc[peekBits(r, kFastBits)];
     if (fast && ((fast >> 8) & 255) != kFastAcEnd) {  // a coefficient in one lookup
       k += (fast >> 8) & 255;
       consume(r, fast & 255);
@@ -289,6 +340,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
     }
     int rs = decodeSymbol(r, ac);
     if (rs < 0) return false;
+    ensureMagnitude(r);
     int run = rs >> 4, size = rs & 15;
     if (size == 0) {
       if (run < 15) {
@@ -313,7 +365,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
 // unless that bit is set already. Without branches, as the bits are as good as random.
 inline void refineNonzero(BitReader& r, int16_t* c, int p1) {
   if (r.count < 1) refill(r);
-  int bit = (int)(r.bits >> 63);
+  int bit = peekBits(r, 1);
   consume(r, 1);
   int v = *c;
   int sign = v < 0 ? -1 : 0;
@@ -329,6 +381,7 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
       ensureBits(r);
       int rs = decodeSymbol(r, ac);
       if (rs < 0) return false;
+      ensureMagnitude(r);
       int run = rs >> 4, size = rs & 15;
       int value = 0;
       if (size) {
