@@ -7,21 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "milliseconds.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 
 namespace {
 
-double now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+double now() { return millisecondsNow(); }
 
 }  // namespace
 

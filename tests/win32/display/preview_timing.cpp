@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "milliseconds.h"
 #include "display/histogram.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/file_list.h"
@@ -19,16 +20,7 @@ namespace {
 
 const int Runs = 7;
 
-double now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+double now() { return millisecondsNow(); }
 
 std::string programFolder() {
   char exe[MAX_PATH];
