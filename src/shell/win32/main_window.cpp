@@ -37,6 +37,16 @@ const COLORREF LinkColour = RGB(0, 0, 192);
 HCURSOR linkCursor = nullptr;
 char mainClassName[64];
 
+// CreateChild with the choice of making the window hidden.
+HWND makeChild(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y, int width,
+               int height, HWND parent, int id, bool clip, bool visible) {
+  DWORD fullStyle = WS_CHILD | (visible ? WS_VISIBLE : 0) | style | (clip ? ControlClip : 0);
+  HWND child = CreateWindowExA(exStyle, className, text, fullStyle, x, y, width, height, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppInstance, nullptr);
+  if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont), TRUE);
+  return child;
+}
+
 HWND createList(HWND parent, int id, DWORD extraStyle) {
   return CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", ListStyleCommon | extraStyle, 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppInstance, nullptr);
@@ -104,11 +114,24 @@ void finishControl(const ControlRow& row, HWND control) {
   }
 }
 
+// True when one of the tabs lists the control, so that ShowTabControls decides whether it shows.
+bool belongsToTab(int id) {
+  for (const TabRow& tab : TabControlTable) {
+    for (const int* listed = tab.controls; *listed; ++listed) {
+      if (*listed == id) return true;
+    }
+  }
+  return false;
+}
+
+// A control of a tab is made hidden and shown by ShowTabControls once the tree is complete:
+// making a visible child costs the window system a clip-region update of every visible sibling,
+// and most of them would be hidden straight away.
 void createTabPageControls() {
   for (int i = 0; i < ControlTableCount; ++i) {
     const ControlRow& row = ControlTable[i];
-    HWND control = CreateChild(row.edge ? WS_EX_CLIENTEDGE : 0, row.className, row.text ? row.text : "", row.style,
-                               row.x, row.y, row.width, row.height, TabPage, row.id, true);
+    HWND control = makeChild(row.edge ? WS_EX_CLIENTEDGE : 0, row.className, row.text ? row.text : "", row.style,
+                             row.x, row.y, row.width, row.height, TabPage, row.id, true, !belongsToTab(row.id));
     if (control) finishControl(row, control);
   }
   for (int id : {IdExifFrame, IdAboutFrameTop, IdAboutFrameBottom}) toBottom(GetDlgItem(TabPage, id));
@@ -175,11 +198,7 @@ HWND CreateMainWindow(HINSTANCE instance, int x, int y, int width, int height) {
 
 HWND CreateChild(DWORD exStyle, const char* className, const char* text, DWORD style, int x, int y, int width,
                  int height, HWND parent, int id, bool clip) {
-  HWND child = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style | (clip ? ControlClip : 0), x,
-                               y, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppInstance,
-                               nullptr);
-  if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont), TRUE);
-  return child;
+  return makeChild(exStyle, className, text, style, x, y, width, height, parent, id, clip, true);
 }
 
 void BuildMainWindowTree() {

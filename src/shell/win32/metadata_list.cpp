@@ -10,10 +10,14 @@
 
 bool ShowFileInfo(const char* path, HWND list) {
   if (!list) return false;
-  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   const DisplayFlagSet& on = DisplayFlags;
-  if (!path || !path[0] || !(on.imageData || on.exifMetaData || on.xmpMetaData)) return true;
+  if (!path || !path[0] || !(on.imageData || on.exifMetaData || on.xmpMetaData)) {
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    return true;
+  }
+  // Hidden before the old rows go: emptying a visible list repaints it and its scroll bars at once.
   ShowWindow(list, SW_HIDE);
+  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   JpegFile* file = createJpegFile();
   if (file) {
     file->codePage = CodePageClass;
