@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds the benchmarks (native, optimised) and runs each; every benchmark prints its own
-# ratio against the reference tool measured in the same run.
+# Builds the benchmarks and runs each: the native ones (optimised), then the Windows timing
+# programs under Wine. Every one prints its own ratio against a reference measured in the same
+# run, or its times beside their parts; none judges a time.
 set -u
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh" test || exit 1
@@ -12,4 +13,23 @@ for b in "$top"/build/bench/tests/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b" || status=1
 done
+
+win="$top/build/win"
+cmake -S "$top" -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake" >/dev/null || exit 1
+cmake --build "$win" || exit 1
+display="$("$top/scripts/wine-session.sh" start "$win")"
+trap '"$top/scripts/wine-session.sh" stop "$win"' EXIT
+runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folder, as the tests run
+  local folder="$1"; shift
+  echo "== $1 (under Wine)"
+  (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
+}
+runWine tests/win32/shell bench_shell.exe
+runWine tests/win32/display preview_timing.exe
+large="$win/tests/win32/display/fixtures/large/large_420.jpg"
+if [ -f "$large" ]; then
+  runWine tests/win32/display decode_timing.exe "Z:$large"
+else
+  echo "== decode_timing.exe skipped: no 24-megapixel photograph (ImageMagick's convert missing at build time)"
+fi
 exit $status
