@@ -29,7 +29,10 @@ double now() {
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// The median of the successful runs (a failed start is -1 and left out); -1 when none succeeded.
 double median(std::vector<double> v) {
+  v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
+  if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
@@ -72,8 +75,14 @@ double timeStart(const std::string& exe, const char* windowClass) {
     return -1;
   }
   // Waiting blocks in the server; polling for the window would compete with the program for it.
-  WaitForInputIdle(pi.hProcess, 30000);
-  HWND window = FindWindowA(windowClass, nullptr);
+  // The program can go idle once before its window exists (the system's own start-up code pumps
+  // messages): then it is asked again, a millisecond later, until the window is there.
+  HWND window = nullptr;
+  for (double limit = start + 30; !window && now() < limit;) {
+    WaitForInputIdle(pi.hProcess, 30000);
+    window = FindWindowA(windowClass, nullptr);
+    if (!window) Sleep(1);
+  }
   if (window) SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 30000, nullptr);
   WaitForInputIdle(pi.hProcess, 30000);  // the first paint done, the loop waiting again
   double elapsed = now() - start;
@@ -141,6 +150,9 @@ int main(int argc, char** argv) {
     printf("start to painted main window: %.3f s on an empty folder, %.3f s on 5,000 files; blank window program "
            "%.3f s; ratios %.2f and %.2f\n", median(oursEmpty), median(ours), median(blank),
            median(oursEmpty) / median(blank), median(ours) / median(blank));
+    long failed = 0;
+    for (const std::vector<double>* v : {&ours, &oursEmpty, &blank}) failed += std::count(v->begin(), v->end(), -1.0);
+    if (failed) printf("%ld of %d starts showed no window within 30 s and are left out\n", failed, 3 * runs);
   }
 
   // Filling: in this process, the file list of the real main window.
