@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
            median(oursEmpty) / median(blank), median(ours) / median(blank));
     long failed = 0;
     for (const std::vector<double>* v : {&ours, &oursEmpty, &blank}) failed += std::count(v->begin(), v->end(), -1.0);
-    if (failed) printf("%ld of %d starts showed no window within 30 s and are left out\n", failed, 3 * runs);
+    if (failed) printf("%ld of %d starts showed no window and are left out\n", failed, 3 * runs);
   }
 
   // Filling: in this process, the file list of the real main window.
