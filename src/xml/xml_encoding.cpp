@@ -28,13 +28,6 @@ const EncodingNames encodingNames[] = {
     {XmlEncodingUtf16, {"UTF-16", "utf-16", "utf16", "UTF16", "Unicode", "UNICODE", "unicode", nullptr}},
 };
 
-bool equalsAscii(const XmlString& text, const char* ascii) {
-  size_t n = std::strlen(ascii);
-  if (text.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (text[i] != static_cast<unsigned char>(ascii[i])) return false;
-  return true;
-}
 
 // One encoding's view of the covered ranges: a byte per character, 0 where nothing fits.
 struct RangeTables {
@@ -73,10 +66,18 @@ const ConversionTables& conversionTables() {
 
 }  // namespace
 
+bool xmlEqualsAscii(const XmlString& text, const char* ascii) {
+  size_t n = std::strlen(ascii);
+  if (text.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] != static_cast<unsigned char>(ascii[i])) return false;
+  return true;
+}
+
 int xmlEncodingByName(const XmlString& name) {
   for (const EncodingNames& e : encodingNames)
     for (const char* const* n = e.names; *n; ++n)
-      if (equalsAscii(name, *n)) return e.id;
+      if (xmlEqualsAscii(name, *n)) return e.id;
   return XmlOk;
 }
 

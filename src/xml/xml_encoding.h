@@ -15,6 +15,9 @@ enum XmlEncoding : int {
   XmlEncodingUtf16 = 7,
 };
 
+// True when `text` holds exactly the characters of the ASCII string `ascii`.
+bool xmlEqualsAscii(const XmlString& text, const char* ascii);
+
 // The encoding id whose accepted names include `name` exactly (case as listed), or 0.
 int xmlEncodingByName(const XmlString& name);
 

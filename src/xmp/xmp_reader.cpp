@@ -39,13 +39,6 @@ void addXmpRow(JpegFile* file, char* name, char* value) {
   std::free(value);
 }
 
-bool sameName(const XmlString& name, const char* ascii) {
-  size_t n = std::strlen(ascii);
-  if (name.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (name[i] != static_cast<unsigned char>(ascii[i])) return false;
-  return true;
-}
 
 void appendItem(std::string* text, const char* item) {
   if (!text->empty()) *text += ", ";
@@ -147,7 +140,7 @@ char* elementText(const JpegFile* file, const CDOMElement* element) {
 const CDOMElement* firstChildElement(const JpegFile*, const CDOMElement* element, const char* name) {
   if (!element || !name) return nullptr;
   for (const CDOMNode* c = element->firstChild; c; c = c->nextSibling)
-    if (c->nodeType == ElementNode && sameName(c->nodeName, name)) return static_cast<const CDOMElement*>(c);
+    if (c->nodeType == ElementNode && xmlEqualsAscii(c->nodeName, name)) return static_cast<const CDOMElement*>(c);
   return nullptr;
 }
 
