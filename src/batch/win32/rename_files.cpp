@@ -1,16 +1,14 @@
 // The rename rules on Win32: each step computes the new path with the portable rules and runs
-// the rename loop (MoveFileA, which never replaces a file; Retry tries again, Ignore keeps the
-// name, Abort ends the walk after this file).
+// the rename loop (RenameWithoutReplacing; Retry tries again, Ignore keeps the name, Abort ends
+// the walk after this file).
 #include "batch/win32/rename_files.h"
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
-
 #include "batch/batch_text.h"
 #include "batch/rename_rules.h"
 #include "batch/win32/file_list_batch.h"
+#include "batch/win32/file_rename.h"
 #include "shell/win32/shell_state.h"
 
 namespace {
@@ -21,34 +19,12 @@ enum : TextId {
   TextNameTooLong = 721,
 };
 
-// A new name that differs from the old one only in letter case: some file systems take the
-// rename of a file onto itself as done without changing anything, so it goes through a free
-// temporary name beside the file; a failure of the second step puts the old name back.
-bool renameCaseOnly(const char* path, const char* newPath) {
-  char step[MAX_PATH + 16];
-  for (int k = 0; k < 100; ++k) {
-    const int n = std::snprintf(step, sizeof step, "%s.%d~", path, k);
-    if (n < 0 || n >= static_cast<int>(sizeof step)) return false;
-    if (GetFileAttributesA(step) != INVALID_FILE_ATTRIBUTES) continue;
-    if (!MoveFileA(path, step)) return false;
-    if (MoveFileA(step, newPath)) return true;
-    MoveFileA(step, path);
-    return false;
-  }
-  return false;
-}
-
-bool renameFile(const char* path, const char* newPath) {
-  if (std::strcmp(path, newPath) != 0 && lstrcmpiA(path, newPath) == 0) return renameCaseOnly(path, newPath);
-  return MoveFileA(path, newPath) != 0;
-}
-
 // Renames `path` to `newPath` (freed here); false when the user chose Abort. A null new path
 // (no memory) skips the file silently.
 bool renameLoop(const char* path, char* newPath) {
   if (!newPath) return true;
   bool goOn = true;
-  while (!renameFile(path, newPath)) {
+  while (!RenameWithoutReplacing(path, newPath)) {
     const BatchAnswer answer = AskAboutFile(path, TextCannotRename, MB_ABORTRETRYIGNORE);
     if (answer == AnswerRetry) continue;
     goOn = answer != AnswerStop;
