@@ -62,6 +62,7 @@ drive() {
 for locale in sl_SI.UTF-8 hr_HR.UTF-8 en_US.UTF-8; do
   drive $locale 'SetupPages.*'
 done
+drive en_US.UTF-8 'ShippedManifests.*'
 snapshot before
 drive en_US.UTF-8 'SetupRoundTrip.Step1*' &&
   drive hr_HR.UTF-8 'SetupRoundTrip.Step2*' &&

@@ -383,3 +383,25 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
   EXPECT_FALSE(keyExists(productKey()));
   EXPECT_TRUE(keyExists(uninstallRoot));
 }
+
+// Windows facts that Wine does not enforce, checked where they are decided: the setup and the
+// uninstaller ask for administrator rights; the program carries no manifest, so that Windows
+// redirects its settings file under Program Files into the user's VirtualStore.
+TEST(ShippedManifests, AskForTheRightsEachProgramNeeds) {
+  struct Program {
+    std::string path;
+    bool manifest;
+  } programs[] = {{setupExe(), true}, {stagedFile("qmclear.exe"), true}, {stagedFile("quillmark.exe"), false}};
+  for (const Program& p : programs) {
+    HMODULE module = LoadLibraryExA(p.path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << p.path;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+    EXPECT_EQ(found != nullptr, p.manifest) << p.path;
+    if (found) {
+      const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+      const std::string manifest(bytes, SizeofResource(module, found));
+      EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << p.path;
+    }
+    FreeLibrary(module);
+  }
+}
