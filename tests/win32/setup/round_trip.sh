@@ -83,4 +83,6 @@ for d in files sizes registry; do
   fi
 done
 echo "Fresh prefix: $((prefix_ready - started)) s; pages and round trip: $(($(date +%s) - prefix_ready)) s"
+# The prefix (about 600 MB) stays only when something failed, for a look inside.
+[ $failed -eq 0 ] && rm -rf "$WINEPREFIX"
 exit $failed
