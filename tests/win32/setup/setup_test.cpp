@@ -131,7 +131,7 @@ std::string shortcutTarget(const std::string& link) {
   return target;
 }
 
-// The lines the setup must write for an installation in `language`'s uninstaller link name.
+// The lines the setup must write, with the uninstaller link named `uninstallLink`.
 std::vector<std::string> expectedLog(const std::string& uninstallLink) {
   std::vector<std::string> lines = {"quillmark.exe", "README.txt", "LICENSE.txt", "qmclear.exe",
                                     "DIR=" + menuFolder(), "Quillmark.lnk", uninstallLink + ".lnk",
