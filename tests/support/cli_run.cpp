@@ -12,7 +12,7 @@
 #include "test_paths.h"
 
 CliRun runCli(const std::string& arguments, bool separateStderr) {
-  const std::string errPath = buildDir() + "/test-scratch/cli-stderr-" + std::to_string(getpid()) + ".txt";
+  const std::string errPath = buildDir() + "/cli-stderr-" + std::to_string(getpid()) + ".txt";
   std::string command = buildDir() + "/src/cli/quillmark-cli " + arguments +
                         (separateStderr ? " 2>'" + errPath + "'" : " 2>&1");
   CliRun r{-1, "", ""};
