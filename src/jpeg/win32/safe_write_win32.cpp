@@ -115,23 +115,33 @@ SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char*
   if (attributes & FILE_ATTRIBUTE_DEVICE) return SafeWriteNotRegular;
   // MoveFileEx and ReplaceFile replace a read-only file: the refusal must be explicit.
   if (attributes & FILE_ATTRIBUTE_READONLY) return SafeWriteReadOnly;
-  HANDLE h = CreateFileA(targetPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  // The times first, through a handle that only reads attributes; GetFileType after them (under
+  // Wine it moves the access time).
+  HANDLE h = CreateFileA(targetPath, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) return SafeWriteReadOnly;
-    *systemError = static_cast<int32_t>(error);
+    *systemError = static_cast<int32_t>(GetLastError());
     return SafeWriteFailed;
   }
-  DWORD type = GetFileType(h);
   bool timesRead = GetFileTime(h, &platform->created, &platform->accessed, &platform->written) != 0;
   DWORD error = GetLastError();
+  DWORD type = GetFileType(h);
   CloseHandle(h);
   if (type != FILE_TYPE_DISK) return SafeWriteNotRegular;
   if (!timesRead) {
     *systemError = static_cast<int32_t>(error);
     return SafeWriteFailed;
   }
+  // Rights that forbid writing (an access list, a share) count as read-only too.
+  h = CreateFileA(targetPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) return SafeWriteReadOnly;
+    *systemError = static_cast<int32_t>(error);
+    return SafeWriteFailed;
+  }
+  CloseHandle(h);
   platform->attributes = attributes;
   platform->exists = true;
   return SafeWriteOk;
@@ -156,10 +166,9 @@ FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* sy
   return stream;
 }
 
-bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* systemError) {
+bool sealSafeWriteTemporary(SafeWritePlatform*, FILE* stream, int32_t* systemError) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  if ((platform->exists && !SetFileTime(h, &platform->created, &platform->accessed, &platform->written)) ||
-      !FlushFileBuffers(h)) {
+  if (!FlushFileBuffers(h)) {
     *systemError = static_cast<int32_t>(GetLastError());
     return false;
   }
@@ -172,6 +181,17 @@ bool replaceSafeWriteTarget(SafeWritePlatform* platform, const char* temporaryPa
       !SetFileAttributesA(temporaryPath, platform->attributes & KeptAttributes)) {
     *systemError = static_cast<int32_t>(GetLastError());
     return false;
+  }
+  // The times last, when nothing writes to the file any more.
+  if (platform->exists) {
+    HANDLE h = CreateFileA(temporaryPath, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool timed = h != INVALID_HANDLE_VALUE && SetFileTime(h, &platform->created, &platform->accessed, &platform->written);
+    DWORD error = GetLastError();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!timed) {
+      *systemError = static_cast<int32_t>(error);
+      return false;
+    }
   }
   if (!MoveFileExA(temporaryPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     *systemError = static_cast<int32_t>(GetLastError());
