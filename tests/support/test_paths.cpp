@@ -1,4 +1,4 @@
-// Locates the photo corpus and the build folder for tests, and makes scratch folders.
+// Locates the photo corpus (or its stand-ins) and the build folder for tests, and makes scratch folders.
 // Under Wine the environment carries Unix paths; they are reached through drive Z:.
 #include "test_paths.h"
 
@@ -42,6 +42,9 @@ std::string corpusDir() {
       candidates.push_back((fs::path(src) / ".." / "shared" / "corpus").string());
       candidates.push_back((fs::path(src) / "shared" / "corpus").string());
     }
+    // Without the corpus: the stand-in photographs the build made (tests/support/CMakeLists.txt).
+    std::string bin = envPath("QM_BINARY_DIR");
+    if (!bin.empty()) candidates.push_back((fs::path(bin) / "stand-in-corpus").string());
     for (const auto& c : candidates) {
       std::error_code ec;
       if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
