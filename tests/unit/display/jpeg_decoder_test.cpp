@@ -355,7 +355,7 @@ TEST(JpegDecoder, FastInverseDctsEqualThePortableOnes) {
     int used = 1 + trial % 64;  // from DC alone to all 64 coefficients
     std::memset(coef, 0, sizeof coef);
     coef[0] = (int16_t)(dc(rng) / quant[0]);
-    for (int k = 1; k < used; ++k) coef[jpegdec::kZigzagToNatural[k]] = (int16_t)(small(rng) / (1 + k / 8));
+    for (int k = 1; k < used; ++k) coef[NaturalOrder[k]] = (int16_t)(small(rng) / (1 + k / 8));
     uint8_t fast[64], portable[64];
     jpegdec::inverseDct(coef, quant, 8, fast, 8);
     jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);
