@@ -41,11 +41,13 @@ std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string recordedOutputName(const std::string& tool, const std::string& options,
                                const std::vector<unsigned char>& input) {
-  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits, over the options, a zero and the input
+  for (unsigned char b : options) hash = (hash ^ b) * 0x100000001b3ull;
+  hash *= 0x100000001b3ull;
   for (unsigned char b : input) hash = (hash ^ b) * 0x100000001b3ull;
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return tool + "-" + sanitized(options) + "-" + hex;
+  return tool + "-" + sanitized(options.substr(0, 40)) + "-" + hex;
 }
 
 #ifndef _WIN32
@@ -63,13 +65,23 @@ bool runReferenceTool(const std::string& tool, const std::string& options, const
     line.replace(at, 8, shellQuoted(scans));
   }
   if (tool == "convert") return runTool("convert " + shellQuoted(input) + " " + line + " " + shellQuoted(output));
+  if (tool == "perl") {
+    std::string program = output + ".pl";
+    if (!writeFileBytes(program, std::vector<unsigned char>(options.begin(), options.end()))) return false;
+    return std::system(("perl " + shellQuoted(program) + " " + shellQuoted(input) + " >" + shellQuoted(output) +
+                        " 2>/dev/null").c_str()) == 0;
+  }
   return runTool(tool + " " + line + " -outfile " + shellQuoted(output) + " " + shellQuoted(input));
 }
 
 #else
 
-bool toolAvailable(const std::string&) {
-  return !readFileBytes(recordsDir() + "\\complete").empty();
+bool toolAvailable(const std::string& tool) {
+  std::vector<unsigned char> line = readFileBytes(recordsDir() + "\\complete");  // "cjpeg djpeg ..."
+  std::string tools = " " + std::string(line.begin(), line.end());
+  for (char& c : tools)
+    if (c == '\n') c = ' ';
+  return tools.find(" " + tool + " ") != std::string::npos;
 }
 
 bool runReferenceTool(const std::string& tool, const std::string& options, const std::string& input,

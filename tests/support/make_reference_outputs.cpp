@@ -1,7 +1,8 @@
-// Makes at build time what the decoder tests ask of the reference tools, for the Windows build
-// whose tests run under Wine, where cjpeg, djpeg and convert cannot run: every test picture coded
-// as the tests code it, djpeg's decodes of each file so made and of every photograph of the given
-// folders, each kept under recordedOutputName() with its exit status.
+// Makes at build time what the tests ask of the reference tools, for the Windows build whose
+// tests run under Wine, where cjpeg, djpeg, convert and perl cannot run: every test picture coded
+// as the decoder tests code it, djpeg's decodes of each file so made and of every photograph of
+// the given folders, and the XMP oracle's answers for the photographs the XMP tests name, each
+// kept under recordedOutputName() with its exit status.
 // Usage: make_reference_outputs OUTPUT_FOLDER [PHOTO_FOLDER...]   (a host program, never run under Wine)
 #include <algorithm>
 #include <cctype>
@@ -10,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/test_pictures.h"
 #include "file_bytes.h"
 #include "reference_tools.h"
-#include "test_pictures.h"
+#include "xmp/xmp_oracle.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The XMP oracle is recorded when perl has exiftool's library; its tests skip under Wine without.
+  const bool oracle = runTool("perl -MImage::ExifTool -e 1");
   Recorder r;
   r.folder = argv[1];
   r.work = r.folder + "/work";
@@ -148,6 +152,10 @@ int main(int argc, char** argv) {
   }
   for (int i = 2; i < argc; ++i) {
     for (const std::string& photo : photographsIn(argv[i])) r.decodes(photo, false);
+    for (const char* name : corpusWithXmp) {
+      std::string photo = std::string(argv[i]) + "/" + name;
+      if (oracle && fs::is_regular_file(photo, ec)) r.record("perl", oracleScript, photo, ".txt");
+    }
   }
 
   fs::remove_all(r.work, ec);
@@ -155,7 +163,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_reference_outputs: %d outputs could not be written\n", r.failed);
     return 1;
   }
-  std::string complete = std::to_string(r.made) + " outputs\n";
+  // The tools whose answers are here, for toolAvailable() under Wine.
+  std::string complete = std::string("cjpeg djpeg convert") + (oracle ? " perl" : "") + "\n";
   writeFileBytes(r.folder + "/complete", std::vector<unsigned char>(complete.begin(), complete.end()));
   std::printf("make_reference_outputs: %d outputs in %s\n", r.made, r.folder.c_str());
   return 0;
