@@ -624,4 +624,181 @@ void decodeScan(Frame* f, McuRowSink* sink) {
   skipToMarker(f);
 }
 
+
+// ---- Decoding a sequential scan in pieces ------------------------------------------------------
+
+namespace {
+
+// The data byte and bit of the reader's next bit. The buffer holds the last bits of the bytes
+// before r.pos; a stuffed 0xFF among them took two bytes, which a 0x00 after a 0xFF tells.
+void readerPlace(const BitReader& r, const uint8_t* dataStart, const uint8_t** byte, int* bit) {
+  int real = r.count - r.padding;
+  const uint8_t* p = r.pos;
+  for (int back = (real + 7) >> 3; back > 0; --back) {
+    --p;
+    if (*p == 0x00 && p > dataStart && p[-1] == 0xFF) --p;
+  }
+  *byte = p;
+  *bit = (8 - (real & 7)) & 7;
+}
+
+void readerAt(BitReader& r, const Frame& f, const uint8_t* byte, int bit) {
+  r.end = f.data + f.size;
+  resetReader(r, byte);
+  if (bit) {
+    refill(r);
+    consume(r, bit);
+  }
+}
+
+// The blocks of one MCU as the decoder meets them: their tables and predictor.
+struct McuPlan {
+  int count = 0;
+  const HuffmanTable* dc[kMaxBlocksInMcu];
+  const HuffmanTable* ac[kMaxBlocksInMcu];
+  int pred[kMaxBlocksInMcu];  // index of the scan component
+};
+
+McuPlan planMcu(const Frame& f) {
+  McuPlan m;
+  const bool interleaved = f.scanCount > 1;
+  for (int i = 0; i < f.scanCount; ++i) {
+    const Component& c = f.comp[f.scanComp[i]];
+    int blocks = interleaved ? c.h * c.v : 1;
+    for (int b = 0; b < blocks && m.count < kMaxBlocksInMcu; ++b, ++m.count) {
+      m.dc[m.count] = &f.dcTables[c.dcTable];
+      m.ac[m.count] = &f.acTables[c.acTable];
+      m.pred[m.count] = i;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+bool sameScanState(const ScanState& a, const ScanState& b) {
+  return a.byte == b.byte && a.bit == b.bit && a.mcu == b.mcu && a.restartsLeft == b.restartsLeft &&
+         a.expectedRestart == b.expectedRestart && std::equal(a.preds, a.preds + 4, b.preds);
+}
+
+ScanState scanStartState(const Frame& f) {
+  ScanState s;
+  s.byte = f.data + f.pos;
+  s.restartsLeft = f.restartInterval;
+  return s;
+}
+
+int scanMcuCount(const Frame& f, int* mcusAcross) {
+  const Component& first = f.comp[f.scanComp[0]];
+  const bool interleaved = f.scanCount > 1;
+  *mcusAcross = interleaved ? f.mcusX : first.blocksW;
+  return *mcusAcross * (interleaved ? f.mcusY : first.blocksH);
+}
+
+const uint8_t* scanDataEnd(const Frame& f) {
+  const uint8_t* p = f.data + f.pos;
+  const uint8_t* end = f.data + f.size;
+  for (;;) {
+    p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
+    if (!p || p + 1 >= end) return end;
+    if (p[1] != 0x00 && (p[1] < 0xD0 || p[1] > 0xD7)) return p;
+    p += 2;
+  }
+}
+
+bool decodeScanRange(Frame* f, McuRowSink* sink, const ScanState& start, int endMcu, ScanState* check) {
+  BitReader r;
+  readerAt(r, *f, start.byte, start.bit);
+  for (int i = 0; i < f->scanCount; ++i) f->comp[f->scanComp[i]].dcPred = start.preds[i];
+  f->eobRun = 0;
+  int mcusX = 0;
+  scanMcuCount(*f, &mcusX);
+
+  std::vector<int16_t> strips[4];
+  int16_t* stripPtr[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int i = 0; i < f->componentCount; ++i) {
+    Component& c = f->comp[i];
+    strips[i].assign((size_t)c.v * c.blocksW * 64, 0);
+    stripPtr[i] = strips[i].data();
+  }
+  RestartState restart;
+  restart.expected = start.expectedRestart;
+  int restartsLeft = start.restartsLeft;
+  int my = start.mcu / mcusX, mx = start.mcu % mcusX;
+  McuLayout layout;
+  layOutMcuRow(f, my, stripPtr, layout);
+  for (int i = start.mcu; i < endMcu; ++i) {
+    if (f->restartInterval && restartsLeft == 0) {
+      bool dead = false;
+      if (!processRestart(f, r, restart, false, dead) || f->damaged) return false;
+      restartsLeft = f->restartInterval;
+    }
+    if (check && i == check->mcu) {
+      readerPlace(r, f->data, &check->byte, &check->bit);
+      for (int c = 0; c < f->scanCount; ++c) check->preds[c] = f->comp[f->scanComp[c]].dcPred;
+      check->restartsLeft = restartsLeft;
+      check->expectedRestart = restart.expected;
+    }
+    if (!decodeMcu(f, r, layout, mx) || r.padding > r.count) return false;
+    if (f->restartInterval) --restartsLeft;
+    if (++mx == mcusX) {
+      sink->mcuRowDecoded(my, stripPtr);
+      mx = 0;
+      if (i + 1 < endMcu) layOutMcuRow(f, ++my, stripPtr, layout);
+    }
+  }
+  return true;
+}
+
+void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                         const uint8_t* tailEnd, int maxMcus, bool restartable, SpeculativeRun* run) {
+  const McuPlan plan = planMcu(f);
+  const uint8_t* dataStart = f.data;
+  ScanState at = start;
+  for (;;) {  // one start, and a new one after each early failure
+    run->head.clear();
+    run->checkpoints.clear();
+    run->tail.clear();
+    run->mcus = 0;
+    run->failedAt = -1;
+    BitReader r;
+    readerAt(r, f, at.byte, at.bit);
+    int pred[4];
+    std::copy(at.preds, at.preds + 4, pred);
+    int16_t scratch[64];
+    ScanBoundary b;
+    for (int local = 0;; ++local) {
+      // Where this MCU starts; worked out exactly only near the points of interest.
+      const bool near = r.pos + 16 >= tailFrom || r.pos < headEnd + 16 || local % kCheckpointSpacing == 0;
+      if (near) {
+        readerPlace(r, dataStart, &b.state.byte, &b.state.bit);
+        b.state.mcu = local;
+        std::copy(pred, pred + 4, b.state.preds);
+        if (b.state.byte >= tailEnd) break;
+        if (b.state.byte < headEnd) run->head.push_back(b);
+        if (b.state.byte >= tailFrom) run->tail.push_back(b);
+        if (local % kCheckpointSpacing == 0) run->checkpoints.push_back(b);
+      }
+      if (local >= maxMcus) break;
+      bool ok = true;
+      for (int j = 0; j < plan.count && ok; ++j)
+        ok = decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[plan.pred[j]], scratch);
+      if (ok && r.padding > r.count) ok = false;
+      if (!ok) {
+        run->failedAt = local;
+        break;
+      }
+      run->mcus = local + 1;
+    }
+    if (run->failedAt < 0 || !restartable || run->head.empty() || run->head.back().state.mcu < run->failedAt) return;
+    // Failed inside the head: a guess that fell into garbage. Try again a byte further on.
+    const uint8_t* next = run->head.back().state.byte + 1;
+    if (next >= headEnd) return;
+    if (next[-1] == 0xFF) ++next;  // not into the middle of a stuffed 0xFF
+    at = start;
+    at.byte = next;
+    at.bit = 0;
+  }
+}
+
 }  // namespace jpegdec
