@@ -169,6 +169,7 @@ struct SpeculativeRun {
 constexpr int kCheckpointSpacing = 32;
 // Decodes from `start` (in step with the true decode or not) without keeping any coefficient,
 // recording boundaries, until one lies at or past tailEnd, an MCU fails or maxMcus are done.
+// tailFrom null: no tail, the run goes on to the end. The bounds lie inside the file's bytes.
 // A failure before headEnd starts again one byte after the failing MCU's start when
 // `restartable` (a guess that fell into garbage); a later one ends the run. Reads the frame only.
 void decodeSpeculatively(const Frame& frame, const ScanState& start, const uint8_t* headEnd,

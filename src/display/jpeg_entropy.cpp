@@ -769,14 +769,15 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
     ScanBoundary b;
     for (int local = 0;; ++local) {
       // Where this MCU starts; worked out exactly only near the points of interest.
-      const bool near = r.pos + 16 >= tailFrom || r.pos < headEnd + 16 || local % kCheckpointSpacing == 0;
+      const bool near = (tailFrom && r.pos + 16 >= tailFrom) || r.pos < headEnd + 16 ||
+                        local % kCheckpointSpacing == 0;
       if (near) {
         readerPlace(r, dataStart, &b.state.byte, &b.state.bit);
         b.state.mcu = local;
         std::copy(pred, pred + 4, b.state.preds);
-        if (b.state.byte >= tailEnd) break;
+        if (tailFrom && b.state.byte >= tailEnd) break;
         if (b.state.byte < headEnd) run->head.push_back(b);
-        if (b.state.byte >= tailFrom) run->tail.push_back(b);
+        if (tailFrom && b.state.byte >= tailFrom) run->tail.push_back(b);
         if (local % kCheckpointSpacing == 0) run->checkpoints.push_back(b);
       }
       if (local >= maxMcus) break;
@@ -793,7 +794,7 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
     if (run->failedAt < 0 || !restartable || run->head.empty() || run->head.back().state.mcu < run->failedAt) return;
     // Failed inside the head: a guess that fell into garbage. Try again a byte further on.
     const uint8_t* next = run->head.back().state.byte + 1;
-    if (next >= headEnd) return;
+    if (next >= headEnd || next >= f.data + f.size) return;
     if (next[-1] == 0xFF) ++next;  // not into the middle of a stuffed 0xFF
     at = start;
     at.byte = next;

@@ -110,7 +110,8 @@ const ScanBoundary* lastTrueBoundary(const SpeculativeRun& run, const InStep& st
 bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanState>* states) {
   const uint8_t* begin = f.data + f.pos;
   const uint8_t* end = scanDataEnd(f);
-  const uint8_t* never = f.data + f.size + 1;
+  const uint8_t* fileEnd = f.data + f.size;
+  auto windowAfter = [&](const uint8_t* p) { return p + std::min(parallelLimits().stepWindow, (size_t)(fileEnd - p)); };
   std::vector<const uint8_t*> cut((size_t)pieces + 1);
   for (int k = 0; k <= pieces; ++k) {
     const uint8_t* p = begin + (size_t)(end - begin) * k / pieces;
@@ -122,8 +123,8 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     ScanState s = scanStartState(f);
     if (k > 0) s.byte = cut[k];
     bool last = k == pieces - 1;
-    decodeSpeculatively(f, s, k > 0 ? cut[k] + parallelLimits().stepWindow : cut[0], last ? never : cut[k + 1],
-                        last ? never : cut[k + 1] + parallelLimits().stepWindow, total, k > 0, &runs[k]);
+    decodeSpeculatively(f, s, k > 0 ? windowAfter(cut[k]) : cut[0], last ? nullptr : cut[k + 1],
+                        last ? nullptr : windowAfter(cut[k + 1]), total, k > 0, &runs[k]);
   };
   runWorkerTasksOf(pieces, guess);
 
@@ -136,7 +137,7 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     ScanState from = trueState(*known, steps[k - 1]);
     bool last = k == pieces - 1;
     SpeculativeRun bridge;
-    decodeSpeculatively(f, from, from.byte, last ? never : cut[k + 1], last ? never : cut[k + 1] + parallelLimits().stepWindow,
+    decodeSpeculatively(f, from, from.byte, last ? nullptr : cut[k + 1], last ? nullptr : windowAfter(cut[k + 1]),
                         total - from.mcu, false, &bridge);
     runs[k] = std::move(bridge);
     steps[k] = InStep();
