@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/encoder_bands.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "jpeg/zigzag.h"
@@ -248,6 +249,11 @@ done:
 // The output pass over whole planes. LacksCode (when allowed) as soon as a row needs a missing code.
 Outcome encodeOutput(JpegFile* file, FILE* destination, int ns, const ScanComponent* scanComponents,
                      const BlockPlane* planes, bool stopOnLackingCode) {
+  int bands = encoderBandCount(file);
+  if (bands > 1) {
+    int result = encodeOutputInBands(file, destination, ns, scanComponents, planes, stopOnLackingCode, bands);
+    return result > 0 ? Outcome::Done : (result < 0 ? Outcome::LacksCode : Outcome::Failed);
+  }
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   ScanEncoder* e = beginScanEncoding(file, destination, ns, scanComponents);
   if (!e) return Outcome::Failed;
@@ -276,11 +282,16 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockP
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
       if (!restartOutput(file, output)) return false;
-      const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-      ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
-      if (!counter) return false;
-      for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
-      if (!endScanEncoding(counter)) return false;
+      int bands = encoderBandCount(file);
+      if (bands > 1) {
+        if (!countSymbolsInBands(file, ns, scanComponents, planes, bands)) return false;
+      } else {
+        const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+        ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
+        if (!counter) return false;
+        for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
+        if (!endScanEncoding(counter)) return false;
+      }
     }
     if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;
     Outcome outcome = encodeOutput(file, output->stream, ns, scanComponents, planes, attempt == 0);
@@ -301,7 +312,8 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, BlockPlane p
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
-  if (!flags.mirrorY && !flags.transpose) {
+  // Row by row where the rows keep their order, unless the image is coded in bands by several threads.
+  if (!flags.mirrorY && !flags.transpose && encoderBandCount(file) == 1) {
     Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
