@@ -149,7 +149,7 @@ LRESULT CALLBACK watchMessages(int code, WPARAM wParam, LPARAM lParam) {
         const int n = ++watcher->copies;
         if (n == watcher->cancelAtCopy) PostMessageA(parent, WM_COMMAND, IDCANCEL, 0);
         if (n == watcher->screenshotAtCopy) {
-          UpdateWindow(parent);
+          RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
           saveWindowScreenshot(parent, "download_progress");
         }
         if (watcher->onCopy) watcher->onCopy(n);
@@ -236,6 +236,7 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   ASSERT_EQ(zone.Bias, -120) << "the ctest entry runs this program with TZ=Africa/Johannesburg";
   putCameraCard();
   const Snapshot card = snapshot("Q:\\");
+  makeFile(folder + "\\old.jpg", 100);  // a file of the old folder will be selected
   start();
   // The option off: nothing happens.
   SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
@@ -246,8 +247,6 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
 
   // A file of the old folder is selected: the download must leave no trace of it.
-  makeFile(folder + "\\old.jpg", 100);
-  FillFileList(FileList, CurrentFolder, false);
   selectOnlyRow(0);
   pumpMessages(30);
   ASSERT_STRNE(SelectedPath, "");
@@ -285,7 +284,6 @@ TEST_F(AutoDownloadTest, CancelWhileCopyingTheThirdOfTenKeepsThreeAndSwitches) {
   const Snapshot card = snapshot("Q:\\");
   start();
   watch.cancelAtCopy = 3;
-  watch.screenshotAtCopy = 2;
   arrive(DriveQ);
   const std::string target = photos + "\\2005-06-01";
   const Snapshot copied = snapshot(target + "\\");
@@ -371,6 +369,7 @@ TEST_F(AutoDownloadTest, AVolumeArrivingDuringAnOperationIsDownloadedAfterIt) {
   start();
   const std::string first = photos + "\\2005-06-01";
   const std::string second = photos + "\\2006-02-02";
+  watch.screenshotAtCopy = 6;  // half way through the ten
   // R: arrives while Q: is being copied: no download starts inside this one.
   bool nested = true;
   watch.onCopy = [&](int n) {
