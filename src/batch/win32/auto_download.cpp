@@ -1,5 +1,5 @@
 // The automatic download on Win32: the card scan through FindFirstFileA, the dated target
-// folder, CopyFileA without replacing, the Abort/Retry/Ignore box per failed copy, and the switch
+// folder, copies without replacing, the Abort/Retry/Ignore box per failed copy, and the switch
 // of the main window to the new folder. What is hard: the progress window's message pump
 // dispatches further volume arrivals, which must never start a download inside a running
 // operation, and a copy that fails half way must not leave a partial file that looks like a
@@ -12,6 +12,7 @@
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
 #include "batch/win32/batch_runner.h"
+#include "batch/win32/new_file_copy.h"
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/pane_placeholders.h"
 #include "shell/win32/shell_state.h"
@@ -125,28 +126,11 @@ bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target,
 
 // ---- copying
 
-// CopyFileA without replacing. A failure after the new file was begun (a full disk, a read
-// error) leaves a partial file behind, which would look like a photograph and make every Retry
-// fail with "file exists": it is removed before anyone is told. A file that was there before is
-// never touched.
-bool copyImage(const char* source, const char* destination) {
-  const bool existed = GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES;
-  if (CopyFileA(source, destination, TRUE)) return true;
-  const DWORD error = GetLastError();
-  if (!existed && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
-      GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES) {
-    SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);  // a read-only source's copy is read-only
-    DeleteFileA(destination);
-  }
-  SetLastError(error);
-  return false;
-}
-
 // Copies `source` into `target`, asking Abort/Retry/Ignore after each failure. False for Abort.
 bool copyWithAnswers(const char* source, const char* target) {
   char destination[DownloadScanPathSize];
   if (!DownloadCopyPath(target, FileNamePart(source), '\\', destination, sizeof destination)) return true;
-  while (!copyImage(source, destination)) {
+  while (!CopyToNewFile(source, destination)) {
     const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
                                       MB_ABORTRETRYIGNORE | MB_ICONERROR);
     if (answer == AnswerAbort) return false;

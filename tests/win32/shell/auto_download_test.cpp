@@ -236,6 +236,7 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   ASSERT_EQ(zone.Bias, -120) << "the ctest entry runs this program with TZ=Africa/Johannesburg";
   putCameraCard();
   const Snapshot card = snapshot("Q:\\");
+  SetFileAttributesA("Q:\\first.jpg", FILE_ATTRIBUTE_READONLY);  // as a camera marks a protected photograph
   makeFile(folder + "\\old.jpg", 100);  // a file of the old folder will be selected
   start();
   // The option off: nothing happens.
@@ -266,6 +267,8 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   EXPECT_EQ(copied.at("IMG_0002.JPEG"), card.at("DCIM\\100CAM\\IMG_0002.JPEG"));
   EXPECT_EQ(copied.at("IMG_0001.JPG"), card.at(first)) << "Ignore keeps the first of the two";
   EXPECT_EQ(snapshot("Q:\\"), card) << "the card is only read";
+  EXPECT_TRUE(GetFileAttributesA((target + "\\first.jpg").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(GetFileAttributesA("Q:\\first.jpg") & FILE_ATTRIBUTE_READONLY);
   // The window changed folder completely.
   EXPECT_EQ(std::string(CurrentFolder), target);
   EXPECT_NE(windowTitle(MainWindow).find(target), std::string::npos) << windowTitle(MainWindow);
