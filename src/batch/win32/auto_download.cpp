@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
@@ -139,12 +140,27 @@ bool copyWithAnswers(const char* source, const char* target) {
   return true;
 }
 
+// The file name and the bar take every file's values, but are repainted at most every
+// RepaintMs: a repaint per file costs about a millisecond under Wine, as much as copying a small
+// photograph, and no eye follows 300 names a second. Cancel stays live all the time.
+const DWORD RepaintMs = 40;
+
+void allowRepaint(HWND window, bool allow) {
+  if (!window) return;
+  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
+}
+
 void copyImages(HWND window, char** list, int count, const char* target) {
+  DWORD shownAt = GetTickCount() - RepaintMs;
   for (int i = 0; i < count; ++i) {
+    const bool repaint = GetTickCount() - shownAt >= RepaintMs;
+    if (repaint) shownAt = GetTickCount();
+    allowRepaint(window, repaint);  // before the new values, so that they repaint (or not)
     ShowBatchProgress(window, list[i], i, count);
     if (list[i] && !copyWithAnswers(list[i], target)) i = count;  // Abort: the walk ends after the pump
     if (PumpAndCheckAbort(window)) break;
   }
+  allowRepaint(window, true);
 }
 
 // The change of folder after a download: the tree follows CurrentFolder, then everything that a

@@ -186,6 +186,8 @@ class AutoDownloadTest : public ShellTest {
     removeTree("Q:");
     removeTree("R:");
     photos = folder + "\\photos";
+    removeTree(photos);  // a read-only copy of an earlier run resists the scratch folder's cleaning
+    RemoveDirectoryA(photos.c_str());
     watcher = &watch;
     hook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchMessages, nullptr, GetCurrentThreadId());
   }
@@ -194,6 +196,7 @@ class AutoDownloadTest : public ShellTest {
     hook = nullptr;
     watcher = nullptr;
     ShellTest::TearDown();
+    removeTree(folder + "\\photos");
   }
   // Starts the window on `folder` with the download into `photos` switched on.
   void start(const char* format = "%4y-%2m-%2d") {
