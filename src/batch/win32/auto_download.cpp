@@ -127,11 +127,56 @@ bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target,
 
 // ---- copying
 
+// The file name and the bar take every file's values, but are repainted only when RepaintMs
+// have passed since the last repaint: a repaint costs about a millisecond under Wine, as much as
+// copying a small photograph, and no eye follows 300 names a second. A copy that lasts longer
+// shows its own name from within (between its blocks). Cancel stays live all the time.
+const DWORD RepaintMs = 40;
+
+struct ProgressDisplay {
+  HWND window;    // the progress window (null without its resource)
+  DWORD shownAt;  // tick of the last repaint
+  bool current;   // the values on screen are those of the current file
+};
+
+void allowRepaint(HWND window, bool allow) {
+  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
+}
+
+// Before file i: its values, repainted when it is time.
+void showFile(ProgressDisplay* display, const char* path, int i, int count) {
+  if (!display->window) return;
+  display->current = GetTickCount() - display->shownAt >= RepaintMs;
+  if (display->current) display->shownAt = GetTickCount();
+  allowRepaint(display->window, display->current);  // before the new values, so that they repaint or not
+  ShowBatchProgress(display->window, path, i, count);
+}
+
+// The current file's values on screen now.
+void repaintCurrent(ProgressDisplay* display) {
+  if (!display->window || display->current) return;
+  display->current = true;
+  display->shownAt = GetTickCount();
+  allowRepaint(display->window, true);
+  for (int id : {ProgressFileName, ProgressFileBar}) {
+    HWND control = GetDlgItem(display->window, id);
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+  }
+}
+
+// Between the blocks of a copy: the current file's values once it has lasted long enough.
+void showDuringCopy(void* user) {
+  ProgressDisplay* display = static_cast<ProgressDisplay*>(user);
+  if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
+}
+
 // Copies `source` into `target`, asking Abort/Retry/Ignore after each failure. False for Abort.
-bool copyWithAnswers(const char* source, const char* target) {
+bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* display) {
   char destination[DownloadScanPathSize];
   if (!DownloadCopyPath(target, FileNamePart(source), '\\', destination, sizeof destination)) return true;
-  while (!CopyToNewFile(source, destination)) {
+  while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    repaintCurrent(display);  // the box names the source; the window behind it shows the same file
     const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
                                       MB_ABORTRETRYIGNORE | MB_ICONERROR);
     if (answer == AnswerAbort) return false;
@@ -140,27 +185,14 @@ bool copyWithAnswers(const char* source, const char* target) {
   return true;
 }
 
-// The file name and the bar take every file's values, but are repainted at most every
-// RepaintMs: a repaint per file costs about a millisecond under Wine, as much as copying a small
-// photograph, and no eye follows 300 names a second. Cancel stays live all the time.
-const DWORD RepaintMs = 40;
-
-void allowRepaint(HWND window, bool allow) {
-  if (!window) return;
-  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
-}
-
 void copyImages(HWND window, char** list, int count, const char* target) {
-  DWORD shownAt = GetTickCount() - RepaintMs;
+  ProgressDisplay display = {window, GetTickCount() - RepaintMs, false};
   for (int i = 0; i < count; ++i) {
-    const bool repaint = GetTickCount() - shownAt >= RepaintMs;
-    if (repaint) shownAt = GetTickCount();
-    allowRepaint(window, repaint);  // before the new values, so that they repaint (or not)
-    ShowBatchProgress(window, list[i], i, count);
-    if (list[i] && !copyWithAnswers(list[i], target)) i = count;  // Abort: the walk ends after the pump
+    showFile(&display, list[i], i, count);
+    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;  // Abort: the walk ends after the pump
     if (PumpAndCheckAbort(window)) break;
   }
-  allowRepaint(window, true);
+  if (window) allowRepaint(window, true);
 }
 
 // The change of folder after a download: the tree follows CurrentFolder, then everything that a

@@ -10,8 +10,8 @@ const DWORD BufferSize = 256u << 10;
 // Taken once and kept: fresh pages for every file would cost more than the copy itself.
 char* copyBuffer = nullptr;
 
-bool copyBytes(HANDLE in, HANDLE out, char* buffer) {
-  for (;;) {
+bool copyBytes(HANDLE in, HANDLE out, char* buffer, CopyProgress progress, void* user) {
+  for (;; progress ? progress(user) : void()) {
     DWORD got = 0;
     if (!ReadFile(in, buffer, BufferSize, &got, nullptr)) return false;
     if (got == 0) return true;
@@ -25,7 +25,7 @@ bool copyBytes(HANDLE in, HANDLE out, char* buffer) {
 }
 }  // namespace
 
-bool CopyToNewFile(const char* source, const char* destination) {
+bool CopyToNewFile(const char* source, const char* destination, CopyProgress progress, void* user) {
   HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                           nullptr);
   if (in == INVALID_HANDLE_VALUE) return false;
@@ -40,7 +40,7 @@ bool CopyToNewFile(const char* source, const char* destination) {
   if (!copyBuffer) copyBuffer = static_cast<char*>(std::malloc(BufferSize));
   char* buffer = copyBuffer;
   FILETIME written;
-  bool ok = buffer && GetFileTime(in, nullptr, nullptr, &written) && copyBytes(in, out, buffer) &&
+  bool ok = buffer && GetFileTime(in, nullptr, nullptr, &written) && copyBytes(in, out, buffer, progress, user) &&
             SetFileTime(out, nullptr, nullptr, &written);
   DWORD error = ok ? 0 : (buffer ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
   if (!CloseHandle(out) && ok) {

@@ -379,6 +379,7 @@ TEST_F(AutoDownloadTest, AVolumeArrivingDuringAnOperationIsDownloadedAfterIt) {
   // R: arrives while Q: is being copied: no download starts inside this one.
   bool nested = true;
   watch.onCopy = [&](int n) {
+    if (n == 5) Sleep(60);  // the progress window repaints the sixth file for the picture
     if (n != 2) return;
     EXPECT_EQ(arrive(DriveR), TRUE);
     nested = exists(second);
