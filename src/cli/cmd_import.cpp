@@ -54,6 +54,13 @@ void showFolder(void*, const char*) {}
 void addImage(void* user, const char* path) { static_cast<std::vector<std::string>*>(user)->push_back(path); }
 bool neverCancelled(void*) { return false; }
 
+// The text of `id`; `english` where the program has no string table (the Windows build of
+// this tool carries no resources).
+std::string textOr(TextId id, const char* english) {
+  const std::string text = LoadText(id);
+  return text.empty() ? english : text;
+}
+
 bool isDirectory(void*, const char* path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -143,7 +150,7 @@ int runImport(const std::vector<std::string>& args) {
   }
   const DirectoryAccess folders = {Separator, isDirectory, createDirectory, nullptr};
   if (MakeDirectoryPath(target, folders) == 0)
-    return cliFail(std::string(target) + ": " + LoadText(TextCannotCreateDirectory));
+    return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
 
   int failed = 0;
   for (size_t i = 0; i < images.size(); ++i) {
@@ -151,8 +158,8 @@ int runImport(const std::vector<std::string>& args) {
     if (copyNew(images[i], copies[i], &reason)) {
       std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
     } else {
-      std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(), LoadText(TextCannotWrite),
-                   reason.c_str());
+      std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(),
+                   textOr(TextCannotWrite, "Cannot write file").c_str(), reason.c_str());
       ++failed;
     }
   }
