@@ -65,7 +65,8 @@ void showFolder(void* user, const char* folder) {
 // The list grows by exactly one entry per image; when that fails the image is skipped.
 void addImage(void* user, const char* path) {
   WindowScan* scan = static_cast<WindowScan*>(user);
-  char** grown = static_cast<char**>(std::realloc(scan->list, (static_cast<size_t>(scan->count) + 1) * sizeof(char*)));
+  const size_t entries = static_cast<size_t>(scan->count) + 1;
+  char** grown = static_cast<char**>(std::realloc(scan->list, entries * sizeof(char*)));
   if (!grown) return;
   scan->list = grown;
   scan->list[scan->count++] = DuplicateText(path);
@@ -189,7 +190,8 @@ void copyImages(HWND window, char** list, int count, const char* target) {
   ProgressDisplay display = {window, GetTickCount() - RepaintMs, false};
   for (int i = 0; i < count; ++i) {
     showFile(&display, list[i], i, count);
-    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;  // Abort: the walk ends after the pump
+    // Abort ends the walk after this file's pump.
+    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;
     if (PumpAndCheckAbort(window)) break;
   }
   if (window) allowRepaint(window, true);

@@ -182,7 +182,8 @@ class AutoDownloadTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    if (!exists("Q:\\") || !exists("R:\\")) GTEST_SKIP() << "drives Q: and R: are missing: run under ctest (the download_drives fixture)";
+    if (!exists("Q:\\") || !exists("R:\\"))
+      GTEST_SKIP() << "drives Q: and R: are missing: run under ctest (the download_drives fixture)";
     removeTree("Q:");
     removeTree("R:");
     photos = folder + "\\photos";
@@ -216,7 +217,8 @@ class AutoDownloadTest : public ShellTest {
   // Ten images in one folder of drive `root`, all dated 2005-06-01.
   void putTenImages(const std::string& root) {
     for (int i = 0; i < 10; ++i)
-      putFile(root + "DCIM\\IMG_000" + std::to_string(i) + ".JPG", bytesFor(100 + i, 40000), fileTimeOf(2005, 6, 1, 10, i));
+      putFile(root + "DCIM\\IMG_000" + std::to_string(i) + ".JPG", bytesFor(100 + i, 40000),
+              fileTimeOf(2005, 6, 1, 10, i));
   }
   std::string photos;
   Watcher watch;
@@ -347,7 +349,8 @@ TEST_F(AutoDownloadTest, AFullDestinationRemovesThePartialCopyBeforeAsking) {
   std::string disk = windowsPath(buildDir() + "/tests/win32/shell/download-disk");
   ULARGE_INTEGER available, total, free;
   if (!GetDiskFreeSpaceExA(disk.c_str(), &available, &total, &free) || total.QuadPart > 2 * 1024 * 1024)
-    GTEST_SKIP() << "no 1 MiB file system at " << disk << " (mounting a tmpfs needs root; see download-disk.unavailable)";
+    GTEST_SKIP() << "no 1 MiB file system at " << disk
+                 << " (mounting a tmpfs needs root; see download-disk.unavailable)";
   removeTree(disk);
   putFile("Q:\\a.jpg", bytesFor(1, 300 * 1024), fileTimeOf(2007, 3, 1, 12, 0));
   putFile("Q:\\DCIM\\big.jpg", bytesFor(2, 2 * 1024 * 1024), fileTimeOf(2007, 3, 1, 12, 1));
