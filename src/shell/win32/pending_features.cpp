@@ -27,6 +27,5 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
   return record("transformSelectedFiles", "%d%d%d%d", mirrorX, mirrorY, transpose, negative);
 }
 bool ExportMetadataList(const char* outputPath) { return record("ExportMetadataList", "%s", outputPath); }
-bool AutoDownload(const char* volumeRoot) { return record("AutoDownload", "%s", volumeRoot); }
 void ReplaceExifFromFileFlow() { record("ReplaceExifFromFileFlow", "%s", ""); }
 void ReplaceExifFromClipboardFlow() { record("ReplaceExifFromClipboardFlow", "%s", ""); }
