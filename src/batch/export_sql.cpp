@@ -1,7 +1,8 @@
 // SQL script export (MySQL/MariaDB dialect: backslash escapes, IF EXISTS, backquoted names):
 // DROP, SET NAMES, CREATE TABLE photo_list with one text column per title, then INSERT
 // statements with one parenthesised row per file. The script loads with a server's defaults:
-// the client character set is declared, names are quoted and unique, columns hold any length.
+// the client and table character sets are declared, names are quoted and unique, columns hold
+// any length, and long scripts are split into statements that fit the packet limit.
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -135,7 +136,8 @@ void WriteSqlTable(ExportSink* sink, int32_t codePageClass, const ExportTable* t
     SinkText(sink, name.c_str());
     SinkText(sink, "` mediumtext NULL default NULL,\r\n");
   }
-  SinkText(sink, "  PRIMARY KEY (id)\r\n);\r\n");
+  // The table keeps every character of both code pages whatever the server's default set is.
+  SinkText(sink, "  PRIMARY KEY (id)\r\n) DEFAULT CHARSET=utf8;\r\n");
   ExportRowCells walk;
   InitRowCells(&walk, table);
   int32_t last = -1;
