@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "batch/batch_text.h"
+#include "batch/win32/export_list.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"

@@ -52,7 +52,9 @@ TEST(ExportFiles, LongValuesAreCutPathAndCommentNever) {
   std::vector<std::string> hostile = writeHostileFiles(testScratchDir());
   GatheredTable h(hostile, CodePageWestern);
   EXPECT_GT(h.utf8Row(0, CodePageWestern)[10].size(), 300u);  // the comment
+#ifndef _WIN32
   EXPECT_GT(h.utf8Row(2, CodePageWestern)[0].size(), 255u);   // the path
+#endif
 }
 
 TEST(ExportFiles, UnreadableFilesMergedTitlesAndTheFirstCellOfAColumn) {

@@ -1,10 +1,12 @@
 // The hostile fixture files and the helpers of the export tests (see export_fixture.h).
 #include "export_fixture.h"
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
+#include <filesystem>
 
 #include "../exif/tiff_fixture.h"
 #include "../jpeg/jpeg_fixture.h"
@@ -43,13 +45,17 @@ std::vector<std::string> writeHostileFiles(const std::string& folder) {
   // 1: quotes, SQL, markup, line breaks, tabs; a comment of 300 characters (never cut).
   std::string longComment;
   for (int i = 0; i < 30; ++i) longComment += "O'Neil\\ <&>";
+#ifdef _WIN32
+  std::string p1 = folder + "/quotes 'and' & more.jpg";  // no double quote in a Windows name
+#else
   std::string p1 = folder + "/quotes 'and' \"markup\" & more.jpg";
+#endif
   saveFile(p1, hostileJpeg({{0x010E, "It's a \"quoted\" back\\slash"},
                             {0x013B, "'); DROP TABLE photo_list; --"},
                             {0x8298, "line1\nline2\r\nline3\tTabbed"},
                             {0x0110, "<b>bold</b> &amp; </td></tr>"}},
                            "<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/' "
-                           "xmlns:q='urn:q' xmlns='urn:d'><ID>7</ID><dc:format>x &lt; y &amp; \"z\" 'q' \\ \xC4\x8D\xC5\xA1\xC5\xBE"
+                           "xmlns:q='urn:q' xmlns='urn:d'><ID>7</ID><Width>9</Width><dc:format>x &lt; y &amp; \"z\" 'q' \\ \xC4\x8D\xC5\xA1\xC5\xBE"
                            "</dc:format><q:a_b>one</q:a_b><q:a.b>two</q:a.b></rdf:Description>",
                            longComment));
   paths.push_back(p1);
@@ -63,12 +69,14 @@ std::vector<std::string> writeHostileFiles(const std::string& folder) {
                             {0x8298, "undefined \x81 and \x90 bytes"}},
                            "", "comment \xB0 with\ttab"));
   paths.push_back(p2);
-  // 3: a path over 255 characters and a file that is no JPEG at all.
+  // 3: a path over 255 characters (natively; Windows paths stop at 260) and a file that is no
+  // JPEG at all.
   std::string deep = folder;
-  for (int i = 0; i < 3; ++i) {
-    deep += "/" + std::string(90, char('p' + i));
-    mkdir(deep.c_str(), 0755);
-  }
+#ifndef _WIN32
+  for (int i = 0; i < 3; ++i) deep += "/" + std::string(90, char('p' + i));
+  std::error_code ec;
+  std::filesystem::create_directories(deep, ec);
+#endif
   std::string p3 = deep + "/not a photo.jpg";
   saveFile(p3, asBytes("plain text, not a JPEG file"));
   paths.push_back(p3);
@@ -126,6 +134,7 @@ std::vector<std::string> GatheredTable::utf8Titles(int32_t codePageClass) const 
   return titles;
 }
 
+#ifndef _WIN32
 CommandResult runCommand(const std::string& command, bool mergeErrors) {
   CommandResult r{-1, ""};
   FILE* p = popen((command + (mergeErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
@@ -147,3 +156,4 @@ std::string shellQuote(const std::string& text) {
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
+#endif

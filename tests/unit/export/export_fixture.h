@@ -26,7 +26,7 @@ struct GatheredTable {
 };
 std::string toUtf8(const char* text, int32_t codePageClass);
 
-// Output of a shell command (stdout; stderr too with mergeErrors) and its exit status.
+// Native build only: output of a shell command (stdout; stderr too with mergeErrors) and its exit status.
 struct CommandResult {
   int status;
   std::string out;
