@@ -3,6 +3,7 @@
 // quillmark-cli export giving the same bytes as the core, with its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../exif/tiff_fixture.h"
@@ -71,6 +72,26 @@ TEST(ExportFiles, UnreadableFilesMergedTitlesAndTheFirstCellOfAColumn) {
   std::vector<std::string> fixed(bad.begin(), bad.begin() + 11);
   EXPECT_EQ((std::vector<std::string>{hostile[2], "0", "0", "0", "0", "0", "", "0", "0", "0", ""}), fixed);
   for (size_t c = 11; c < bad.size(); ++c) EXPECT_EQ("", bad[c]);
+}
+
+TEST(ExportFiles, TextTableKeepsOneLineAndOneFieldPerCellWithHostileValues) {
+  std::vector<std::string> files = writeHostileFiles(testScratchDir());
+  std::string out = testScratchDir() + "/hostile.txt";
+  ASSERT_TRUE(exportFiles(out, files, CodePageWestern));
+  GatheredTable t(files, CodePageWestern);
+  size_t columns = static_cast<size_t>(EntryCount(&t.table.columns));
+  std::string text = fileText(out);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(files.size() + 2, lines.size());  // header, empty line, one line per file
+  EXPECT_EQ("", lines[1]);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(std::string::npos, lines[i].find_first_of("\r\n")) << i;
+    EXPECT_EQ(columns, static_cast<size_t>(std::count(lines[i].begin(), lines[i].end(), '\t'))) << i;
+  }
+  EXPECT_NE(std::string::npos, lines[2].find("\tline1 line2  line3 Tabbed\t"));
 }
 
 #ifndef _WIN32
