@@ -12,6 +12,8 @@
 
 #include "batch/batch_text.h"
 #include "batch/win32/export_list.h"
+#include "batch/win32/file_times.h"
+#include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
