@@ -12,6 +12,7 @@
 
 #include "batch/batch_text.h"
 #include "batch/win32/auto_download.h"
+#include "batch/win32/export_list.h"
 #include "batch/win32/file_times.h"
 #include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
