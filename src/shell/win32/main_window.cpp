@@ -14,7 +14,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
 
 namespace {

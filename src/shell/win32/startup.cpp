@@ -13,7 +13,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
