@@ -113,6 +113,11 @@ bool refreshFolderTree(FolderTree* tree) {
   return true;
 }
 
+bool relabelFolderTree(FolderTree* tree) {
+  if (tree->viewer && tree->viewer->top) setTreeItemText(tree->viewer, tree->viewer->top, LoadText(TextComputer), true);
+  return true;
+}
+
 bool addSubFolders(FolderTree* tree, char* path, const char* target, TreeItem* parent, bool checkOnly) {
   if (!path || !path[0]) return false;
   if (target && sameLeadingPath(path, target, 1) == false) return false;

@@ -36,6 +36,8 @@ HWND folderTreeWindow(const FolderTree* tree);
 // display name, opened along the current path, whose item is then selected without notifying.
 // False without a TreeViewer.
 bool refreshFolderTree(FolderTree* tree);
+// Renews the root's text in the current language (after a change of language). True.
+bool relabelFolderTree(FolderTree* tree);
 // Lists the sub-folders of `path` (a buffer of FolderTreePathSize, extended while this runs and
 // restored before it returns) under `parent`. With `target`, folders on the way to it are
 // opened and listed in turn, every other one only probed for a first sub-folder. With

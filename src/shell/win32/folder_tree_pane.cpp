@@ -19,6 +19,10 @@ void RefreshFolderTreePane() {
   if (MainFolderTree) refreshFolderTree(MainFolderTree);
 }
 
+void RelabelFolderTreePane() {
+  if (MainFolderTree) relabelFolderTree(MainFolderTree);
+}
+
 void FolderTreePaneMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (MainFolderTree) folderTreeMessage(MainFolderTree, window, message, wParam, lParam);
 }

@@ -14,6 +14,8 @@ HWND FolderTreePaneWindow();
 bool FolderTreePaneExists();
 // Rebuilds the tree and selects the current folder in it.
 void RefreshFolderTreePane();
+// Gives the tree's root its text in the current language.
+void RelabelFolderTreePane();
 void FolderTreePaneMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The folder of a tree item as notification 100 gives it (its key), null for the root.
 const char* FolderTreeItemFolder(LPARAM item);

@@ -264,6 +264,7 @@ bool ShowTabControls(HWND tabControl) {
 bool ApplyLanguage(Language language) {
   CurrentLanguage = language;
   UpdateTitle();
+  RelabelFolderTreePane();
   setListColumnTitle(FileList, 0, LoadText(TextFileListName));
   setListColumnTitle(FileList, 1, LoadText(TextFileListSize));
   setListColumnTitle(FileList, 2, LoadText(TextFileListTime));
