@@ -13,10 +13,12 @@ namespace {
 
 class FolderTreeShellTest : public ShellTest {
  protected:
-  // Puts a photograph (from the corpus when there is one) at `path`.
+  // Puts a photograph (from the corpus when there is one) at `path`, writable so that the next
+  // run can clear the scratch folder.
   void photo(const std::string& path) {
     const std::string source = corpusFile("Canon_40D.jpg");
     if (source.empty() || !CopyFileA(windowsPath(source).c_str(), path.c_str(), FALSE)) makeFile(path, 3000);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   TreeViewer* viewer() { return MainFolderTree->viewer; }
   TreeItem* item(const std::string& key) { return findTreeItemByKey(viewer(), nullptr, key.c_str()); }
