@@ -16,6 +16,16 @@ int compareFolded(const char* a, const char* b) {
   }
 }
 
+// Keys of siblings share their folder and differ at their end: equal lengths first, then the
+// characters from the back.
+bool sameKey(const TreeItem* item, const char* key, size_t length) {
+  if (static_cast<size_t>(item->keyLength) != length) return false;
+  for (size_t i = length; i-- > 0;) {
+    if (foldCase(static_cast<unsigned char>(item->key[i])) != foldCase(static_cast<unsigned char>(key[i]))) return false;
+  }
+  return true;
+}
+
 char* copyOrNull(const char* s) {
   if (!s || !*s) return nullptr;
   size_t n = std::strlen(s) + 1;
@@ -67,6 +77,7 @@ TreeItem* newTreeItem(TreeItem* parent, const char* key, const char* text) {
   TreeItem* item = static_cast<TreeItem*>(std::calloc(1, sizeof(TreeItem)));
   if (!item) return nullptr;
   item->key = copyOrNull(key);
+  item->keyLength = item->key ? static_cast<int32_t>(std::strlen(item->key)) : 0;
   item->text = copyOrNull(text);
   if ((key && *key && !item->key) || (text && *text && !item->text)) {
     freeTreeItem(item);
@@ -149,8 +160,9 @@ void unlinkTreeItem(TreeItem** top, TreeItem* item) {
 }
 
 TreeItem* findItemByKey(TreeItem* top, TreeItem* start, const char* key) {
+  const size_t length = key ? std::strlen(key) : 0;
   for (TreeItem* i = firstSearched(top, start); i; i = nextInOrder(i, start)) {
-    if (sameTreeText(i->key, key)) return i;
+    if (sameKey(i, key, length)) return i;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@ struct TreeItem {
   // Set at insertion
   int32_t depth;          // 0 for top-level items, the parent's depth + 1 otherwise
   char* key;              // owned copy, null when the key is empty
+  int32_t keyLength;      // its length, 0 without key
   char* text;             // owned copy, null when the text is empty
   int32_t image;          // index into the image list
   int32_t selectedImage;  // shown while the item is selected

@@ -198,7 +198,7 @@ void paintTreeItem(TreeViewer* tree, HDC dc, TreeItem* item) {
 }
 
 void redrawTreeItem(TreeViewer* tree, TreeItem* item) {
-  if (!tree->redraw || !tree->window) return;
+  if (!tree->redraw || !tree->window || !IsWindowVisible(tree->window)) return;
   HDC dc = GetDC(tree->window);
   paintTreeItem(tree, dc, item);
   ReleaseDC(tree->window, dc);

@@ -273,7 +273,8 @@ void ensureTreeItemVisible(TreeViewer* tree, TreeItem* item) {
 }
 
 void redrawTree(TreeViewer* tree) {
-  if (!tree->redraw || !tree->window) return;
+  // A hidden window draws nothing now; showing it paints it whole.
+  if (!tree->redraw || !tree->window || !IsWindowVisible(tree->window)) return;
   HDC dc = GetDC(tree->window);
   paintTree(tree, dc);
   ReleaseDC(tree->window, dc);

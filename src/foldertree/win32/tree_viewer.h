@@ -91,7 +91,7 @@ void selectTreeItem(TreeViewer* tree, TreeItem* item);
 void expandTreeItem(TreeViewer* tree, TreeItem* item, bool expand);
 // Scrolls the least that brings the item's row into full view.
 void ensureTreeItemVisible(TreeViewer* tree, TreeItem* item);
-// Draws the whole tree into the window now (when redrawing is on).
+// Draws the whole tree into the window now (when redrawing is on and the window is shown).
 void redrawTree(TreeViewer* tree);
 
 // Drawing (tree_paint.cpp): the whole tree into `dc`, or one laid-out item; the scroll bars for

@@ -42,19 +42,24 @@ LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The file-system part of a listing: every sub-folder of `folder` found, and each searched for
-// a first entry, as the tree probes them.
+bool listed(const WIN32_FIND_DATAA& found) {
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) && found.cFileName[0] != '.';
+}
+
+// The file-system part of a listing: every sub-folder of `folder` found, and each searched up
+// to its first sub-folder, as the tree probes them.
 int listAndProbe(const std::string& folder) {
   int n = 0;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.') continue;
+    if (!listed(found)) continue;
     WIN32_FIND_DATAA inner;
     HANDLE probe = FindFirstFileA((folder + "\\" + found.cFileName + "\\*.*").c_str(), &inner);
     if (probe != INVALID_HANDLE_VALUE) {
-      while (inner.cFileName[0] == '.' && FindNextFileA(probe, &inner)) {
+      while (!listed(inner) && FindNextFileA(probe, &inner)) {
       }
       FindClose(probe);
     }
@@ -96,13 +101,16 @@ int main(int argc, char** argv) {
   RECT r = {0, 0, 380, 660};
 
   // Building the tree opened on the deep folder, against listing every folder along its path.
-  std::vector<double> build, plainPath;
+  std::vector<double> build, plainPath, paint;
   const std::string path = deep + "\\";
   for (int i = 0; i < runs; ++i) {
     double t = now();
     benchTree = createFolderTree(new FolderTree, wc.hInstance, parent, 200, &r, path.c_str());
     UpdateWindow(folderTreeWindow(benchTree));
     build.push_back(now() - t);
+    t = now();
+    redrawTree(benchTree->viewer);
+    paint.push_back(now() - t);
     destroyFolderTree(benchTree);
     delete benchTree;
     benchTree = nullptr;
@@ -114,6 +122,7 @@ int main(int argc, char** argv) {
   }
   printf("tree built and drawn, opened %s: %.4f s; its folders listed and probed, no tree: %.4f s; ratio %.2f\n",
          path.c_str(), median(build), median(plainPath), median(build) / median(plainPath));
+  printf("the built tree drawn again: %.4f s\n", median(paint));
 
   // Opening the folder of 2,000 sub-folders, each probed.
   benchTree = createFolderTree(new FolderTree, wc.hInstance, parent, 200, &r, (here + "\\").c_str());
