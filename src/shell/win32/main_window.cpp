@@ -225,6 +225,9 @@ void BuildMainWindowTree() {
   toBottom(TabControl);
   ShowTabControls(TabControl);
   LayoutWindow(MainWindow);
+}
+
+void ShowMainWindowTree() {
   SendMessageA(MainWindow, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   SetFocus(MainWindow);

@@ -122,9 +122,12 @@ bool StartUp(HINSTANCE instance) {
   if (!MainWindow) return FatalStartError(nullptr, "Error: cannot create window!");
   ShowWindow(MainWindow, settings.showCmd);
   UpdateWindow(MainWindow);
+  // The labels and the file list are complete before anything is drawn: the window is
+  // painted once, not once per label.
   BuildMainWindowTree();
   ApplyLanguage(CurrentLanguage);
   FillFileList(FileList, CurrentFolder, false);
+  ShowMainWindowTree();
   return true;
 }
 
