@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_text.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
@@ -36,12 +37,6 @@ enum : TextId {
   TextCannotWrite = 653,
 };
 enum : int { FolderTreeSelection = 100, PreviewDoubleClick = 2, HistogramShownOrClosed = 1 };
-
-const char* fileNamePart(const char* path) {
-  const char* p = path + std::strlen(path);
-  while (p > path && p[-1] != '\\' && p[-1] != '/') --p;
-  return p;
-}
 
 bool isChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
 
@@ -201,7 +196,7 @@ void ShowQuantizationTable(HWND window) {
   } else {
     char title[ShellPathSize + 64];
     std::snprintf(title, sizeof title, "%s %d [%s]", LoadText(TextQuantTable), static_cast<int>(n),
-                  fileNamePart(SelectedPath));
+                  FileNamePart(SelectedPath));
     MatrixData data = {MatrixKindMatrix, MatrixTypeUint16, file->quant[n].values, 8, 8, 40};
     showMatrixDisplay(AppInstance, title, &data);
   }
