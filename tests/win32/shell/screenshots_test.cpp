@@ -54,9 +54,13 @@ TEST_F(ScreenshotsTest, EveryTabOfTheMainWindow) {
   ASSERT_NE(MainFolderTree->viewer->selected, nullptr);
   EXPECT_EQ(std::string(MainFolderTree->viewer->selected->key), corpus);
   const char* root = MainFolderTree->viewer->top->text;
-  if (GetACP() == 1250 && language == LanguageSlovenian) EXPECT_STREQ(root, "Ra\xE8unalnik");
-  if (GetACP() == 1250 && language == LanguageCroatian) EXPECT_STREQ(root, "Ra\xE8unalo");
-  if (language == LanguageEnglish) EXPECT_STREQ(root, "Computer");
+  if (GetACP() == 1250 && language == LanguageSlovenian) {
+    EXPECT_STREQ(root, "Ra\xE8unalnik");
+  } else if (GetACP() == 1250 && language == LanguageCroatian) {
+    EXPECT_STREQ(root, "Ra\xE8unalo");
+  } else if (language == LanguageEnglish) {
+    EXPECT_STREQ(root, "Computer");
+  }
   const std::string prefix = std::string("main_") + languageName(language) + "_cp" + std::to_string(GetACP());
   for (int tab = 0; tab < TabCount; ++tab) {
     SendMessageA(TabControl, TCM_SETCURSEL, tab, 0);
