@@ -40,7 +40,11 @@ void insertDrive(FolderTree* tree, TreeItem* root, int number) {
   const int32_t image = driveImage(GetDriveTypeA(path));
   SHFILEINFOA info = {};
   SHGetFileInfoA(path, 0, &info, sizeof info, SHGFI_DISPLAYNAME);
-  const char* name = info.szDisplayName[0] ? info.szDisplayName : path;
+  // A drive without a volume label is named " (C:)" by some shells: the spaces go.
+  char* name = info.szDisplayName;
+  while (*name == ' ') ++name;
+  for (size_t n = std::strlen(name); n && name[n - 1] == ' ';) name[--n] = 0;
+  if (!*name) name = path;
   TreeItem* drive = insertTreeItem(tree->viewer, root, path, name, image, image, ItemTextColour, true, true, number,
                                    false);
   if (drive && addSubFolders(tree, path, tree->currentPath, drive, false)) expandTreeItem(tree->viewer, drive, true);

@@ -3,6 +3,8 @@
 // the path, the drives and the root in the current language.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foldertree/folder_rules.h"
 #include "test_paths.h"
 #include "tree_test_window.h"
@@ -90,7 +92,8 @@ TEST_F(FolderTreeTest, OpensTheCurrentPathListsItsFoldersAndProbesEveryOther) {
     EXPECT_EQ(d->sortValue, d->key[0] - 'A');
     EXPECT_GT(d->sortValue, lastNumber);
     lastNumber = d->sortValue;
-    EXPECT_TRUE(d->text && d->text[0]) << d->key;
+    ASSERT_TRUE(d->text && d->text[0]) << d->key;
+    EXPECT_TRUE(d->text[0] != ' ' && d->text[std::strlen(d->text) - 1] != ' ') << "'" << d->text << "'";
     EXPECT_EQ(d->image, driveImage(GetDriveTypeA(d->key))) << d->key;
     EXPECT_TRUE(d->button) << d->key;
     if (d->key[0] != scratch[0]) {
