@@ -3,6 +3,7 @@
 // and the scroll bars that follow the content size. A full pass draws into a memory bitmap and
 // copies it in one step; rows outside the window are laid out and measured but not drawn.
 #include <algorithm>
+#include <cstring>
 
 #include "foldertree/win32/tree_viewer.h"
 
@@ -30,11 +31,11 @@ void fill(HDC dc, HBRUSH brush, int32_t left, int32_t top, int32_t right, int32_
 // Measures the text once in the item's font: its width plus the padding, one row high.
 void measureText(HDC dc, TreeItem* item) {
   if (item->textLeft != TreeNotLaidOut) return;
-  RECT r = {0, 0, 0, 0};
-  DrawTextA(dc, item->text, -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, item->text, static_cast<int>(std::strlen(item->text)), &size);
   item->textLeft = 0;
   item->textTop = 0;
-  item->textRight = (r.right - r.left) + TreeTextPadding;
+  item->textRight = size.cx + TreeTextPadding;
   item->textBottom = TreeRowHeight;
 }
 

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
 
   // Opening the folder of 2,000 sub-folders, each probed.
   benchTree = createFolderTree(new FolderTree, wc.hInstance, parent, 200, &r, (here + "\\").c_str());
-  std::vector<double> open, plain;
+  std::vector<double> open, plain, listing;
   int items = 0;
   for (int i = 0; i < runs; ++i) {
     TreeItem* item = itemOf(wide);
@@ -135,10 +135,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     deleteTreeChildren(benchTree->viewer, item);
+    // The listing with drawing held back, then the drawing that the listing ends with.
+    setTreeRedraw(benchTree->viewer, false);
     double t = now();
     expandTreeItem(benchTree->viewer, item, true);
+    const double listed = now() - t;
+    setTreeRedraw(benchTree->viewer, true);
+    redrawTree(benchTree->viewer);
     UpdateWindow(folderTreeWindow(benchTree));
     open.push_back(now() - t);
+    listing.push_back(listed);
     items = 0;
     for (TreeItem* c = item->firstChild; c; c = c->next) items += c->button;
     expandTreeItem(benchTree->viewer, item, false);
@@ -146,9 +152,10 @@ int main(int argc, char** argv) {
     listAndProbe(wide);
     plain.push_back(now() - t);
   }
-  printf("a folder of %d sub-folders opened, each probed (%d with a button): %.3f s (goal under 1 s); "
-         "listed and probed, no tree: %.3f s; ratio %.2f\n",
-         SubFolders, items, median(open), median(plain), median(open) / median(plain));
+  printf("a folder of %d sub-folders opened, each probed (%d with a button): %.3f s (goal under 1 s; listing "
+         "%.3f s, first drawing %.3f s); listed and probed, no tree: %.3f s; ratio %.2f\n",
+         SubFolders, items, median(open), median(listing), median(open) - median(listing), median(plain),
+         median(open) / median(plain));
   destroyFolderTree(benchTree);
   delete benchTree;
   DestroyWindow(parent);

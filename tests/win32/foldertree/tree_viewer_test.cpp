@@ -245,6 +245,18 @@ TEST_F(TreeViewerTest, DrawsRowsLinesButtonsAndTheSelection) {
   // The selected text sits on the selection colour, its rectangle from x + 18 = 38.
   EXPECT_EQ(screenPixel(tree.window, 39, 40), SelectionBlue);
   EXPECT_EQ(screenPixel(tree.window, 39, 24), ground) << "Alpha is not selected";
+  // Each text is measured once as DrawText measures one line without prefixes, plus 8 pixels.
+  setTreeItemText(&tree, phone, "R&D \xE8" "as\tx", false);
+  redrawTree(&tree);
+  HDC dc = GetDC(tree.window);
+  for (TreeItem* i = tree.top; i; i = nextVisibleItem(i)) {
+    SelectObject(dc, tree.font);
+    RECT r = {0, 0, 0, 0};
+    DrawTextA(dc, i->text, -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    EXPECT_EQ(i->textRight - i->textLeft, r.right - r.left + 8) << i->text;
+    EXPECT_EQ(i->textBottom - i->textTop, TreeRowHeight);
+  }
+  ReleaseDC(tree.window, dc);
   // Opening Alpha moves phone down by its two child rows; the box loses its plus stroke.
   expandTreeItem(&tree, alpha, true);
   pumpFor(60);
