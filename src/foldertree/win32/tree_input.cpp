@@ -1,9 +1,6 @@
 // Mouse, wheel, scroll bars, keys and the 50 ms timer of the tree control. A click notifies the
 // new selection at once; keys move the selection and notify 4 ticks (200 ms) after the last one,
 // so that holding an arrow key over many folders lists only the folder it stops on.
-#include <algorithm>
-#include <cstring>
-
 #include "foldertree/win32/tree_viewer.h"
 
 namespace {

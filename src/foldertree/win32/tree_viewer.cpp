@@ -3,8 +3,6 @@
 // item into view. Drawing is in tree_paint.cpp, mouse and keys in tree_input.cpp.
 #include "foldertree/win32/tree_viewer.h"
 
-#include <cstring>
-
 namespace {
 
 const char TreeViewerClass[] = "TreeViewer";
@@ -99,9 +97,6 @@ void registerTreeViewerClass(HINSTANCE instance) {
   RegisterClassA(&wc);
 }
 
-// The whole list of siblings the item belongs to starts here (for unlinking and relinking).
-TreeItem** listOf(TreeViewer* tree) { return &tree->top; }
-
 }  // namespace
 
 TreeViewer* createTreeViewer(TreeViewer* tree, HINSTANCE instance, HWND parent, int id, int x, int y, int width,
@@ -174,7 +169,7 @@ TreeItem* insertTreeItem(TreeViewer* tree, TreeItem* parent, const char* key, co
   item->expanded = !parent;
   item->sortValue = sortValue;
   item->bold = bold;
-  linkTreeItem(listOf(tree), item, sorted);
+  linkTreeItem(&tree->top, item, sorted);
   redrawTree(tree);
   return item;
 }
@@ -182,8 +177,8 @@ TreeItem* insertTreeItem(TreeViewer* tree, TreeItem* parent, const char* key, co
 bool setTreeItemText(TreeViewer* tree, TreeItem* item, const char* text, bool resort) {
   if (!item || !replaceTreeItemText(item, text)) return false;
   if (resort) {
-    unlinkTreeItem(listOf(tree), item);
-    linkTreeItem(listOf(tree), item, true);
+    unlinkTreeItem(&tree->top, item);
+    linkTreeItem(&tree->top, item, true);
     redrawTree(tree);
   } else {
     redrawTreeItem(tree, item);
@@ -194,7 +189,7 @@ bool setTreeItemText(TreeViewer* tree, TreeItem* item, const char* text, bool re
 bool deleteTreeItem(TreeViewer* tree, TreeItem* item) {
   if (!item) return false;
   if (tree->selected == item || treeItemWithin(tree->selected, item)) tree->selected = nullptr;
-  unlinkTreeItem(listOf(tree), item);
+  unlinkTreeItem(&tree->top, item);
   freeTreeItem(item);
   redrawTree(tree);
   return true;
