@@ -13,13 +13,11 @@
 
 namespace {
 
-std::vector<unsigned char> makeNoisyJpeg(const std::string& options, int width, int height) {
+// One of the files of kParallelCjpegOptions (recorded at build time for the Windows build).
+std::vector<unsigned char> makeNoisyJpeg(const std::string& options) {
   std::string scratch = scratchDir();
   std::string source = scratch + "/parallel.pnm", jpeg = scratch + "/parallel.jpg";
-  RasterImage picture = makeTestPicture(width, height, 3);
-  RasterImage noise = makeNoisePicture(width, height, 7);
-  for (size_t i = 0; i < picture.samples.size(); ++i)  // texture, so the scan has some length
-    picture.samples[i] = (unsigned char)((picture.samples[i] * 3 + noise.samples[i / 3]) / 4);
+  RasterImage picture = makeTexturedPicture(kParallelPictureWidth, kParallelPictureHeight);
   if (!writePnm(source, picture) || !runReferenceTool("cjpeg", options, source, jpeg)) return {};
   return readFileBytes(jpeg);
 }
@@ -55,11 +53,10 @@ Outcome decodeCounting(const std::vector<unsigned char>& bytes, int scale, int t
 
 TEST(ParallelDecode, CleanScansAreDecodedInPiecesAndJoinExactly) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
-  const char* kinds[] = {"-sample 2x2", "-sample 2x1 -optimize", "-sample 1x1 -quality 97",
-                         "-sample 2x2 -restart 1", "-sample 2x2 -restart 5B", "-grayscale"};
-  for (const char* options : kinds) {
+  for (const char* options : kParallelCjpegOptions) {
+    if (std::string(options).find("progressive") != std::string::npos) continue;
     SCOPED_TRACE(options);
-    std::vector<unsigned char> bytes = makeNoisyJpeg(options, 320, 240);
+    std::vector<unsigned char> bytes = makeNoisyJpeg(options);
     ASSERT_FALSE(bytes.empty());
     for (int scale : {1, 8}) {
       Outcome o = decodeCounting(bytes, scale, 4);
@@ -74,7 +71,7 @@ TEST(ParallelDecode, CleanScansAreDecodedInPiecesAndJoinExactly) {
 
 TEST(ParallelDecode, APieceThatDoesNotFallIntoStepIsBridgedSerially) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
-  std::vector<unsigned char> bytes = makeNoisyJpeg("-sample 2x2", 320, 240);
+  std::vector<unsigned char> bytes = makeNoisyJpeg("-sample 2x2");
   ASSERT_FALSE(bytes.empty());
   jpegdec::ParallelLimits saved = jpegdec::parallelLimits();
   // With ParallelDecodeScope's limits but a window of one byte no guess can be brought into step.
@@ -89,17 +86,16 @@ TEST(ParallelDecode, APieceThatDoesNotFallIntoStepIsBridgedSerially) {
     OneByteWindow scope;
     JpegDecoder* d = openJpegDecoderMemory(bytes.data(), bytes.size());
     ASSERT_NE(d, nullptr);
+    const int w = kParallelPictureWidth, h = kParallelPictureHeight;
     JpegPixelTarget t;
-    t.width = 320;
-    t.height = 240;
-    std::vector<unsigned char> pixels(320 * 240 * 3);
+    t.width = w;
+    t.height = h;
+    std::vector<unsigned char> pixels((size_t)w * h * 3);
     t.pixels = pixels.data();
     EXPECT_EQ(decodeJpegImage(d, 1, t), JpegDecodeStatus::Complete);
     closeJpegDecoder(d);
-    for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int k = 0; k < 3; ++k)
-          ASSERT_EQ(pixels[(y * 320 + x) * 3 + k], serial.samples[(y * 320 + x) * 3 + 2 - k]) << x << "," << y;
+    for (int i = 0; i < w * h; ++i)  // BGR here, RGB there
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(pixels[i * 3 + k], serial.samples[i * 3 + 2 - k]) << "pixel " << i;
   }
   EXPECT_EQ(c.scansSplit - split, 1);
   EXPECT_EQ(jpegdec::parallelLimits().stepWindow, saved.stepWindow);
@@ -109,7 +105,7 @@ TEST(ParallelDecode, DamageLeavesTheScanToTheSerialDecoder) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
   for (const char* options : {"-sample 2x2", "-sample 2x2 -restart 1"}) {
     SCOPED_TRACE(options);
-    std::vector<unsigned char> clean = makeNoisyJpeg(options, 320, 240);
+    std::vector<unsigned char> clean = makeNoisyJpeg(options);
     ASSERT_FALSE(clean.empty());
     std::vector<unsigned char> truncated(clean.begin(), clean.begin() + clean.size() * 3 / 4);
     std::vector<unsigned char> garbled = clean;
@@ -127,7 +123,7 @@ TEST(ParallelDecode, DamageLeavesTheScanToTheSerialDecoder) {
 
 TEST(ParallelDecode, MultiScanFilesGetTheirOutputInBands) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
-  std::vector<unsigned char> bytes = makeNoisyJpeg("-progressive -sample 2x2", 320, 240);
+  std::vector<unsigned char> bytes = makeNoisyJpeg("-progressive -sample 2x2");
   ASSERT_FALSE(bytes.empty());
   Outcome o = decodeCounting(bytes, 2, 4);
   EXPECT_EQ(o.status, JpegDecodeStatus::Complete);
