@@ -165,16 +165,32 @@ struct SpeculativeRun {
   std::vector<ScanBoundary> tail;         // every boundary from tailFrom up to tailEnd
   int mcus = 0;                           // MCUs decoded since the last start
   int failedAt = -1;                      // local index of an MCU that did not decode, or -1
+  // When coefficients are kept: per MCU, for each of its blocks in scan order, the DC alone for a
+  // component whose output is its DC value, else the 64 coefficients (natural order); the DC
+  // relative to the start's predictors.
+  std::vector<int16_t> coefs;
+  int mcuCoefs = 0;
 };
 constexpr int kCheckpointSpacing = 32;
-// Decodes from `start` (in step with the true decode or not) without keeping any coefficient,
-// recording boundaries, until one lies at or past tailEnd, an MCU fails or maxMcus are done.
+// Coefficients one MCU of the current scan keeps (see SpeculativeRun::coefs).
+int keptMcuCoefs(const Frame& frame);
+// Decodes from `start` (in step with the true decode or not), keeping the coefficients when
+// `keep`, recording boundaries, until one lies at or past tailEnd, an MCU fails or maxMcus are done.
 // tailFrom null: no tail, the run goes on to the end. The bounds lie inside the file's bytes.
 // A failure before headEnd starts again one byte after the failing MCU's start when
 // `restartable` (a guess that fell into garbage); a later one ends the run. Reads the frame only.
 void decodeSpeculatively(const Frame& frame, const ScanState& start, const uint8_t* headEnd,
                          const uint8_t* tailFrom, const uint8_t* tailEnd, int maxMcus, bool restartable,
-                         SpeculativeRun* run);
+                         bool keep, SpeculativeRun* run);
+// Fills MCU row `row` of sink-mode strips (zero where nothing is written) from kept coefficients:
+// `mcuAt(g)` gives MCU g's coefficients and the DC offsets of its run. False when a DC would leave
+// the range the decoder keeps it in (the serial decode would have clamped it).
+struct KeptMcu {
+  const int16_t* coefs;
+  const int* offsets;  // per scan component
+};
+bool fillRowFromKept(const Frame& frame, int row, KeptMcu (*mcuAt)(void* context, int mcu), void* context,
+                     int16_t* const* strips);
 // The end of the current scan's entropy-coded data: the first marker other than RSTn, or the
 // end of the file.
 const uint8_t* scanDataEnd(const Frame& frame);

@@ -657,6 +657,7 @@ struct McuPlan {
   const HuffmanTable* dc[kMaxBlocksInMcu];
   const HuffmanTable* ac[kMaxBlocksInMcu];
   int pred[kMaxBlocksInMcu];  // index of the scan component
+  bool dcOnly[kMaxBlocksInMcu];
 };
 
 McuPlan planMcu(const Frame& f) {
@@ -669,6 +670,7 @@ McuPlan planMcu(const Frame& f) {
       m.dc[m.count] = &f.dcTables[c.dcTable];
       m.ac[m.count] = &f.acTables[c.acTable];
       m.pred[m.count] = i;
+      m.dcOnly[m.count] = c.dcOnly;
     }
   }
   return m;
@@ -750,15 +752,47 @@ bool decodeScanRange(Frame* f, McuRowSink* sink, const ScanState& start, int end
   return true;
 }
 
-void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
-                         const uint8_t* tailEnd, int maxMcus, bool restartable, SpeculativeRun* run) {
+int keptMcuCoefs(const Frame& f) {
   const McuPlan plan = planMcu(f);
+  int n = 0;
+  for (int j = 0; j < plan.count; ++j) n += plan.dcOnly[j] ? 1 : 64;
+  return n;
+}
+
+bool fillRowFromKept(const Frame& f, int row, KeptMcu (*mcuAt)(void*, int), void* context, int16_t* const* strips) {
+  const McuPlan plan = planMcu(f);
+  int mcusX = 0;
+  scanMcuCount(f, &mcusX);
+  McuLayout layout;
+  layOutMcuRow(const_cast<Frame*>(&f), row, strips, layout);  // reads the frame only
+  for (int mx = 0; mx < mcusX; ++mx) {
+    KeptMcu kept = mcuAt(context, row * mcusX + mx);
+    const int16_t* q = kept.coefs;
+    for (int j = 0; j < plan.count; ++j) {
+      int16_t* block = layout.rowBase[j] + (size_t)mx * layout.step[j];
+      if (!plan.dcOnly[j]) std::memcpy(block, q, 64 * sizeof(int16_t));
+      // A DC at the range's edge may have been clamped relative to the wrong start: not taken.
+      if (q[0] == -32768 || q[0] == 32767) return false;
+      int dc = q[0] + kept.offsets[plan.pred[j]];
+      if (dc < -32768 || dc > 32767) return false;
+      block[0] = (int16_t)dc;
+      q += plan.dcOnly[j] ? 1 : 64;
+    }
+  }
+  return true;
+}
+
+void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
+  const McuPlan plan = planMcu(f);
+  run->mcuCoefs = keep ? keptMcuCoefs(f) : 0;
   const uint8_t* dataStart = f.data;
   ScanState at = start;
   for (;;) {  // one start, and a new one after each early failure
     run->head.clear();
     run->checkpoints.clear();
     run->tail.clear();
+    run->coefs.clear();
     run->mcus = 0;
     run->failedAt = -1;
     BitReader r;
@@ -782,8 +816,20 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
       }
       if (local >= maxMcus) break;
       bool ok = true;
-      for (int j = 0; j < plan.count && ok; ++j)
-        ok = decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[plan.pred[j]], scratch);
+      if (keep) {
+        size_t at = run->coefs.size();
+        run->coefs.resize(at + (size_t)run->mcuCoefs);  // zeroed
+        int16_t* q = run->coefs.data() + at;
+        for (int j = 0; j < plan.count && ok; ++j) {
+          const int p = plan.pred[j];
+          ok = plan.dcOnly[j] ? decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[p], q)
+                              : decodeBlock(r, *plan.dc[j], *plan.ac[j], pred[p], q);
+          q += plan.dcOnly[j] ? 1 : 64;
+        }
+      } else {
+        for (int j = 0; j < plan.count && ok; ++j)
+          ok = decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[plan.pred[j]], scratch);
+      }
       if (ok && r.padding > r.count) ok = false;
       if (!ok) {
         run->failedAt = local;

@@ -107,7 +107,15 @@ const ScanBoundary* lastTrueBoundary(const SpeculativeRun& run, const InStep& st
 
 // True states spread over a scan without restart markers, from speculative runs of `pieces`
 // pieces of its data; false when they do not make one unbroken, undamaged decode.
-bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanState>* states) {
+// The runs, brought into step, that a decode keeping its coefficients made.
+struct KeptRuns {
+  std::vector<SpeculativeRun> runs;
+  std::vector<InStep> steps;
+  std::vector<int> firstMcu;  // global index of the first MCU each run holds true
+};
+
+bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanState>* states, KeptRuns* kept) {
+  const bool keep = kept != nullptr;
   const uint8_t* begin = f.data + f.pos;
   const uint8_t* end = scanDataEnd(f);
   const uint8_t* fileEnd = f.data + f.size;
@@ -124,9 +132,9 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     if (k > 0) s.byte = cut[k];
     bool last = k == pieces - 1;
     decodeSpeculatively(f, s, k > 0 ? windowAfter(cut[k]) : cut[0], last ? nullptr : cut[k + 1],
-                        last ? nullptr : windowAfter(cut[k + 1]), total, k > 0, &runs[k]);
+                        last ? nullptr : windowAfter(cut[k + 1]), total, k > 0, keep, &runs[k]);
   };
-  runWorkerTasksOf(pieces, guess);
+  if (!runWorkerTasksOf(pieces, guess)) return false;
 
   std::vector<InStep> steps((size_t)pieces);
   for (int k = 1; k < pieces; ++k) {
@@ -138,7 +146,7 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     bool last = k == pieces - 1;
     SpeculativeRun bridge;
     decodeSpeculatively(f, from, from.byte, last ? nullptr : cut[k + 1], last ? nullptr : windowAfter(cut[k + 1]),
-                        total - from.mcu, false, &bridge);
+                        total - from.mcu, false, keep, &bridge);
     runs[k] = std::move(bridge);
     steps[k] = InStep();
     steps[k].base = from.mcu;
@@ -154,7 +162,51 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
       states->push_back(t);
     }
   }
-  return steps[pieces - 1].base + runs[pieces - 1].mcus >= total;
+  if (steps[pieces - 1].base + runs[pieces - 1].mcus < total) return false;
+  if (keep) {
+    for (int k = 0; k < pieces; ++k) kept->firstMcu.push_back(steps[k].base + steps[k].from);
+    kept->runs = std::move(runs);
+    kept->steps = std::move(steps);
+  }
+  return true;
+}
+
+// The kept coefficients of MCU g: from the last run that holds it true.
+KeptMcu keptMcuAt(void* context, int g) {
+  const KeptRuns& kept = *static_cast<const KeptRuns*>(context);
+  size_t k = std::upper_bound(kept.firstMcu.begin(), kept.firstMcu.end(), g) - kept.firstMcu.begin() - 1;
+  const SpeculativeRun& run = kept.runs[k];
+  size_t local = (size_t)(g - kept.steps[k].base);
+  return KeptMcu{run.coefs.data() + local * (size_t)run.mcuCoefs, kept.steps[k].offset};
+}
+
+// The bands' output from kept coefficients, each band on its own output stage over the frame.
+bool emitKeptInBands(Frame* f, int scale, const JpegPixelTarget& target, int n, int rows, const KeptRuns* kept) {
+  std::vector<std::unique_ptr<OutputStage>> stages((size_t)n);
+  for (int w = 0; w < n; ++w) {  // here: init sets the components' output sizes in the frame
+    stages[w].reset(new (std::nothrow) OutputStage);
+    if (!stages[w] || !stages[w]->init(f, scale, target, true)) return false;
+    stages[w]->setBand(bandRow(w, n, rows), bandRow(w + 1, n, rows));
+  }
+  std::vector<char> ok((size_t)n, 0);
+  auto work = [&](int w) {
+    std::vector<int16_t> strips[4];
+    int16_t* stripPtr[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < f->componentCount; ++i) {
+      strips[i].assign((size_t)f->comp[i].v * f->comp[i].blocksW * 64, 0);
+      stripPtr[i] = strips[i].data();
+    }
+    int first = bandRow(w, n, rows), end = bandRow(w + 1, n, rows);
+    for (int row = std::max(0, first - 1); row < std::min(rows, end + 1); ++row) {
+      if (!fillRowFromKept(*f, row, keptMcuAt, const_cast<KeptRuns*>(kept), stripPtr)) return;
+      stages[w]->mcuRowDecoded(row, stripPtr);
+    }
+    ok[w] = 1;
+  };
+  if (!runWorkerTasksOf(n, work)) return false;
+  for (char b : ok)
+    if (!b) return false;
+  return true;
 }
 
 // One band's decode and output, on its own copy of the frame.
@@ -198,7 +250,18 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
     if (!statesFromRestarts(*f, total, mcusX, n, &starts)) return false;
   } else {
     std::vector<ScanState> states;
-    if (!statesFromGuesses(*f, total, n, &states)) return false;
+    // Where blocks are mostly their DC alone (reduced output), the speculative runs keep what they
+    // decode and the bands need no second decode.
+    if (f->comp[f->scanComp[0]].dcOnly) {
+      std::unique_ptr<KeptRuns> kept(new (std::nothrow) KeptRuns);
+      try {
+        return kept && statesFromGuesses(*f, total, n, &states, kept.get()) &&
+               emitKeptInBands(f, scale, target, n, rows, kept.get());
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    if (!statesFromGuesses(*f, total, n, &states, nullptr)) return false;
     // Each band starts from the last known state at or before the MCU it needs.
     size_t i = 0;
     for (int w = 0; w < n; ++w) {
@@ -225,7 +288,7 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
     b.reached.mcu = w + 1 < n ? bands[w + 1].start.mcu : -1;
     b.ok = decodeScanRange(own.get(), out.get(), b.start, endMcu, w + 1 < n ? &b.reached : nullptr);
   };
-  runWorkerTasksOf(n, work);
+  if (!runWorkerTasksOf(n, work)) return false;
   for (int w = 0; w < n; ++w) {
     if (!bands[w].ok) return false;
     if (w + 1 < n && !sameScanState(bands[w].reached, bands[w + 1].start)) return false;
@@ -255,7 +318,7 @@ bool emitPlanesInParallel(Frame* f, int scale, const JpegPixelTarget& target, in
     stages[w]->setBand(bandRow(w, n, f->mcusY), bandRow(w + 1, n, f->mcusY));
   }
   auto work = [&](int w) { stages[w]->emitFromPlanes(); };
-  runWorkerTasksOf(n, work);
+  if (!runWorkerTasksOf(n, work)) return false;  // the serial output stage makes every row again
   ++parallelCounts().planesInBands;
   return true;
 }

@@ -26,6 +26,7 @@ struct WorkerPool {
   std::atomic<int> next{0};
   std::atomic<int> pending{0};  // tasks not yet finished
   std::atomic<bool> cancelled{false};
+  std::atomic<bool> threw{false};  // a task of the current call ended by an exception
 };
 
 std::atomic<int> ThreadLimit{0};
@@ -47,7 +48,11 @@ void drainTasks(WorkerPool& p) {
   for (;;) {
     int i = p.next.fetch_add(1);
     if (i >= p.count) return;
-    p.task(p.context, i);
+    try {
+      p.task(p.context, i);
+    } catch (...) {  // out of memory in a task: the call fails, the thread lives on
+      p.threw = true;
+    }
     if (p.pending.fetch_sub(1) == 1) {
       std::lock_guard<std::mutex> g(p.lock);
       p.finished.notify_all();
@@ -71,7 +76,11 @@ void workerMain(WorkerPool* p, int index) {
 
 void runSerially(int count, void (*task)(void*, int), void* context, bool (*poll)(void*), void* pollContext,
                  bool* ok) {
-  for (int i = 0; i < count; ++i) task(context, i);
+  try {
+    for (int i = 0; i < count; ++i) task(context, i);
+  } catch (...) {
+    *ok = false;
+  }
   if (poll && !poll(pollContext)) *ok = false;
 }
 
@@ -121,6 +130,7 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
     p.next.store(0);
     p.pending.store(count);
     p.cancelled.store(false);
+    p.threw.store(false);
     p.wanted = workers < (int)p.threads.size() ? workers : (int)p.threads.size();
     p.busy = p.wanted;
     ++p.generation;
@@ -144,6 +154,7 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
   }
   g.unlock();
   if (poll && ok && !poll(pollContext)) ok = false;
+  if (p.threw.load()) ok = false;
   p.cancelled.store(false);
   return ok;
 }

@@ -16,7 +16,8 @@ void assumeProcessorCount(int count);
 // returns when all have returned. Without a poll function the caller runs tasks too. With one,
 // the caller runs no task: it calls poll(pollContext) at least every 20 ms (and once at the end)
 // while the workers run, and a false return sets the cancel flag (workerCallCancelled) that long
-// tasks test; the call then still waits for every task and returns false. A task must not call
+// tasks test; the call then still waits for every task and returns false. A task that throws
+// (memory running short) ends, the others go on, and the call returns false. A task must not call
 // back into the window or the poll function. A call made while another one runs (from a task,
 // or another thread) runs its tasks serially on its own thread.
 bool runWorkerTasks(int count, void (*task)(void* context, int index), void* context,

@@ -142,8 +142,7 @@ bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
       short_ = true;
     }
   };
-  runWorkerTasksOf(n, shift);
-  if (short_) return false;
+  if (!runWorkerTasksOf(n, shift) || short_) return false;
   bool ok = true;
   for (int w = 0; w < n && ok; ++w) {
     const std::vector<uint8_t>& bytes = carries[w].count ? shifted[w] : bands[w].bytes;
@@ -191,8 +190,10 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
     if (!endBandEncoding(e)) failed[w] = 1;
   };
   if (!runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); }, &encode,
-                      reportBands, &progress))
-    return 0;  // cancelled: error 19 set by the report
+                      reportBands, &progress)) {
+    if (file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
+    return 0;
+  }
   for (char f : failed)
     if (f) return 0;
   if (stopOnLackingCode && lacking) return -1;
@@ -216,8 +217,8 @@ bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const 
     for (int32_t row = first; e && row < end; ++row) encodeMcuRow(e, row, planes, firstBlockRow);
     counters[w] = e;
   };
-  runWorkerTasksOf(bandCount, count);
-  bool ok = true;
+  bool ok = runWorkerTasksOf(bandCount, count);
+  if (!ok) file->error = JpegErrorValue;
   for (int w = 1; w < bandCount; ++w) {
     if (counters[w] && counters[0]) addSymbolCounts(counters[0], counters[w]);
     ok = ok && counters[w];
