@@ -128,6 +128,10 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
   }
   std::vector<SpeculativeRun> runs((size_t)pieces);
   auto guess = [&](int k) {
+    if (keep) {  // room for the piece's share of the MCUs and some, so that the store seldom moves
+      size_t share = (size_t)((double)total * (double)(cut[k + 1] - cut[k]) / (double)(end - begin + 1) * 1.25) + 64;
+      runs[k].coefs.reserve(share * (size_t)keptMcuCoefs(f));
+    }
     ScanState s = scanStartState(f);
     if (k > 0) s.byte = cut[k];
     bool last = k == pieces - 1;

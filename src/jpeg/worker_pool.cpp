@@ -105,7 +105,7 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
   int workers = poll ? threads : threads - 1;  // the caller polls instead of working
   if (workers > count) workers = count;
   std::unique_lock<std::mutex> call(p.callLock, std::try_to_lock);
-  if (workers <= 0 || (workers == 1 && !poll) || !call.owns_lock()) {
+  if (threads <= 1 || workers <= 0 || !call.owns_lock()) {
     runSerially(count, task, context, poll, pollContext, &ok);
     return ok;
   }
