@@ -6,6 +6,7 @@
 #include "transform/encoder_bands.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "jpeg/worker_pool.h"
@@ -42,38 +43,61 @@ Carry carryAfter(const BandOutput& b, Carry in) {
   return Carry{window & ((1u << n) - 1), n};
 }
 
-inline void putStuffed(std::vector<uint8_t>& out, uint32_t byte) {
-  out.push_back(uint8_t(byte));
-  if (uint8_t(byte) == 0xFF) out.push_back(0x00);
+inline uint8_t* putStuffed(uint8_t* out, uint32_t byte) {
+  *out++ = uint8_t(byte);
+  if (uint8_t(byte) == 0xFF) *out++ = 0x00;
+  return out;
 }
 
 // The band's bytes behind the bits `in` (count > 0): its head shifted and stuffed again, padded
-// before its first marker, the rest as it is.
-void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* out) {
+// before its first marker, the rest as it is. Eight bytes at a time where none of them is 0xFF.
+void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
   size_t end;
   Carry p;
   bandHead(b, &end, &p);
-  out->reserve(b.bytes.size() + b.bytes.size() / 64 + 16);
-  uint32_t acc = in.bits;
+  const size_t rest = b.hasMarker ? b.bytes.size() - b.markerAt : 0;
+  result->resize(2 * end + rest + 16);  // every byte stuffed at worst, the padding byte and its stuffing
+  uint8_t* out = result->data();
+  const uint8_t* src = b.bytes.data();
+  uint64_t acc = in.bits;  // the low n bits are pending
   const int n = in.count;
-  const uint32_t keep = (1u << n) - 1;
-  for (size_t i = 0; i < end; ++i) {
-    uint32_t byte = b.bytes[i];
+  size_t i = 0;
+  while (i < end) {
+    if (i + 8 <= end) {
+      uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      uint64_t inverted = ~word;
+      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+        // Seven whole bytes out per step: the pending bits, then 56 bits of the word.
+        uint64_t big = 0;
+        for (int k = 0; k < 7; ++k) big = (big << 8) | src[i + k];
+        uint64_t bits = (acc << 56) | big;  // n + 56 bits, n <= 7
+        for (int k = 0; k < 7; ++k) out = putStuffed(out, uint32_t(bits >> (n + 48 - 8 * k)) & 0xFF);
+        acc = big & ((uint64_t(1) << n) - 1);
+        i += 7;
+        continue;
+      }
+    }
+    uint32_t byte = src[i];
     if (byte == 0xFF) ++i;  // its stuffed 0x00
+    ++i;
     acc = (acc << 8) | byte;
-    putStuffed(*out, acc >> n);
-    acc &= keep;
+    out = putStuffed(out, uint32_t(acc >> n) & 0xFF);
+    acc &= (uint64_t(1) << n) - 1;
   }
   int count = n + p.count;
   acc = (acc << p.count) | p.bits;
   if (count >= 8) {
-    putStuffed(*out, acc >> (count - 8));
+    out = putStuffed(out, uint32_t(acc >> (count - 8)) & 0xFF);
     count -= 8;
-    acc &= (1u << count) - 1;
+    acc &= (uint64_t(1) << count) - 1;
   }
-  if (!b.hasMarker) return;
-  if (count > 0) putStuffed(*out, (acc << (8 - count)) | ((1u << (8 - count)) - 1));
-  out->insert(out->end(), b.bytes.begin() + static_cast<ptrdiff_t>(b.markerAt), b.bytes.end());
+  if (b.hasMarker) {
+    if (count > 0) out = putStuffed(out, uint32_t((acc << (8 - count)) | ((1u << (8 - count)) - 1)) & 0xFF);
+    std::memcpy(out, src + b.markerAt, rest);
+    out += rest;
+  }
+  result->resize(static_cast<size_t>(out - result->data()));
 }
 
 // The DC predictors the serial encoder has at the start of MCU row `row`.
@@ -151,9 +175,9 @@ bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
   }
   const Carry& last = carries[n];
   if (ok && last.count > 0) {
-    std::vector<uint8_t> pad;
-    putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1));
-    ok = std::fwrite(pad.data(), 1, pad.size(), stream) == pad.size();
+    uint8_t pad[2];
+    size_t size = static_cast<size_t>(putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1)) - pad);
+    ok = std::fwrite(pad, 1, size, stream) == size;
   }
   return ok;
 }
