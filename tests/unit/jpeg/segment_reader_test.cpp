@@ -100,12 +100,33 @@ TEST(ReadJpegSegments, JfifHeader) {
     EXPECT_EQ(72, f->xDensity);
     EXPECT_EQ(300, f->yDensity);
   }
-  ScopedJpegFile f;
-  JpegBuilder jfxx;
-  jfxx.soi().segment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}).eoi();
-  EXPECT_FALSE(readBytes(f, jfxx.bytes));
-  EXPECT_EQ(JpegErrorNoJfif, f->error);
-  EXPECT_EQ(657u, JpegErrorText(f->error));
+}
+
+// The JFIF extension segment is part of a JFIF file when it follows the JFIF APP0; alone, or any
+// other APP0, is refused with 657.
+TEST(ReadJpegSegments, JfifExtensionSegment) {
+  const Bytes jfxx = {'J', 'F', 'X', 'X', 0, 0x10, 0xFF, 0xD8, 0xFF, 0xD9};
+  {
+    ScopedJpegFile f;
+    JpegBuilder b;
+    b.soi().jfif(1, 2, 1, 72, 72).segment(0xE0, jfxx).frame(8, 8, {{1, 0x11, 0}}).eoi();
+    ASSERT_TRUE(readBytes(f, b.bytes));
+    EXPECT_EQ(0, f->error);
+    EXPECT_STREQ("1.2", f->jfifVersion);
+    EXPECT_EQ(72, f->xDensity);
+    EXPECT_EQ(1, f->hasFrame);
+  }
+  const Bytes refused[] = {jfxx, {'J', 'F', 'X', 'X', 1}, {'A', 'V', 'I', '1', 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    ScopedJpegFile f;
+    JpegBuilder b;
+    b.soi();
+    if (i > 0) b.jfif(1, 2, 1, 72, 72);
+    b.segment(0xE0, refused[i]).eoi();
+    EXPECT_FALSE(readBytes(f, b.bytes)) << i;
+    EXPECT_EQ(JpegErrorNoJfif, f->error) << i;
+    EXPECT_EQ(657u, JpegErrorText(f->error));
+  }
 }
 
 Bytes quantTable(uint8_t pqTq, int first) {
