@@ -18,8 +18,7 @@ constexpr int kSkipBits = 12;          // skipAc: the window of AC codes passed 
 constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
 constexpr uint16_t kSkipNone = 127 << 5;  // skipAc: nothing to pass over (moves past any block's end)
 
-// Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged
-// run that overshoots index 63 stores into a harmless slot.
+// Zigzag position -> natural (row-major) position, with 16 spare entries of the last position.
 extern const uint8_t kZigzagToNatural[64 + 16];
 
 // One decoding table of a DHT segment (T.81 C, F.2.2.3), with a lookahead window.
@@ -53,6 +52,7 @@ struct BitReader {
   int count = 0;                 // number of valid bits
   int padding = 0;               // zero bits fed after the data ended (counted in `count`)
   bool atMarker = false;         // pos stands at the 0xFF of a marker (or at the end)
+  bool overran = false;          // a run passed a block's last coefficient (damaged data, read on)
 };
 
 // One frame component and its working storage.

@@ -246,14 +246,16 @@ struct ScanBits {
 };
 
 // A grey 16 x 8 baseline file (two blocks, every quantizer 8) with tiny Huffman tables:
-// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110".
+// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110",
+// run 15 size 1 = "1110".
 std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
   std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
   b.insert(b.end(), 64, 8);
   const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, 0x00, 16, 1, 1, 0x11, 0};
   b.insert(b.end(), frame, frame + sizeof frame);
   const unsigned char dc[] = {0xFF, 0xC4, 0x00, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 22, 0x10, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0xF0};
+  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 23, 0x10, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0x01, 0x00, 0xF0, 0xF1};
   b.insert(b.end(), dc, dc + sizeof dc);
   b.insert(b.end(), ac, ac + sizeof ac);
   const unsigned char sos[] = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0};
@@ -288,6 +290,28 @@ TEST(JpegDecoder, ABlockFilledToItsLastCoefficientEndsWithoutAnEndOfBlockCode) {
     int n = 8 / scale;
     for (int y = 0; y < n; ++y)
       for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129) << "1/" << scale;
+  }
+}
+
+// A damaged run past the last coefficient is read as common decoders read it: its magnitude bit
+// is taken and lands on the last place, so block two starts in step. The file counts as damaged.
+TEST(JpegDecoder, ARunPastTheLastCoefficientKeepsTheNextBlockInStep) {
+  ScanBits scan;
+  scan.put("0" "110" "110" "110" "1110" "1");  // block one: DC 0, k = 49, then run 15 to 64, value +1
+  scan.put("10" "1" "10");                      // block two: DC +1, end of block
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  for (int scale : {1, 2, 4, 8}) {
+    SCOPED_TRACE(scale);
+    RasterImage image;
+    ASSERT_EQ(decodeBytesToRaster(jpeg, scale, 1, &image), JpegDecodeStatus::Damaged);
+    int n = 8 / scale;
+    bool blockOneFlat = true;
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) blockOneFlat = blockOneFlat && image.samples[(size_t)y * 2 * n + x] == 128;
+      for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129);
+    }
+    if (scale == 1) EXPECT_FALSE(blockOneFlat) << "the last coefficient shows at full size";
   }
 }
 
