@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -313,6 +314,56 @@ TEST(JpegDecoder, ARunPastTheLastCoefficientKeepsTheNextBlockInStep) {
     }
     if (scale == 1) EXPECT_FALSE(blockOneFlat) << "the last coefficient shows at full size";
   }
+}
+
+// The frame must fit its data: at most 8 blocks per byte from the first scan on (every block takes
+// a DC code of at least one bit). A grey 20000 x 20000 photograph (400 megapixels, 6.25 million
+// blocks) is admitted from 781250 bytes on; a tiny file declaring 65535 x 65535 is refused before
+// anything is decoded.
+TEST(JpegDecoder, FrameMustFitTheDataThatCodesIt) {
+  ScanBits scan;
+  scan.put("0" "10" "0" "10");
+  scan.finish();
+  std::vector<unsigned char> small = twoBlockJpeg(scan);
+  const size_t sof = findMarker(small, 0xC0), scanData = findMarker(small, 0xDA) + 10;
+  auto withSize = [&](int width, int height, size_t dataBytes) {
+    std::vector<unsigned char> b(small.begin(), small.begin() + scanData);
+    b[sof + 5] = (unsigned char)(height >> 8), b[sof + 6] = (unsigned char)height;
+    b[sof + 7] = (unsigned char)(width >> 8), b[sof + 8] = (unsigned char)width;
+    b.resize(scanData + dataBytes - 2, 0x00);
+    b.insert(b.end(), {0xFF, 0xD9});  // counted with the data
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    bool fits;
+  } cases[] = {
+      {"400 megapixels, data enough", withSize(20000, 20000, 781250), true},
+      {"400 megapixels, one byte short", withSize(20000, 20000, 781249), false},
+      {"65535 x 65535 in a small file", withSize(65535, 65535, 1100), false},
+      {"two blocks", small, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JpegDecoder* d = openJpegDecoderMemory(c.bytes.data(), c.bytes.size());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(c.fits, jpegImageInfo(d).fitsData);
+    if (!c.fits) {  // a target of the declared size (allocated, never touched) is refused as well
+      JpegPixelTarget target;
+      target.channels = 1;
+      target.width = jpegScaledSize(jpegImageInfo(d).width, 8);
+      target.height = jpegScaledSize(jpegImageInfo(d).height, 8);
+      target.padBytes = (4 - target.width % 4) % 4;
+      target.pixels = (unsigned char*)std::malloc((size_t)(target.width + target.padBytes) * target.height);
+      ASSERT_NE(target.pixels, nullptr);
+      EXPECT_EQ(JpegDecodeStatus::Failed, decodeJpegImage(d, 8, target));
+      std::free(target.pixels);
+    }
+    closeJpegDecoder(d);
+  }
+  RasterImage image;
+  EXPECT_EQ(JpegDecodeStatus::Complete, decodeBytesToRaster(small, 1, 1, &image));
 }
 
 // The full-size image averaged over scale x scale boxes (the last box of a row or column over
