@@ -483,10 +483,11 @@ bool processRestart(Frame* f, BitReader& r, RestartState& rs, bool intervalDamag
   f->eobRun = 0;
   if (rs.lostAhead < 0) {
     RestartSearch found = findRestart(r.pos, r.end, rs.expected);
-    if (found.number < 0) {
+    if (found.number < 0) {  // the data end before the next interval: the rest is missing
       resetReader(r, found.stop);
       r.atMarker = true;
       dead = true;
+      f->damaged = true;
       return false;
     }
     int ahead = (found.number - rs.expected) & 7;

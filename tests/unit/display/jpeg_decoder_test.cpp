@@ -366,6 +366,77 @@ TEST(JpegDecoder, FrameMustFitTheDataThatCodesIt) {
   EXPECT_EQ(JpegDecodeStatus::Complete, decodeBytesToRaster(small, 1, 1, &image));
 }
 
+// Hostile headers are refused, and no check of them reads past the data: every file is handed
+// over in a buffer of its exact size (the decoder keeps its own exact copy), so the sanitizer
+// builds see any byte read beyond it.
+TEST(JpegDecoder, HostileHeadersAreRefusedWithinTheData) {
+  ScanBits scan;
+  scan.put("0" "10" "0" "10");
+  scan.finish();
+  const std::vector<unsigned char> good = twoBlockJpeg(scan);
+  const size_t dqt = findMarker(good, 0xDB), sof = findMarker(good, 0xC0), dht = findMarker(good, 0xC4),
+               sos = findMarker(good, 0xDA);
+  typedef std::vector<unsigned char> Bytes;
+  auto head = [&](size_t end) { return Bytes(good.begin(), good.begin() + end); };
+  auto plus = [](Bytes b, const Bytes& tail) {
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+  };
+  Bytes tooManySymbols = plus(head(sof), {0xFF, 0xC4, 0x01, 0x3F, 0x00});  // 300 codes of 15 and 16 bits
+  tooManySymbols.insert(tooManySymbols.end(), 14, 0);
+  tooManySymbols.insert(tooManySymbols.end(), {45, 255});
+  tooManySymbols.insert(tooManySymbols.end(), 300, 0x07);
+  tooManySymbols = plus(tooManySymbols, Bytes(good.begin() + sof, good.end()));
+  // A further table numbered 4, behind the good ones; a scan selecting DC table 4.
+  Bytes dqtFour = Bytes(good.begin() + dqt, good.begin() + dqt + 69);
+  dqtFour[4] = 0x04;
+  dqtFour = plus(plus(head(sos), dqtFour), Bytes(good.begin() + sos, good.end()));
+  Bytes dhtFour = Bytes(good.begin() + dht, good.begin() + dht + 23);
+  dhtFour[4] = 0x04;
+  dhtFour = plus(plus(head(sos), dhtFour), Bytes(good.begin() + sos, good.end()));
+  Bytes scanTableFour = good;
+  scanTableFour[sos + 6] = 0x40;
+  Bytes wideMcu = plus(head(sof), {0xFF, 0xC0, 0x00, 17, 8, 0x00, 64, 0x00, 64, 3, 1, 0x44, 0, 2, 0x44, 0, 3, 0x44, 0});
+  wideMcu = plus(wideMcu, Bytes(good.begin() + dht, good.begin() + sos));
+  wideMcu = plus(wideMcu, {0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0, 0x00, 0xFF, 0xD9});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"frame header cut by the file end", plus(head(sof), {0xFF, 0xC0, 0x00, 0x02})},
+      {"symbols cut by the file end", plus(head(sof), {0xFF, 0xC4, 0x00, 22, 0x00, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 1, 2, 3})},
+      {"more than 256 codes", tooManySymbols},
+      {"quantization table 4", dqtFour},
+      {"Huffman table 4", dhtFour},
+      {"scan selecting DC table 4", scanTableFour},
+      {"64 blocks in an MCU", wideMcu},
+      {"segment longer than the file", plus(head(sof), {0xFF, 0xEE, 0x00, 20, 'A', 'd', 'o'})},
+      {"length field cut by the file end", plus(head(sof), {0xFF, 0xE0, 0x00})},
+  };
+  ASSERT_TRUE(!refused(good));
+  for (const Case& c : cases) EXPECT_TRUE(refused(c.bytes)) << c.what;
+}
+
+// Scan data that ends in 0xFF (and no end of image) is read without a byte past the data, also
+// where a restart marker is searched for.
+TEST(JpegDecoder, ScanDataEndingInAnFFByte) {
+  ScanBits scan;
+  scan.put("0" "10");  // block one only
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  jpeg.resize(jpeg.size() - 2);  // no end of image
+  jpeg.push_back(0xFF);
+  std::vector<unsigned char> restarts = jpeg;
+  const unsigned char dri[] = {0xFF, 0xDD, 0x00, 4, 0x00, 1};
+  restarts.insert(restarts.begin() + findMarker(restarts, 0xDA), dri, dri + sizeof dri);
+  for (const std::vector<unsigned char>* bytes : {&jpeg, &restarts}) {
+    RasterImage image;
+    EXPECT_EQ(JpegDecodeStatus::Damaged, decodeBytesToRaster(*bytes, 1, 1, &image)) << "block two is missing";
+    EXPECT_EQ(16, image.width);
+  }
+}
+
 // The full-size image averaged over scale x scale boxes (the last box of a row or column over
 // the samples there are).
 RasterImage boxMeans(const RasterImage& full, int scale) {

@@ -55,6 +55,10 @@ const Case cases[] = {
     {"attributes before the first declaration are ignored",
      packet("<rdf:Description tiff:Make='early' xmlns:tiff='t' tiff:Model='X' tiff:Empty=''/>"),
      "tiff:Model=X | tiff:Empty="},
+    {"a namespace name of 261 characters or more sets no prefix",
+     packet("<rdf:Description xmlns:" + std::string(300, 'n') + "='1' " + std::string(300, 'n') +
+            ":a='1' xmlns:b='2' b:c='3'/>"),
+     "b:c=3"},
     {"the prefix is compared with its colon",
      packet("<rdf:Description xmlns:tiff='t' tiffany:Name='no' tif:Short='no' tiff='no' tiff:Make='M'/>"),
      "tiff:Make=M"},
