@@ -229,7 +229,7 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
         k = 63;
         r.overran = true;
       }
-      coef[kZigzagToNatural[k]] = (int16_t)(fast >> 16);
+      coef[NaturalOrder[k]] = (int16_t)(fast >> 16);
       ++k;
       continue;
     }
@@ -247,7 +247,7 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
       r.overran = true;
     }
     ensureMagnitude(r);
-    coef[kZigzagToNatural[k]] = (int16_t)receiveExtend(r, size);
+    coef[NaturalOrder[k]] = (int16_t)receiveExtend(r, size);
     ++k;
   }
   return true;
@@ -346,7 +346,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
         k = 63;
         r.overran = true;
       }
-      coef[kZigzagToNatural[k]] = clampCoef((fast >> 16) * (1 << f->al));
+      coef[NaturalOrder[k]] = clampCoef((fast >> 16) * (1 << f->al));
       ++k;
       continue;
     }
@@ -368,7 +368,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
       k = 63;
       r.overran = true;
     }
-    coef[kZigzagToNatural[k]] = clampCoef(receiveExtend(r, size) * (1 << f->al));
+    coef[NaturalOrder[k]] = clampCoef(receiveExtend(r, size) * (1 << f->al));
     ++k;
   }
   return true;
@@ -408,19 +408,19 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
         break;
       }
       for (; k <= f->se; ++k) {
-        int16_t* c = &coef[kZigzagToNatural[k]];
+        int16_t* c = &coef[NaturalOrder[k]];
         if (*c != 0) {
           refineNonzero(r, c, p1);
         } else if (run-- == 0) {
           break;
         }
       }
-      if (value) coef[kZigzagToNatural[k]] = (int16_t)value;
+      if (value) coef[NaturalOrder[k]] = (int16_t)value;
     }
   }
   if (f->eobRun > 0) {
     for (; k <= f->se; ++k) {
-      int16_t* c = &coef[kZigzagToNatural[k]];
+      int16_t* c = &coef[NaturalOrder[k]];
       if (*c != 0) refineNonzero(r, c, p1);
     }
     --f->eobRun;

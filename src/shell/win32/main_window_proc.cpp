@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_text.h"
+#include "batch/win32/auto_download.h"
+#include "batch/win32/export_list.h"
+#include "batch/win32/file_times.h"
+#include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
@@ -36,12 +41,6 @@ enum : TextId {
   TextCannotWrite = 653,
 };
 enum : int { FolderTreeSelection = 100, PreviewDoubleClick = 2, HistogramShownOrClosed = 1 };
-
-const char* fileNamePart(const char* path) {
-  const char* p = path + std::strlen(path);
-  while (p > path && p[-1] != '\\' && p[-1] != '/') --p;
-  return p;
-}
 
 bool isChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
 
@@ -72,7 +71,8 @@ bool onNotify(const NMHDR* header, LRESULT* result) {
   return false;
 }
 
-// A volume arrival starts the automatic download for the drive root when it is switched on.
+// A volume arrival starts the automatic download for the drive root when it is switched on (or
+// queues it while an operation runs).
 bool onDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
   if (event != DBT_DEVICEARRIVAL || !data) return false;
   const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
@@ -82,7 +82,7 @@ bool onDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
   int bit = 0;
   while (!(mask & (1u << bit))) ++bit;
   char root[4] = {static_cast<char>('A' + bit), ':', '\\', 0};
-  *result = AutoDownload(root) ? TRUE : FALSE;
+  *result = RequestAutoDownload(root) ? TRUE : FALSE;
   return true;
 }
 
@@ -201,7 +201,7 @@ void ShowQuantizationTable(HWND window) {
   } else {
     char title[ShellPathSize + 64];
     std::snprintf(title, sizeof title, "%s %d [%s]", LoadText(TextQuantTable), static_cast<int>(n),
-                  fileNamePart(SelectedPath));
+                  FileNamePart(SelectedPath));
     MatrixData data = {MatrixKindMatrix, MatrixTypeUint16, file->quant[n].values, 8, 8, 40};
     showMatrixDisplay(AppInstance, title, &data);
   }
@@ -304,9 +304,18 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DEVICECHANGE:
       if (onDeviceChange(wParam, lParam, &result)) return result;
       break;
+    case WM_ENABLE:
+      if (window == MainWindow) DownloadQueueMainWindowEnabled(wParam != 0);
+      break;
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE) FilterNumberEdit(window, LOWORD(wParam));
       HandleCommand(window, LOWORD(wParam), HIWORD(wParam), lParam);
+      break;
+    default:
+      if (message == DownloadQueueMessage && message != 0) {
+        StartQueuedDownload();
+        return 0;
+      }
       break;
   }
   return commonTail(window, message, wParam, lParam);

@@ -23,23 +23,8 @@ bool record(const char* name, const char* format, ...) {
 
 }  // namespace
 
-bool ChangeExtensionCase(bool lowerCase) { return record("ChangeExtensionCase", "%d", lowerCase); }
-bool RenumberFiles(unsigned offset) { return record("RenumberFiles", "%u", offset); }
-bool AddPrefixSuffix(const char* prefix, const char* suffix) {
-  return record("AddPrefixSuffix", "%s|%s", prefix ? prefix : "(null)", suffix ? suffix : "(null)");
-}
-bool StripCharacters(unsigned first, unsigned last) { return record("StripCharacters", "%u,%u", first, last); }
-bool SetFileTimes(const SYSTEMTIME* t) {
-  return record("SetFileTimes", "%04d-%02d-%02d %02d:%02d:%02d", t->wYear, t->wMonth, t->wDay, t->wHour,
-                t->wMinute, t->wSecond);
-}
-bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds) {
-  return record("RepairFileTimes", "%d,%d,%d,%d,%d,%d", years, months, days, hours, minutes, seconds);
-}
 bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
   return record("transformSelectedFiles", "%d%d%d%d", mirrorX, mirrorY, transpose, negative);
 }
-bool ExportMetadataList(const char* outputPath) { return record("ExportMetadataList", "%s", outputPath); }
-bool AutoDownload(const char* volumeRoot) { return record("AutoDownload", "%s", volumeRoot); }
 void ReplaceExifFromFileFlow() { record("ReplaceExifFromFileFlow", "%s", ""); }
 void ReplaceExifFromClipboardFlow() { record("ReplaceExifFromClipboardFlow", "%s", ""); }

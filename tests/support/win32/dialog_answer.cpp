@@ -15,6 +15,7 @@ std::set<HWND> existing;  // windows of the class that were there when the answe
 
 struct Search {
   const char* windowClass;
+  int childId;
   HWND found;
 };
 
@@ -22,7 +23,8 @@ BOOL CALLBACK findDialog(HWND window, LPARAM param) {
   Search* s = reinterpret_cast<Search*>(param);
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
-  if (IsWindowVisible(window) && std::strcmp(name, s->windowClass) == 0 && !existing.count(window)) {
+  if (IsWindowVisible(window) && std::strcmp(name, s->windowClass) == 0 && !existing.count(window) &&
+      (!s->childId || GetDlgItem(window, s->childId))) {
     s->found = window;
     return FALSE;
   }
@@ -37,7 +39,7 @@ BOOL CALLBACK rememberExisting(HWND window, LPARAM param) {
 }
 
 void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-  Search s = {pending.windowClass.c_str(), nullptr};
+  Search s = {pending.windowClass.c_str(), pending.childId, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&s));
   if (!s.found) {
     if (GetTickCount() - armedAt > pending.timeoutMs) {

@@ -1,10 +1,9 @@
-// Commands of the main window: every button of the later features reaches its function with
-// the field values, Enter in a field presses nothing, F5 refreshes, the quantization table opens
-// matrix windows, the clipboard state follows activation, and device arrival, preview and
-// histogram switches behave as the settings say.
+// Commands of the main window: every button of the later features reaches its function, Enter
+// in a field presses nothing, F5 refreshes, the quantization table opens matrix windows, the
+// clipboard state follows activation, and the preview and histogram switches behave as the
+// settings say (volume arrival: auto_download_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <dbt.h>
 
 #include <cstring>
 
@@ -29,26 +28,11 @@ class CommandsTest : public ShellTest {
 
 TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
   startOn(folder);
-  setField(IdRenumberOffset, "7");
-  setField(IdPrefixText, "pre_");
-  setField(IdSuffixText, "_post");
-  setField(IdStripFirstCount, "");
-  setField(IdStripLastCount, "3");
-  const int offsets[6] = {1, -2, 3, -4, 5, 6};
-  for (int i = 0; i < 6; ++i) setField(IdYearOffset + 2 * i, std::to_string(offsets[i]).c_str());
   const struct {
     int id;
     const char* name;
     const char* arguments;
   } cases[] = {
-      {204, "ChangeExtensionCase", "1"},
-      {205, "ChangeExtensionCase", "0"},
-      {206, "RenumberFiles", "7"},
-      {209, "AddPrefixSuffix", "pre_|(null)"},
-      {211, "AddPrefixSuffix", "(null)|_post"},
-      {213, "StripCharacters", "0,0"},
-      {217, "StripCharacters", "0,3"},
-      {221, "RepairFileTimes", "1,-2,3,-4,5,6"},
       {249, "transformSelectedFiles", "1000"},
       {250, "transformSelectedFiles", "0100"},
       {251, "transformSelectedFiles", "0110"},
@@ -64,23 +48,6 @@ TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
     EXPECT_EQ(LastPendingCall.name, c.name) << c.id;
     EXPECT_EQ(LastPendingCall.arguments, c.arguments) << c.id;
   }
-  // The count fields are set back after use.
-  EXPECT_EQ(field(IdRenumberOffset), "1");
-  EXPECT_EQ(field(IdStripFirstCount), "0");
-  EXPECT_EQ(field(IdStripLastCount), "0");
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(field(IdYearOffset + 2 * i), "0");
-}
-
-TEST_F(CommandsTest, SetTimeTakesTheDateAndTheTimeOfThePickers) {
-  startOn(folder);
-  SYSTEMTIME date = {2019, 6, 0, 15, 8, 0, 0, 0}, time = {2001, 1, 0, 1, 21, 42, 7, 0};
-  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
-  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-  clickTabPageButton(225);
-  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
-  EXPECT_EQ(LastPendingCall.arguments, "2019-06-15 21:42:07");
-  clickTabPageButton(222);
-  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
 }
 
 // Records the commands a window receives.
@@ -212,24 +179,6 @@ TEST_F(CommandsTest, ReplaceFromClipboardFollowsTheClipboardOnActivation) {
   SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_FALSE(ExifOnClipboard);
   EXPECT_FALSE(IsWindowEnabled(replace));
-}
-
-TEST_F(CommandsTest, VolumeArrivalStartsTheDownloadOnlyWhenSwitchedOn) {
-  startOn(folder);
-  DEV_BROADCAST_VOLUME volume = {};
-  volume.dbcv_size = sizeof volume;
-  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-  volume.dbcv_unitmask = 1u << 4 | 1u << 6;  // E: and G:
-  SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "");
-  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
-  EXPECT_TRUE(DisplayFlags.isAutoDownload);
-  LRESULT result = SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "AutoDownload");
-  EXPECT_EQ(LastPendingCall.arguments, "E:\\");
-  EXPECT_EQ(result, TRUE);
-  closeProgram();
-  EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
 }
 
 TEST_F(CommandsTest, PreviewAndHistogramSwitches) {
