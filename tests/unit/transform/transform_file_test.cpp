@@ -449,7 +449,7 @@ TEST(TransformJpegFile, DamagedRunsKeepTheDecoderInStep) {
     SCOPED_TRACE(c.what);
     FixtureImage image = makeFixture(256, 8, greySampling(), 1);  // one row of 32 blocks
     std::fill(image.blocks[0].begin(), image.blocks[0].end(), int16_t(0));
-    image.acTables = {ac};
+    image.acTables.assign(image.dcTables.size(), ac);  // every table pair the fixture writes
     Bytes file = encodeFixture(image);
     size_t sos = segmentsOf(file, 0xDA)[0];
     file.resize(sos + 2 + (size_t(file[sos + 2]) << 8 | file[sos + 3]));
