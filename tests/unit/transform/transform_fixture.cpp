@@ -3,11 +3,11 @@
 #include "transform_fixture.h"
 
 #include <cstdio>
-
-#include "jpeg/worker_pool.h"
-
+#include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "jpeg/worker_pool.h"
 
 namespace {
 
@@ -310,4 +310,18 @@ std::string scratchPath(const std::string& name) {
     dir = scratchDir();
   }
   return dir + "/" + name;
+}
+
+// Under Wine through drive Z:.
+std::string hostileFile(const std::string& name) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') {
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    path = "Z:" + path;
+  }
+#endif
+  return path;
 }

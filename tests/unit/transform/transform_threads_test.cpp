@@ -24,7 +24,8 @@ TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
       SCOPED_TRACE(command);
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // compares 1, 2, 4, 8 threads
     }
-    EXPECT_GE(scansCodedInBands() - before, 3 * 6) << "coded in bands with 2, 4 and 8 threads";
+    // With 2, 4 and 8 threads; mirror-x and negative stream row by row, serially.
+    EXPECT_EQ(scansCodedInBands() - before, 3 * 4) << "coded in bands";
   }
 }
 
