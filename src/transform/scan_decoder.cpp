@@ -1,6 +1,7 @@
-// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded straight into
-// block planes (whole blocks in zig-zag order), each block stored at its transformed place as soon as
-// it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
+// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded block by
+// block, every coefficient sign-changed and moved to its transformed zig-zag position as it is read;
+// decodeScan appends the blocks to the compact coefficient store in decoding order, the row-by-row
+// transforms take them into a window of one MCU row of their transformed place.
 // One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
 // tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
 // marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, with
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/scan_bit_reader.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -297,7 +299,24 @@ struct ScanDecoder {
   int32_t restartInterval;
   int32_t sinceRestart;     // MCUs since the last restart
   ComponentDecoder components[ScanComponentSlots];
+  int16_t mcuBlocks[McuBlockLimit][64];  // one MCU on its way into the compact store
 };
+
+namespace {
+
+// At a restart interval: the rest of the current byte is dropped, the two marker bytes are passed
+// over unchecked and the predictors start again.
+inline void restartIfDue(ScanDecoder* d, ScanReader& r) {
+  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return;
+  d->sinceRestart = 0;
+  size_t next = takenPosition(r) + 2;
+  r.pos = next < r.size ? next : r.size;
+  r.buffer = 0;
+  r.bits = 0;
+  std::memset(d->file->DcPredictors, 0, sizeof d->file->DcPredictors);
+}
+
+}  // namespace
 
 ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                                int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
@@ -393,15 +412,7 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   int16_t scratch[64];
   const TransformFlags f = d->flags;
   for (int32_t column = 0; column < file->mcuColumns; ++column) {
-    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
-      // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
-      d->sinceRestart = 0;
-      size_t next = takenPosition(r) + 2;
-      r.pos = next < r.size ? next : r.size;
-      r.buffer = 0;
-      r.bits = 0;
-      std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
-    }
+    restartIfDue(d, r);
     McuTargets mcu;
     mcu.count = 0;
     for (int p = 0; p < d->ns; ++p) {
@@ -439,6 +450,40 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   return true;
 }
 
+// Decodes the next source MCU row into the store, block after block in decoding order. False on
+// failure (error 14 when the store has no room).
+bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
+  ScanReader r = d->reader;  // a local, kept in registers
+  JpegFile* file = d->file;
+  int order[ScanComponentSlots * 16 * 16];  // the component of each block of an MCU, in coding order
+  int blocksPerMcu = 0;
+  for (int p = 0; p < d->ns; ++p)
+    for (int32_t i = 0; i < d->components[p].h * d->components[p].v; ++i) order[blocksPerMcu++] = p;
+  bool ok = true;
+  for (int32_t column = 0; column < file->mcuColumns && ok; ++column) {
+    restartIfDue(d, r);
+    // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
+    for (int first = 0; first < blocksPerMcu && ok; first += McuBlockLimit) {
+      McuTargets group;
+      group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
+      for (int i = 0; i < group.count; ++i) {
+        group.block[i] = d->mcuBlocks[i];
+        group.component[i] = order[first + i];
+      }
+      ok = decodeMcu(r, d->components, group);
+      for (int i = 0; ok && i < group.count; ++i) {
+        if (!appendStoredBlock(store, d->mcuBlocks[i])) {
+          file->error = JpegErrorValue;  // the store cannot grow: the coefficients do not fit in memory
+          ok = false;
+        }
+      }
+    }
+    ++d->sinceRestart;
+  }
+  d->reader = r;
+  return ok;
+}
+
 void endScanDecoding(ScanDecoder* d, JpegStream* stream) {
   if (!d) return;
   if (stream) streamSeek(stream, static_cast<int64_t>(takenPosition(d->reader)));
@@ -449,13 +494,6 @@ bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t row
   return reportProgress(file, stage, row, rows);
 }
 
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
-  for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].coefficients);
-    planes[i] = CoefficientPlane{nullptr, 0, 0};
-  }
-}
-
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   for (int i = 0; i < ScanComponentSlots; ++i) {
     freePlaneMemory(planes[i].blocks);
@@ -463,31 +501,22 @@ void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   }
 }
 
-int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
-                         TransformFlags flags) {
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
-  for (int p = 0; p < ns && !dryRun; ++p) {
-    int32_t columns, rows;
-    sourceBlockGrid(d, p, &columns, &rows);
-    if (flags.transpose) std::swap(columns, rows);
-    uint64_t entries = uint64_t(columns) * uint64_t(rows) * 64u;
-    planes[p].blockColumns = columns;
-    planes[p].blockRows = rows;
-    if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(static_cast<size_t>(entries) * 2)))) {
-      file->error = JpegErrorValue;  // a plane too large for this computer's memory
-      endScanDecoding(d, nullptr);
-      return 0;
-    }
+  if (!dryRun && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows, flags,
+                                  int64_t(d->reader.size) - int64_t(d->reader.pos))) {
+    file->error = JpegErrorValue;  // the index does not fit in this computer's memory
+    endScanDecoding(d, nullptr);
+    return 0;
   }
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   for (int32_t row = 0; row < file->mcuRows; ++row) {
-    if (!decodeMcuRow(d, row, dryRun ? nullptr : planes, firstBlockRow) ||
-        !reportProgress(file, 0, row, file->mcuRows)) {
+    bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
+    if (!ok || !reportProgress(file, 0, row, file->mcuRows)) {
       endScanDecoding(d, nullptr);
       return 0;
     }
@@ -499,34 +528,5 @@ int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanC
   }
   endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
-  return ns;
-}
-
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  BlockPlane blocks[ScanComponentSlots] = {};
-  int ns = decodeScanIntoBlocks(file, stream, scanComponents, sosPosition, sosLength, blocks,
-                                TransformFlags{mirrorX, mirrorY, transpose, negative});
-  // The planes of the interface: every block an 8x8 tile of a row-major grid, natural order.
-  for (int p = 0; p < ns; ++p) {
-    const BlockPlane& b = blocks[p];
-    planes[p].width = 8 * b.blockColumns;
-    planes[p].height = 8 * b.blockRows;
-    planes[p].coefficients =
-        static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
-    if (!planes[p].coefficients) {
-      file->error = JpegErrorValue;
-      ns = 0;
-      break;
-    }
-    for (int64_t y = 0; y < b.blockRows; ++y)
-      for (int64_t x = 0; x < b.blockColumns; ++x) {
-        const int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
-        int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
-        for (int k = 0; k < 64; ++k) tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)] = block[k];
-      }
-  }
-  freeBlockPlanes(blocks);
   return ns;
 }

@@ -1,4 +1,4 @@
-// The transform of one file: read it once, decode the scan into transformed planes, choose the
+// The transform of one file: read it once, decode the scan into the compact store, choose the
 // Huffman tables, and write the source's bytes with the DHT segments rewritten, the new scan, and the
 // frame header and quantization tables patched into the transformed geometry. The scan is first coded
 // with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "transform/zigzag.h"
@@ -246,31 +247,12 @@ done:
   return outcome;
 }
 
-// The output pass over whole planes. LacksCode (when allowed) as soon as a row needs a missing code.
-Outcome encodeOutput(JpegFile* file, FILE* destination, int ns, const ScanComponent* scanComponents,
-                     const BlockPlane* planes, bool stopOnLackingCode) {
-  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-  ScanEncoder* e = beginScanEncoding(file, destination, ns, scanComponents);
-  if (!e) return Outcome::Failed;
-  for (int32_t row = 0; row < file->mcuRows; ++row) {
-    encodeMcuRow(e, row, planes, firstBlockRow);
-    if (stopOnLackingCode && encoderLacksCode(e)) {
-      abandonScanEncoding(e);
-      return Outcome::LacksCode;
-    }
-    if (!reportTransformProgress(file, 1, row, file->mcuRows)) {
-      abandonScanEncoding(e);
-      return Outcome::Failed;
-    }
-  }
-  return endScanEncoding(e) ? Outcome::Done : Outcome::Failed;
-}
-
-bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-                   BlockPlane planes[ScanComponentSlots], int64_t sosPosition, int32_t sosLength,
-                   TransformFlags flags) {
+// Decodes the whole scan into the store, then codes it: first with the file's own tables, and only
+// when one lacks a code, again after the statistics pass has replaced it.
+bool rewriteFromStore(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
+                      CoefficientStore* store, int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
-  int ns = decodeScanIntoBlocks(file, source, scanComponents, sosPosition + 4, sosLength, planes, flags);
+  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
   if (!ns) return false;
   int64_t scanEnd = streamTell(source);
   const uint8_t* bytes = streamWholeData(source);
@@ -278,16 +260,13 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
       if (!restartOutput(file, destination, destinationPath)) return false;
-      const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-      ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
-      if (!counter) return false;
-      for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
-      if (!endScanEncoding(counter)) return false;
+      if (!encodeScan(file, nullptr, true, ns, scanComponents, store)) return false;
     }
     if (!writeHeader(file, *destination, bytes, size, sosPosition, sosLength)) return false;
-    Outcome outcome = encodeOutput(file, *destination, ns, scanComponents, planes, attempt == 0);
-    if (outcome == Outcome::Failed) return false;
-    if (outcome == Outcome::LacksCode) continue;
+    if (!encodeScan(file, *destination, false, ns, scanComponents, store)) {
+      if (file->error || attempt == 1) return false;
+      continue;  // a symbol without a code
+    }
     if (scanEnd < size && !writeAll(*destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
       file->error = JpegErrorOpenImage;
       return false;
@@ -298,7 +277,7 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const
 }
 
 bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-             BlockPlane planes[ScanComponentSlots], TransformFlags flags) {
+             CoefficientStore* store, TransformFlags flags) {
   if (!readJpegSegments(file, source, false, false, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
@@ -308,15 +287,14 @@ bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char*
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, destination, destinationPath)) return false;
   }
-  return rewritePlanes(file, source, destination, destinationPath, planes, sosPosition, sosLength, flags);
+  return rewriteFromStore(file, source, destination, destinationPath, store, sosPosition, sosLength, flags);
 }
 
 }  // namespace
 
-bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative) {
+bool transformJpegFileWith(JpegFile* file, CoefficientStore* store, const char* sourcePath,
+                           const char* destinationPath, TransformFlags flags) {
   resetJpegFile(file);
-  BlockPlane planes[ScanComponentSlots] = {};
   JpegStream* source = openJpegFile(file, sourcePath);
   if (!source) return false;
   // The source is read whole before the destination (which may be the same file) is truncated.
@@ -331,13 +309,25 @@ bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* desti
     closeStream(source);
     return false;
   }
-  bool ok = rewrite(file, source, &destination, destinationPath, planes,
-                    TransformFlags{mirrorX, mirrorY, transpose, negative});
+  bool ok = rewrite(file, source, &destination, destinationPath, store, flags);
   if (destination && std::fclose(destination) != 0 && ok) {
     file->error = JpegErrorOpenImage;
     ok = false;
   }
   closeStream(source);
-  freeBlockPlanes(planes);
+  return ok;
+}
+
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
+                       bool mirrorY, bool transpose, bool negative) {
+  CoefficientStore* store = createCoefficientStore();
+  if (!store) {
+    resetJpegFile(file);
+    file->error = JpegErrorValue;
+    return false;
+  }
+  bool ok = transformJpegFileWith(file, store, sourcePath, destinationPath,
+                                  TransformFlags{mirrorX, mirrorY, transpose, negative});
+  destroyCoefficientStore(store);
   return ok;
 }

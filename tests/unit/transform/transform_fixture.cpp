@@ -5,6 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "transform/coefficient_store.h"
+#include "transform/zigzag.h"
+
 namespace {
 
 struct BitOut {
@@ -201,24 +204,32 @@ FileCoefficients readCoefficients(const std::string& path, JpegError* error) {
   FileCoefficients result;
   JpegFile* file = createJpegFile();
   JpegStream* stream = openJpegFile(file, path.c_str());
-  CoefficientPlane planes[ScanComponentSlots] = {};
+  CoefficientStore* store = createCoefficientStore();
   ScanComponent scan[ScanComponentSlots] = {};
   int ns = 0;
   if (stream && readJpegSegments(file, stream, false, false, true, true) && file->markerIndex.offsets[0xDA] > 0)
     ns = decodeScan(file, stream, scan, file->markerIndex.offsets[0xDA] + 4, file->markerIndex.lengths[0xDA],
-                    planes, false, false, false, false);
+                    store, TransformFlags{false, false, false, false});
   if (ns) {
     result.width = file->width;
     result.height = file->height;
     for (int p = 0; p < ns; ++p) {
-      result.planeShapes.push_back(CoefficientPlane{nullptr, planes[p].width, planes[p].height});
-      result.planes.emplace_back(planes[p].coefficients,
-                                 planes[p].coefficients + size_t(planes[p].width) * planes[p].height);
+      int blockColumns = scan[p].h * file->mcuColumns, blockRows = scan[p].v * file->mcuRows;
+      int width = 8 * blockColumns;
+      std::vector<int16_t> plane(size_t(width) * 8 * blockRows);
+      for (int r = 0; r < blockRows; ++r)
+        for (int c = 0; c < blockColumns; ++c) {
+          int16_t block[64];
+          expandStoredBlock(storedBlock(store, p, r, c), block);
+          for (int k = 0; k < 64; ++k)
+            plane[size_t(8 * r + NaturalOrder[k] / 8) * width + 8 * c + NaturalOrder[k] % 8] = block[k];
+        }
+      result.planes.push_back(plane);
       result.factors.emplace_back(file->components[p].h, file->components[p].v);
     }
   }
   if (error) *error = file->error;
-  freeCoefficientPlanes(planes);
+  destroyCoefficientStore(store);
   closeStream(stream);
   destroyJpegFile(file);
   return result;
