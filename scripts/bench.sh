@@ -11,7 +11,7 @@ status=0
 for b in "$top"/build/bench/tests/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" || status=1
+  (cd "$top/build/bench" && "$b") || status=1  # photographs they make stay in the build folder
 done
 
 win="$top/build/win"
@@ -24,6 +24,9 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   echo "== $1 (under Wine)"
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
+echo "== wine_transform_memory.sh"
+DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench" \
+  "$top/build/bench/tests/bench/coefficient_photo" || status=1
 runWine tests/win32/shell bench_shell.exe
 runWine tests/win32/batch bench_batch.exe
 runWine tests/win32/display preview_timing.exe

@@ -16,7 +16,7 @@ namespace {
 enum : size_t {
   MinimumChunk = size_t(4) << 20,
   MaximumChunk = size_t(64) << 20,  // a 32-bit address space still finds room for a few of these
-  GroupReserve = size_t(StoreGroupBlocks) * CompactBlockLimit,
+  GroupReserve = size_t(StoreGroupBlocks) * CompactBlockLimit + 8,  // 8: the mask's spare bytes
 };
 
 // A chunk of about `estimate` bytes, within the two bounds, in whole 2 MiB.
@@ -155,7 +155,8 @@ bool appendStoredBlock(CoefficientStore* s, const int16_t block[64]) {
   int bytes = mask ? (64 - __builtin_clzll(mask) + 7) / 8 : 0;
   uint8_t* q = start;
   *q++ = static_cast<uint8_t>(bytes);
-  for (int b = 0; b < bytes; ++b) *q++ = static_cast<uint8_t>(mask >> (8 * b));
+  for (int b = 0; b < 8; ++b) q[b] = static_cast<uint8_t>(mask >> (8 * b));  // all 8: fewer branches
+  q += bytes;
   while (mask) {
     int k = __builtin_ctzll(mask);
     mask &= mask - 1;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "transform/transform.h"
 
@@ -30,6 +31,7 @@ struct CoefficientStore {
   int64_t groupCapacity;
   int64_t blockCapacity;
   int64_t byteLimit;       // 0: none; else a failure once the chunks would pass it (tests, small machines)
+  bool everyTransform;     // mirror-x and negative through the store too, not row by row (tests)
   // The scan held now: the source grid in MCU order and the flags its blocks were placed with.
   int32_t ns;
   int32_t mcuColumns;
@@ -65,10 +67,17 @@ void expandStoredBlock(const uint8_t* stored, int16_t block[64]);
 uint64_t nonzeroPositions(const int16_t block[64]);
 
 // Reading a stored block in order: its mask, then each nonzero value.
+// (Eight bytes are read whatever L is: every chunk keeps that many spare behind its last block.)
 inline uint64_t readStoredMask(const uint8_t*& q) {
   int bytes = *q++;
-  uint64_t mask = 0;
+  uint64_t mask;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&mask, q, 8);
+  mask &= bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
+#else
+  mask = 0;
   for (int i = 0; i < bytes; ++i) mask |= uint64_t(q[i]) << (8 * i);
+#endif
   q += bytes;
   return mask;
 }

@@ -298,11 +298,22 @@ namespace {
 
 // Codes output MCU row `row`, finding block (p, block row, block column) of the transformed grid
 // through blockAt; Block is how such a block is read.
+// A block that a rotation takes lies far from the one before it: the first of an MCU some columns
+// ahead is asked for early, so that it is in the cache when its turn comes.
+enum : int32_t { PrefetchMcus = 4 };
+
 template <typename Block, typename BlockAt>
 void encodeRow(ScanEncoder* e, int32_t row, BlockAt blockAt) {
   typedef decltype(blockAt(0, 0, 0)) Pointer;
   ScanWriter w = e->writer;  // a local, kept in registers
   for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
+    if (column + PrefetchMcus < e->file->mcuColumns) {
+      for (int p = 0; p < e->ns; ++p) {
+        const ScanComponent& sc = e->components[p];
+        for (int32_t by = 0; by < sc.v; ++by)
+          __builtin_prefetch(blockAt(p, int64_t(row) * sc.v + by, int64_t(column + PrefetchMcus) * sc.h));
+      }
+    }
     if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
       e->sinceRestart = 0;
       if (!e->statisticsPass) {

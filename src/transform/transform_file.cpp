@@ -282,7 +282,7 @@ bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char*
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
-  if (!flags.mirrorY && !flags.transpose) {
+  if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
     Outcome outcome = streamRows(file, source, *destination, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, destination, destinationPath)) return false;

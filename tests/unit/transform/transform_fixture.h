@@ -71,6 +71,9 @@ FileCoefficients readCoefficients(const std::string& path, JpegError* error = nu
 // The fixture's coefficients in plane layout, for comparison with readCoefficients.
 std::vector<std::vector<int16_t>> fixturePlanes(const FixtureImage& image);
 
+// The fixture's coefficients as a transform with these flags must leave them, in plane layout.
+std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& image, const TransformFlags& flags);
+
 // Runs one command (by name) on source into destination; returns the result and *error.
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
                   JpegError* error = nullptr);
