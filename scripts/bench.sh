@@ -11,7 +11,7 @@ status=0
 for b in "$top"/build/bench/tests/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  (cd "$top/build/bench" && "$b") || status=1  # photographs they make stay in the build folder
+  "$b" || status=1
 done
 
 win="$top/build/win"
@@ -25,7 +25,7 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
 echo "== wine_transform_memory.sh"
-DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench" \
+DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench/bench-photos" \
   "$top/build/bench/tests/bench/coefficient_photo" || status=1
 runWine tests/win32/shell bench_shell.exe
 runWine tests/win32/batch bench_batch.exe
@@ -36,4 +36,6 @@ if [ -f "$large" ]; then
 else
   echo "== decode_timing.exe skipped: no 24-megapixel photograph (ImageMagick's convert missing at build time)"
 fi
+echo "== automatic download of a 300-photograph card against cp -r (under Wine)"
+"$top/tests/win32/shell/download_bench.sh" "$win" "$display" || status=1
 exit $status

@@ -11,7 +11,7 @@
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
-#include "transform/zigzag.h"
+#include "jpeg/zigzag.h"
 
 namespace {
 
@@ -392,7 +392,7 @@ bool endScanEncoding(ScanEncoder* e) {
     padToByte(e->writer);
     flushChunk(e->writer);
     if (e->writer.failed) {
-      file->error = JpegErrorOpenImage;  // the destination cannot be written (disk full)
+      file->error = JpegErrorWrite;  // the destination cannot be written (disk full)
       ok = false;
     }
     std::free(e->writer.chunk);

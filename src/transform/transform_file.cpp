@@ -11,7 +11,7 @@
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
-#include "transform/zigzag.h"
+#include "jpeg/zigzag.h"
 
 namespace {
 
@@ -166,18 +166,17 @@ bool writeHeader(JpegFile* file, FILE* destination, const uint8_t* bytes, int64_
   bool ok = !header.failed;
   if (!ok) file->error = JpegErrorValue;
   if (ok && !writeAll(destination, header.bytes, header.length)) {
-    file->error = JpegErrorOpenImage;
+    file->error = JpegErrorWrite;
     ok = false;
   }
   std::free(header.bytes);
   return ok;
 }
 
-// Truncates the destination to start the output again; false (error 12, stream closed) on failure.
-bool restartOutput(JpegFile* file, FILE** destination, const char* destinationPath) {
-  *destination = std::freopen(destinationPath, "wb", *destination);
-  if (*destination) return true;
-  file->error = JpegErrorOpenImage;
+// Empties the output to start it again; false (error 21) on failure.
+bool restartOutput(JpegFile* file, SafeWrite* output) {
+  if (restartSafeWrite(output)) return true;
+  file->error = JpegErrorWrite;
   return false;
 }
 
@@ -235,7 +234,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     bool ok = endScanEncoding(e);
     e = nullptr;
     if (ok && scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorOpenImage;
+      file->error = JpegErrorWrite;
       ok = false;
     }
     outcome = ok ? Outcome::Done : Outcome::Failed;
@@ -249,8 +248,8 @@ done:
 
 // Decodes the whole scan into the store, then codes it: first with the file's own tables, and only
 // when one lacks a code, again after the statistics pass has replaced it.
-bool rewriteFromStore(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-                      CoefficientStore* store, int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
+bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
+                      int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
   if (!ns) return false;
@@ -259,16 +258,16 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, FILE** destination, co
   int64_t size = fileLength(source);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
-      if (!restartOutput(file, destination, destinationPath)) return false;
+      if (!restartOutput(file, output)) return false;
       if (!encodeScan(file, nullptr, true, ns, scanComponents, store)) return false;
     }
-    if (!writeHeader(file, *destination, bytes, size, sosPosition, sosLength)) return false;
-    if (!encodeScan(file, *destination, false, ns, scanComponents, store)) {
+    if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;
+    if (!encodeScan(file, output->stream, false, ns, scanComponents, store)) {
       if (file->error || attempt == 1) return false;
       continue;  // a symbol without a code
     }
-    if (scanEnd < size && !writeAll(*destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorOpenImage;
+    if (scanEnd < size && !writeAll(output->stream, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
+      file->error = JpegErrorWrite;
       return false;
     }
     return true;
@@ -276,58 +275,65 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, FILE** destination, co
   return false;
 }
 
-bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-             CoefficientStore* store, TransformFlags flags) {
+bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
   if (!readJpegSegments(file, source, false, false, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
-    Outcome outcome = streamRows(file, source, *destination, sosPosition, sosLength, flags);
+    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
-    if (!restartOutput(file, destination, destinationPath)) return false;
+    if (!restartOutput(file, output)) return false;
   }
-  return rewriteFromStore(file, source, destination, destinationPath, store, sosPosition, sosLength, flags);
+  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags);
 }
 
 }  // namespace
 
-bool transformJpegFileWith(JpegFile* file, CoefficientStore* store, const char* sourcePath,
-                           const char* destinationPath, TransformFlags flags) {
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
+                       CoefficientStore* store) {
   resetJpegFile(file);
-  JpegStream* source = openJpegFile(file, sourcePath);
-  if (!source) return false;
-  // The source is read whole before the destination (which may be the same file) is truncated.
-  if (!streamLoadWhole(source)) {
+  if (!output || !output->stream) {
+    file->error = JpegErrorWrite;
+    return false;
+  }
+  CoefficientStore* own = store ? nullptr : createCoefficientStore();
+  if (!store && !own) {
     file->error = JpegErrorValue;
-    closeStream(source);
     return false;
   }
-  FILE* destination = std::fopen(destinationPath, "wb");
-  if (!destination) {
-    file->error = JpegErrorOpenImage;
-    closeStream(source);
+  JpegStream* source = openJpegFile(file, sourcePath);
+  if (!source) {
+    destroyCoefficientStore(own);
     return false;
   }
-  bool ok = rewrite(file, source, &destination, destinationPath, store, flags);
-  if (destination && std::fclose(destination) != 0 && ok) {
-    file->error = JpegErrorOpenImage;
-    ok = false;
-  }
+  // The source is read whole, then closed before the caller replaces it (it may be the target).
+  bool ok = streamLoadWhole(source);
+  if (!ok) file->error = JpegErrorValue;
+  ok = ok && rewrite(file, source, output, store ? store : own, flags);
+  if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
   closeStream(source);
+  destroyCoefficientStore(own);
   return ok;
 }
 
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative) {
-  CoefficientStore* store = createCoefficientStore();
-  if (!store) {
+                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome,
+                       CoefficientStore* store) {
+  SafeWrite output;
+  if (!beginSafeWrite(&output, destinationPath, SafeWriteDefaultWaitMs)) {
     resetJpegFile(file);
-    file->error = JpegErrorValue;
+    file->error = JpegErrorWrite;
+    reportSafeWriteOutcome(&output, outcome);
     return false;
   }
-  bool ok = transformJpegFileWith(file, store, sourcePath, destinationPath,
-                                  TransformFlags{mirrorX, mirrorY, transpose, negative});
-  destroyCoefficientStore(store);
+  if (!transformJpegInto(file, sourcePath, &output, TransformFlags{mirrorX, mirrorY, transpose, negative}, store)) {
+    reportSafeWriteOutcome(&output, outcome);
+    abandonSafeWrite(&output);
+    return false;
+  }
+  bool ok = commitSafeWrite(&output);
+  if (!ok) file->error = JpegErrorWrite;
+  reportSafeWriteOutcome(&output, outcome);
   return ok;
 }

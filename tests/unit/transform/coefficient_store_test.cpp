@@ -19,8 +19,9 @@ struct StoreHolder {
 bool transformWith(CoefficientStore* store, const char* command, const std::string& source,
                    const std::string& destination, JpegError* error = nullptr) {
   JpegFile* file = createJpegFile();
-  bool ok = transformJpegFileWith(file, store, source.c_str(), destination.c_str(),
-                                  findTransformCommand(command)->flags);
+  const TransformFlags& f = findTransformCommand(command)->flags;
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), f.mirrorX, f.mirrorY, f.transpose,
+                              f.negative, nullptr, store);
   if (error) *error = file->error;
   destroyJpegFile(file);
   return ok;

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "transform/coefficient_store.h"
-#include "transform/zigzag.h"
+#include "jpeg/zigzag.h"
 
 namespace {
 
