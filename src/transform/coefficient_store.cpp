@@ -84,10 +84,20 @@ bool beginStoredScan(CoefficientStore* s, int ns, const ScanComponent scanCompon
   s->flags = flags;
   s->blocksPerMcu = 0;
   for (int p = 0; p < ns; ++p) {
-    s->h[p] = scanComponents[p].h;
-    s->v[p] = scanComponents[p].v;
+    int32_t h = scanComponents[p].h, v = scanComponents[p].v;
+    if (h < 1 || v < 1 || h * v > 256) return false;
+    s->h[p] = h;
+    s->v[p] = v;
     s->firstInMcu[p] = s->blocksPerMcu;
-    s->blocksPerMcu += scanComponents[p].h * scanComponents[p].v;
+    int32_t outH = flags.transpose ? v : h, outV = flags.transpose ? h : v;
+    for (int32_t by = 0; by < outV; ++by)
+      for (int32_t bx = 0; bx < outH; ++bx) {
+        int32_t y = flags.transpose ? bx : by, x = flags.transpose ? by : bx;
+        if (flags.mirrorX) x = h - 1 - x;
+        if (flags.mirrorY) y = v - 1 - y;
+        s->withinMcu[p][by * outH + bx] = static_cast<int16_t>(s->blocksPerMcu + y * h + x);
+      }
+    s->blocksPerMcu += h * v;
   }
   s->blockCount = 0;
   s->chunk = 0;
@@ -141,7 +151,7 @@ uint64_t nonzeroPositions(const int16_t block[64]) {
 #endif
 }
 
-bool appendStoredBlock(CoefficientStore* s, const int16_t block[64]) {
+bool appendStoredBlock(CoefficientStore* s, const int16_t block[64], uint64_t mask) {
   int64_t i = s->blockCount;
   if (i >= s->blockCapacity) return false;
   if (i % StoreGroupBlocks == 0) {
@@ -151,7 +161,6 @@ bool appendStoredBlock(CoefficientStore* s, const int16_t block[64]) {
   uint8_t* start = s->chunks[s->chunk].bytes + s->used;
   uint8_t* groupStart = s->groupStart[i / StoreGroupBlocks];
   s->blockOffset[i] = static_cast<uint16_t>(start - groupStart);
-  uint64_t mask = nonzeroPositions(block);
   int bytes = mask ? (64 - __builtin_clzll(mask) + 7) / 8 : 0;
   uint8_t* q = start;
   *q++ = static_cast<uint8_t>(bytes);

@@ -40,6 +40,9 @@ struct CoefficientStore {
   int32_t h[ScanComponentSlots];          // source sampling factors
   int32_t v[ScanComponentSlots];
   int32_t firstInMcu[ScanComponentSlots]; // the component's first block within an MCU
+  // Block (by, bx) of an output MCU of component p (index by * output H + bx) -> the source block's
+  // place among the blocks of its source MCU.
+  int16_t withinMcu[ScanComponentSlots][256];
   TransformFlags flags;
   int64_t blockCount;      // blocks appended so far
   int32_t chunk;           // the chunk being filled
@@ -55,11 +58,24 @@ void destroyCoefficientStore(CoefficientStore* store);
 // False when memory is short.
 bool beginStoredScan(CoefficientStore* store, int ns, const ScanComponent scanComponents[ScanComponentSlots],
                      int32_t mcuColumns, int32_t mcuRows, TransformFlags flags, int64_t scanBytes);
-// Appends the next block in decoding order (64 coefficients in transformed zig-zag order). False when
-// memory is short or the byte limit is reached.
-bool appendStoredBlock(CoefficientStore* store, const int16_t block[64]);
+// Appends the next block in decoding order (64 coefficients in transformed zig-zag order, and the mask
+// of its nonzero positions, as nonzeroPositions gives it). False when memory is short or the byte
+// limit is reached.
+bool appendStoredBlock(CoefficientStore* store, const int16_t block[64], uint64_t nonzero);
 // The stored block of component p at (row, column) of the transformed grid.
 const uint8_t* storedBlock(const CoefficientStore* store, int p, int64_t row, int64_t column);
+
+// The same found MCU by MCU, as the encoder walks the output: the decoding-order index of the first
+// block of the source MCU that lands at output MCU (row, column); then a block of it.
+inline int64_t storedMcuIndex(const CoefficientStore* s, int32_t row, int32_t column) {
+  int64_t y = s->flags.transpose ? column : row, x = s->flags.transpose ? row : column;
+  if (s->flags.mirrorX) x = s->mcuColumns - 1 - x;
+  if (s->flags.mirrorY) y = s->mcuRows - 1 - y;
+  return (y * s->mcuColumns + x) * s->blocksPerMcu;
+}
+inline const uint8_t* storedBlockAt(const CoefficientStore* s, int64_t index) {
+  return s->groupStart[index / StoreGroupBlocks] + s->blockOffset[index];
+}
 // A stored block back as 64 coefficients in zig-zag order.
 void expandStoredBlock(const uint8_t* stored, int16_t block[64]);
 

@@ -71,13 +71,21 @@ struct ComponentDecoder {
   int32_t h, v;
 };
 
-inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
+// Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
+inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
   int32_t place = c.place[k];
   int32_t sign = place >> 16;
-  block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
+  int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
+  block[place & 0xFF] = stored;
+  mask |= uint64_t(stored != 0) << (place & 0xFF);
 }
 
-inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites, and the mask of its nonzero places. False on failure
+// (error code as set or none).
+inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
+                            uint64_t& mask) {
+  mask = 0;
   std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
@@ -124,7 +132,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   }
   int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
   file->DcPredictors[predictor] = dc;
-  storeCoefficient(block, c, 0, dc);
+  storeCoefficient(block, mask, c, 0, dc);
 
   // AC.
   int k = 1;
@@ -151,7 +159,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
           value = extend(static_cast<int32_t>(peekBits(r, size)), size);
           dropBits(r, size);
         }
-        storeCoefficient(block, c, k, value);
+        storeCoefficient(block, mask, c, k, value);
         ++k;
         continue;
       }
@@ -178,31 +186,30 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    storeCoefficient(block, c, k, value);
+    storeCoefficient(block, mask, c, k, value);
     ++k;
   }
   return true;
 }
 
-// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites. False on failure (error code as set or none).
 // The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
 enum : int { McuBlockLimit = 4 * 16 };
 struct McuTargets {
   int count;
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
+  uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
 };
 
 // A function of its own, with the reader in registers: inlined, the loop ran short of them.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-bool decodeMcu(ScanReader& io, const ComponentDecoder* components, const McuTargets& mcu) {
+bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& mcu) {
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i]);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
   io = r;
   return ok;
 }
@@ -472,7 +479,7 @@ bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
       }
       ok = decodeMcu(r, d->components, group);
       for (int i = 0; ok && i < group.count; ++i) {
-        if (!appendStoredBlock(store, d->mcuBlocks[i])) {
+        if (!appendStoredBlock(store, d->mcuBlocks[i], group.mask[i])) {
           file->error = JpegErrorValue;  // the store cannot grow: the coefficients do not fit in memory
           ok = false;
         }

@@ -32,6 +32,15 @@ inline uint32_t magnitudeBits(int32_t v, int n) {
   return static_cast<uint32_t>(v + (v >> 31)) & ((uint32_t(1) << n) - 1);
 }
 
+// The magnitude category of each one-byte stored value, by its byte.
+struct SmallCategoryTable {
+  uint8_t size[256];
+  SmallCategoryTable() {
+    for (int b = 0; b < 256; ++b) size[b] = static_cast<uint8_t>(magnitudeCategory(static_cast<int8_t>(b)));
+  }
+};
+const SmallCategoryTable SmallCategory;
+
 // A block as the encoder walks it: its DC value, the mask of its nonzero AC positions, and the value
 // at each of them, asked for in rising order. Dense: 64 coefficients in zig-zag order.
 struct DenseBlock {
@@ -39,7 +48,11 @@ struct DenseBlock {
   int32_t dc;
   uint64_t acMask;
   explicit DenseBlock(const int16_t* b) : block(b), dc(b[0]), acMask(nonzeroPositions(b) & ~uint64_t(1)) {}
-  int32_t value(int k) { return block[k]; }
+  int32_t value(int k, int& size) {
+    int32_t v = block[k];
+    size = magnitudeCategory(v);
+    return v;
+  }
 };
 // Stored in the compact coefficient store: the values follow the mask in rising order.
 struct CompactBlock {
@@ -51,7 +64,17 @@ struct CompactBlock {
     dc = (mask & 1) ? readStoredValue(next) : 0;
     acMask = mask & ~uint64_t(1);
   }
-  int32_t value(int) { return readStoredValue(next); }
+  int32_t value(int, int& size) {
+    int8_t small = static_cast<int8_t>(*next);
+    if (small != -128) {
+      ++next;
+      size = SmallCategory.size[uint8_t(small)];
+      return small;
+    }
+    int32_t v = readStoredValue(next);
+    size = magnitudeCategory(v);
+    return v;
+  }
 };
 
 // A symbol's code packed in one word: the code bits from bit 8 up, bit 7 set when the symbol has no
@@ -158,8 +181,7 @@ inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, cons
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) putSymbol(w, ac[SymbolZrl], 0, 0);
-    int32_t v = block.value(z);
-    s = magnitudeCategory(v);
+    int32_t v = block.value(z, s);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
     k = z + 1;
   }
@@ -202,7 +224,8 @@ void countBlockSymbols(Block block, int32_t& predictor, int64_t* dc, int64_t* ac
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) ++ac[SymbolZrl];
-    int s = magnitudeCategory(block.value(z));
+    int s;
+    block.value(z, s);
     ++ac[((run & 15) << 4) | (s & 15)];
     k = z + 1;
   }
@@ -296,24 +319,15 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
 
 namespace {
 
-// Codes output MCU row `row`, finding block (p, block row, block column) of the transformed grid
-// through blockAt; Block is how such a block is read.
-// A block that a rotation takes lies far from the one before it: the first of an MCU some columns
-// ahead is asked for early, so that it is in the cache when its turn comes.
-enum : int32_t { PrefetchMcus = 4 };
-
-template <typename Block, typename BlockAt>
-void encodeRow(ScanEncoder* e, int32_t row, BlockAt blockAt) {
-  typedef decltype(blockAt(0, 0, 0)) Pointer;
+// Codes one output MCU row, finding block (by, bx) of component p in the row's MCU `column` through
+// locate(p, column, by, bx); Block is how such a block is read. before(column) runs ahead of each
+// MCU (the store's prefetch).
+template <typename Block, typename Locate, typename Before>
+void encodeRow(ScanEncoder* e, Locate locate, Before before) {
+  typedef decltype(locate(0, 0, 0, 0)) Pointer;
   ScanWriter w = e->writer;  // a local, kept in registers
   for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
-    if (column + PrefetchMcus < e->file->mcuColumns) {
-      for (int p = 0; p < e->ns; ++p) {
-        const ScanComponent& sc = e->components[p];
-        for (int32_t by = 0; by < sc.v; ++by)
-          __builtin_prefetch(blockAt(p, int64_t(row) * sc.v + by, int64_t(column + PrefetchMcus) * sc.h));
-      }
-    }
+    before(column);
     if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
       e->sinceRestart = 0;
       if (!e->statisticsPass) {
@@ -329,8 +343,8 @@ void encodeRow(ScanEncoder* e, int32_t row, BlockAt blockAt) {
         const ScanComponent& sc = e->components[p];
         for (int32_t by = 0; by < sc.v; ++by)
           for (int32_t bx = 0; bx < sc.h; ++bx)
-            countBlockSymbols(Block(blockAt(p, int64_t(row) * sc.v + by, int64_t(column) * sc.h + bx)),
-                              e->predictors[p], e->counts[sc.dcTable], e->counts[sc.acTable]);
+            countBlockSymbols(Block(locate(p, column, by, bx)), e->predictors[p], e->counts[sc.dcTable],
+                              e->counts[sc.acTable]);
       }
     } else {
       McuBlocks<Pointer> mcu;
@@ -343,7 +357,7 @@ void encodeRow(ScanEncoder* e, int32_t row, BlockAt blockAt) {
               encodeMcu<Block>(w, mcu);
               mcu.count = 0;
             }
-            mcu.block[mcu.count] = blockAt(p, int64_t(row) * sc.v + by, int64_t(column) * sc.h + bx);
+            mcu.block[mcu.count] = locate(p, column, by, bx);
             mcu.predictor[mcu.count] = &e->predictors[p];
             mcu.dc[mcu.count] = e->codes[sc.dcTable];
             mcu.ac[mcu.count] = e->codes[sc.acTable];
@@ -358,19 +372,43 @@ void encodeRow(ScanEncoder* e, int32_t row, BlockAt blockAt) {
   e->writer = w;
 }
 
+// A rotation takes its blocks from far apart in the store: the index entries of an MCU some columns
+// ahead, and the blocks of a nearer one, are asked for early, so that they are in the cache in time.
+enum : int32_t { PrefetchIndexMcus = 8, PrefetchBlockMcus = 4 };
+
 }  // namespace
 
 void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
                   const int32_t firstBlockRow[ScanComponentSlots]) {
-  encodeRow<DenseBlock>(e, row, [&](int p, int64_t blockRow, int64_t blockColumn) -> const int16_t* {
-    return planes[p].blocks + ((blockRow - firstBlockRow[p]) * planes[p].blockColumns + blockColumn) * 64;
-  });
+  encodeRow<DenseBlock>(
+      e,
+      [&](int p, int32_t column, int32_t by, int32_t bx) -> const int16_t* {
+        const ScanComponent& sc = e->components[p];
+        int64_t blockRow = int64_t(row) * sc.v + by - firstBlockRow[p];
+        return planes[p].blocks + (blockRow * planes[p].blockColumns + int64_t(column) * sc.h + bx) * 64;
+      },
+      [](int32_t) {});
 }
 
 void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* store) {
-  encodeRow<CompactBlock>(e, row, [&](int p, int64_t blockRow, int64_t blockColumn) -> const uint8_t* {
-    return storedBlock(store, p, blockRow, blockColumn);
-  });
+  int32_t columns = e->file->mcuColumns;
+  encodeRow<CompactBlock>(
+      e,
+      [&](int p, int32_t column, int32_t by, int32_t bx) -> const uint8_t* {
+        int64_t first = storedMcuIndex(store, row, column);
+        return storedBlockAt(store, first + store->withinMcu[p][by * e->components[p].h + bx]);
+      },
+      [&](int32_t column) {
+        if (column + PrefetchIndexMcus < columns) {
+          int64_t first = storedMcuIndex(store, row, column + PrefetchIndexMcus);
+          __builtin_prefetch(store->blockOffset + first);
+          __builtin_prefetch(store->groupStart + first / StoreGroupBlocks);
+        }
+        if (column + PrefetchBlockMcus < columns) {
+          int64_t first = storedMcuIndex(store, row, column + PrefetchBlockMcus);
+          for (int32_t i = 0; i < store->blocksPerMcu; i += 4) __builtin_prefetch(storedBlockAt(store, first + i));
+        }
+      });
 }
 
 bool encoderLacksCode(const ScanEncoder* e) { return (e->writer.absent & CodeAbsent) != 0; }

@@ -56,14 +56,14 @@ TEST(CoefficientStore, BlocksComeBackAsTheyWentIn) {
   ScanComponent grey[ScanComponentSlots] = {{0, 4, 1, 1}};
   const int columns = n * 100;
   ASSERT_TRUE(beginStoredScan(h.store, 1, grey, columns, 1, TransformFlags{false, false, false, false}, 1000));
-  for (int i = 0; i < columns; ++i) ASSERT_TRUE(appendStoredBlock(h.store, blocks[i % n].data()));
+  for (int i = 0; i < columns; ++i) ASSERT_TRUE(appendStoredBlock(h.store, blocks[i % n].data(), nonzeroPositions(blocks[i % n].data())));
   for (int i = 0; i < columns; ++i) {
     int16_t back[64];
     expandStoredBlock(storedBlock(h.store, 0, 0, i), back);
     ASSERT_TRUE(std::equal(back, back + 64, blocks[i % n].begin())) << cases[i % n].name << " at " << i;
   }
   // A full grid takes no more: appending past it fails instead of writing outside the index.
-  EXPECT_FALSE(appendStoredBlock(h.store, blocks[0].data()));
+  EXPECT_FALSE(appendStoredBlock(h.store, blocks[0].data(), nonzeroPositions(blocks[0].data())));
 }
 
 struct PathCase {
