@@ -28,6 +28,7 @@ echo "== wine_transform_memory.sh"
 DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench/bench-photos" \
   "$top/build/bench/tests/bench/coefficient_photo" || status=1
 runWine tests/win32/shell bench_shell.exe
+runWine tests/win32/foldertree bench_folder_tree.exe
 runWine tests/win32/batch bench_batch.exe
 runWine tests/win32/display preview_timing.exe
 large="$win/tests/win32/display/fixtures/large/large_420.jpg"
