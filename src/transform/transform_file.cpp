@@ -3,7 +3,7 @@
 // frame header and quantization tables patched into the transformed geometry. The scan is first coded
 // with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
-// go row by row without planes for the whole image.
+// go row by row without holding the whole image.
 #include <cstdlib>
 #include <cstring>
 
