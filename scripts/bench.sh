@@ -33,4 +33,6 @@ if [ -f "$large" ]; then
 else
   echo "== decode_timing.exe skipped: no 24-megapixel photograph (ImageMagick's convert missing at build time)"
 fi
+echo "== automatic download of a 300-photograph card against cp -r (under Wine)"
+"$top/tests/win32/shell/download_bench.sh" "$win" "$display" || status=1
 exit $status

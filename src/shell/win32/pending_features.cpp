@@ -26,7 +26,5 @@ bool record(const char* name, const char* format, ...) {
 bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
   return record("transformSelectedFiles", "%d%d%d%d", mirrorX, mirrorY, transpose, negative);
 }
-bool ExportMetadataList(const char* outputPath) { return record("ExportMetadataList", "%s", outputPath); }
-bool AutoDownload(const char* volumeRoot) { return record("AutoDownload", "%s", volumeRoot); }
 void ReplaceExifFromFileFlow() { record("ReplaceExifFromFileFlow", "%s", ""); }
 void ReplaceExifFromClipboardFlow() { record("ReplaceExifFromClipboardFlow", "%s", ""); }

@@ -1,7 +1,6 @@
-// Commands of the main window whose work lands with later features: the lossless transforms,
-// replacing EXIF blocks, the metadata export and the automatic download. Each exists with its
-// final name and arguments and does nothing yet but remember that it was called, so the command
-// routing can be seen working.
+// Commands of the main window whose work lands with later features: the lossless transforms and
+// replacing EXIF blocks. Each exists with its final name and arguments and does nothing yet but
+// remember that it was called, so the command routing can be seen working.
 #pragma once
 #include <windows.h>
 
@@ -15,8 +14,6 @@ struct PendingCall {
 extern PendingCall LastPendingCall;
 
 bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative);
-bool ExportMetadataList(const char* outputPath);
-bool AutoDownload(const char* volumeRoot);
 
 // The EXIF transfer commands on SelectedPath: 229 save to a file and 230 copy to the clipboard
 // (exif_commands.cpp); 231 replace from a file and 232 replace from the clipboard, which need the

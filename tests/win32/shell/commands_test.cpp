@@ -1,10 +1,9 @@
 // Commands of the main window: every button of the later features reaches its function, Enter
 // in a field presses nothing, F5 refreshes, the quantization table opens matrix windows, the
-// clipboard state follows activation, and device arrival, preview and histogram switches behave
-// as the settings say.
+// clipboard state follows activation, and the preview and histogram switches behave as the
+// settings say (volume arrival: auto_download_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <dbt.h>
 
 #include <cstring>
 
@@ -180,24 +179,6 @@ TEST_F(CommandsTest, ReplaceFromClipboardFollowsTheClipboardOnActivation) {
   SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_FALSE(ExifOnClipboard);
   EXPECT_FALSE(IsWindowEnabled(replace));
-}
-
-TEST_F(CommandsTest, VolumeArrivalStartsTheDownloadOnlyWhenSwitchedOn) {
-  startOn(folder);
-  DEV_BROADCAST_VOLUME volume = {};
-  volume.dbcv_size = sizeof volume;
-  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-  volume.dbcv_unitmask = 1u << 4 | 1u << 6;  // E: and G:
-  SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "");
-  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
-  EXPECT_TRUE(DisplayFlags.isAutoDownload);
-  LRESULT result = SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "AutoDownload");
-  EXPECT_EQ(LastPendingCall.arguments, "E:\\");
-  EXPECT_EQ(result, TRUE);
-  closeProgram();
-  EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
 }
 
 TEST_F(CommandsTest, PreviewAndHistogramSwitches) {
