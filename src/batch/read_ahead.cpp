@@ -20,7 +20,8 @@ struct ReadAhead {
   ReadAheadDiscard discard = nullptr;
   void* context = nullptr;
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable room;   // workers wait here for the consumer to move the window on
+  std::condition_variable ready;  // the consumer waits here for the item it wants
   std::vector<void*> results;
   std::vector<ItemState> states;
   int nextToBegin = 0;  // lowest item no thread has begun
@@ -40,7 +41,7 @@ void skipSettledItems(ReadAhead* work) {
 void workerLoop(ReadAhead* work) {
   std::unique_lock<std::mutex> hold(work->lock);
   for (;;) {
-    work->changed.wait(hold, [work] {
+    work->room.wait(hold, [work] {
       skipSettledItems(work);
       return work->stopping || work->nextToBegin >= work->count ||
              work->nextToBegin < work->nextToTake + work->window;
@@ -53,7 +54,7 @@ void workerLoop(ReadAhead* work) {
     hold.lock();
     work->results[index] = result;
     work->states[index] = ItemReady;
-    work->changed.notify_all();
+    work->ready.notify_one();  // only the consumer waits for items
   }
 }
 }  // namespace
@@ -90,8 +91,12 @@ void* TakeReadAhead(ReadAhead* work, int index) {
   std::unique_lock<std::mutex> hold(work->lock);
   if (index < work->nextToTake && work->states[index] == ItemTaken) return nullptr;
   // Items skipped over are released: the consumer will not come back for them.
-  if (work->nextToTake <= index) work->nextToTake = index + 1;
-  work->changed.notify_all();
+  if (work->nextToTake <= index) {
+    bool skipped = work->nextToTake < index;
+    work->nextToTake = index + 1;
+    if (skipped) work->room.notify_all();  // several more items fit in the window
+    else work->room.notify_one();          // one more does
+  }
   if (work->states[index] == ItemWaiting) {  // no worker has begun it: prepared here, at once
     work->states[index] = ItemBusy;
     hold.unlock();
@@ -100,7 +105,7 @@ void* TakeReadAhead(ReadAhead* work, int index) {
     work->states[index] = ItemTaken;
     return result;
   }
-  work->changed.wait(hold, [work, index] { return work->states[index] == ItemReady; });
+  work->ready.wait(hold, [work, index] { return work->states[index] == ItemReady; });
   work->states[index] = ItemTaken;
   void* result = work->results[index];
   work->results[index] = nullptr;
@@ -113,7 +118,7 @@ void StopReadAhead(ReadAhead* work) {
     std::lock_guard<std::mutex> hold(work->lock);
     work->stopping = true;
   }
-  work->changed.notify_all();
+  work->room.notify_all();
   for (std::thread& t : work->workers) t.join();
   for (int i = 0; i < work->count; ++i) {
     if (work->states[i] == ItemReady && work->results[i] && work->discard) work->discard(work->results[i], work->context);
