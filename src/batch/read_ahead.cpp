@@ -89,26 +89,31 @@ ReadAhead* StartReadAhead(int count, int threads, int window, ReadAheadJob job, 
 void* TakeReadAhead(ReadAhead* work, int index) {
   if (!work || index < 0 || index >= work->count) return nullptr;
   std::unique_lock<std::mutex> hold(work->lock);
-  if (index < work->nextToTake && work->states[index] == ItemTaken) return nullptr;
-  // Items skipped over are released: the consumer will not come back for them.
-  if (work->nextToTake <= index) {
-    bool skipped = work->nextToTake < index;
-    work->nextToTake = index + 1;
-    if (skipped) work->room.notify_all();  // several more items fit in the window
-    else work->room.notify_one();          // one more does
+  if (work->states[index] == ItemTaken) return nullptr;
+  // Items before this one are passed over (released): the workers go on from here.
+  if (work->nextToTake < index) {
+    work->nextToTake = index;
+    work->room.notify_all();
   }
-  if (work->states[index] == ItemWaiting) {  // no worker has begun it: prepared here, at once
+  // A worker will begin it soon when there are workers and it lies ahead of them; otherwise (no
+  // workers, or an item passed over before) it is prepared here, at once.
+  bool workersComing = !work->workers.empty() && index >= work->nextToBegin;
+  void* result = nullptr;
+  if (work->states[index] == ItemWaiting && !workersComing) {
     work->states[index] = ItemBusy;
     hold.unlock();
-    void* result = work->job(index, work->context);
+    result = work->job(index, work->context);
     hold.lock();
-    work->states[index] = ItemTaken;
-    return result;
+  } else {
+    work->ready.wait(hold, [work, index] { return work->states[index] == ItemReady; });
+    result = work->results[index];
+    work->results[index] = nullptr;
   }
-  work->ready.wait(hold, [work, index] { return work->states[index] == ItemReady; });
   work->states[index] = ItemTaken;
-  void* result = work->results[index];
-  work->results[index] = nullptr;
+  if (work->nextToTake <= index) {
+    work->nextToTake = index + 1;
+    work->room.notify_one();  // one more item fits in the window
+  }
   return result;
 }
 
