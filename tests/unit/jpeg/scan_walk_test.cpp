@@ -38,6 +38,7 @@ struct WalkResult {
 WalkResult referenceWalk(const Bytes& b) {
   WalkResult w;
   size_t size = b.size(), pos = 2;  // after SOI
+  bool hasJfif = false;
   auto clamp = [size](int64_t p) { return p < 0 ? size_t(0) : p > int64_t(size) ? size : size_t(p); };
   for (;;) {
     if (pos >= size) return w;
@@ -50,7 +51,10 @@ WalkResult referenceWalk(const Bytes& b) {
     if (pos >= size) return w;
     int m = b[pos++];
     w.offsets[m] = int32_t(markerPosition);
-    if (pos + 2 > size) return w;  // length cut off: recorded as 0
+    if (pos + 2 > size) {  // length cut off: recorded as 0
+      w.lengths[m] = 0;
+      return w;
+    }
     int L = (b[pos] << 8) | b[pos + 1];
     pos += 2;
     w.lengths[m] = L;
@@ -72,14 +76,17 @@ WalkResult referenceWalk(const Bytes& b) {
       if (end + 1 >= size) return w;  // the scan runs to the end of the file
       L = int(end + 2 - start);
     } else if (m == 0xE0) {
-      static const uint8_t jfif[5] = {'J', 'F', 'I', 'F', 0};
-      for (size_t k = 0; k < 5; ++k) {
+      static const uint8_t jfif[5] = {'J', 'F', 'I', 'F', 0}, jfxx[5] = {'J', 'F', 'X', 'X', 0};
+      // A JFIF extension after a JFIF APP0 is passed over; any other APP0 must be JFIF.
+      bool extension = hasJfif && L - 2 >= 5 && start + 5 <= size && std::memcmp(&b[start], jfxx, 5) == 0;
+      for (size_t k = 0; k < 5 && !extension; ++k) {
         if (start + k >= size || b[start + k] != jfif[k]) {
           w.result = false;
           w.error = JpegErrorNoJfif;
           return w;
         }
       }
+      hasJfif = true;
     }
     pos = clamp(int64_t(start) + L - 2);
   }
@@ -214,6 +221,10 @@ TEST(ScanWalk, RandomMutationsWalkAsTheByteWiseReference) {
     if (b.size() <= 100000) seeds.push_back(b);
   }
   ASSERT_FALSE(seeds.empty());
+  JpegBuilder jfxx;  // a JFIF file with its extension segment, for mutations around both APP0s
+  jfxx.soi().jfif(1, 2, 1, 72, 72).segment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10, 1, 2, 3}).scan({0xFF, 0x00, 0x12});
+  seeds.push_back(jfxx.eoi().bytes);
+  expectSameWalk(seeds.back(), "JFIF with its extension segment");
   std::mt19937 random(7);
   const uint8_t codes[] = {0xFF, 0x00, 0xD0, 0xD7, 0xD9, 0xDA, 0xC4, 0xE0, 0xE1, 0xFE};
   for (int round = 0; round < 600; ++round) {
