@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 
@@ -32,11 +33,16 @@ void putLe(std::vector<unsigned char>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back((unsigned char)(v >> (8 * i)));
 }
 
-// rows: top row first, stride bytes apart (a multiple of four).
+// rows: top row first, stride bytes apart (a multiple of four). Through the safe write path: an
+// existing OUT is replaced only by a complete image; false with *outcome telling why.
 bool writeImage(const std::string& path, int width, int height, int channels, const unsigned char* rows,
-                size_t stride) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+                size_t stride, SafeWriteOutcome* outcome) {
+  SafeWrite output;
+  if (!beginSafeWrite(&output, path.c_str(), SafeWriteDefaultWaitMs)) {
+    reportSafeWriteOutcome(&output, outcome);
+    return false;
+  }
+  FILE* file = output.stream;
   bool ok = true;
   if (endsWithBmp(path)) {
     uint32_t paletteBytes = channels == 1 ? 1024 : 0;
@@ -79,7 +85,14 @@ bool writeImage(const std::string& path, int width, int height, int channels, co
       ok = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     }
   }
-  ok = (std::fclose(file) == 0) && ok;
+  if (!ok) {
+    noteSafeWriteError(&output);
+    reportSafeWriteOutcome(&output, outcome);
+    abandonSafeWrite(&output);
+    return false;
+  }
+  ok = commitSafeWrite(&output);
+  reportSafeWriteOutcome(&output, outcome);
   return ok;
 }
 
@@ -124,6 +137,8 @@ int runDecode(const std::vector<std::string>& args) {
   if (files.size() != 2) return cliFail("decode needs FILE and OUT (see quillmark-cli decode --help)", 2);
   if (fit && scale) return cliFail("--scale and --fit exclude each other", 2);
 
+  SafeWriteOutcome readable{SafeWriteOk, 0};
+  if (!checkReadableFile(files[0].c_str(), &readable)) return cliFail(files[0] + ": " + openFailureMessage(files[0]));
   JpegDecoder* decoder = openJpegDecoder(files[0].c_str());
   if (!decoder) return cliFail(files[0] + ": not a JPEG file this decoder reads");
   const JpegImageInfo& info = jpegImageInfo(decoder);
@@ -147,8 +162,9 @@ int runDecode(const std::vector<std::string>& args) {
   if (status == JpegDecodeStatus::Failed) return cliFail(files[0] + ": could not be decoded");
   if (status == JpegDecodeStatus::Damaged)
     std::fprintf(stderr, "quillmark-cli: warning: %s is damaged or truncated; the rest is grey\n", files[0].c_str());
-  if (!writeImage(files[1], target.width, target.height, target.channels, pixels.data(), (size_t)stride))
-    return cliFail(files[1] + ": could not be written");
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  if (!writeImage(files[1], target.width, target.height, target.channels, pixels.data(), (size_t)stride, &outcome))
+    return cliFail(files[1] + ": " + safeWriteMessage(outcome));
   return 0;
 }
 

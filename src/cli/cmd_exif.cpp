@@ -1,10 +1,9 @@
 // quillmark-cli exif-save and exif-replace: the EXIF block of a JPEG file to a ".xif" file, and a
 // JPEG file rewritten with the block of a ".xif" file in place of its own.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/info_charset.h"
 #include "cli/info_language.h"
 #include "exif/exif_transfer.h"
@@ -13,12 +12,14 @@ namespace {
 const char SaveUsage[] =
     "usage: quillmark-cli exif-save [--lang eng|slo|cro] JPEG XIF\n\n"
     "Writes the EXIF block of JPEG (the TIFF data of its EXIF APP1 segment) to the file XIF,\n"
-    "overwriting it. Fails when JPEG has no EXIF block.\n";
+    "replacing it in one step when the block is written. Fails when JPEG has no EXIF block.\n";
 const char ReplaceUsage[] =
     "usage: quillmark-cli exif-replace [--lang eng|slo|cro] SOURCE DESTINATION XIF\n\n"
     "Writes DESTINATION as SOURCE with its EXIF block replaced by the content of XIF (or with a\n"
     "new EXIF segment right after the start of the file when SOURCE has none). Every other byte\n"
-    "of SOURCE is kept. DESTINATION may be SOURCE itself. Blocks above 65527 bytes are refused.\n";
+    "of SOURCE is kept. DESTINATION may be SOURCE itself. Blocks above 65527 bytes are refused.\n"
+    "DESTINATION is replaced in one step when it is complete, keeping its permissions and times;\n"
+    "a failure leaves it as it was, and a read-only DESTINATION is refused.\n";
 
 // Splits --lang from the positional arguments; false (after a message) for a bad language.
 bool parseArgs(const std::vector<std::string>& args, CliLanguage* language, std::vector<std::string>* rest) {
@@ -38,12 +39,6 @@ bool parseArgs(const std::vector<std::string>& args, CliLanguage* language, std:
   return true;
 }
 
-int failWith(const std::string& path, JpegFile* file, const CliLanguage& language) {
-  std::string message = consoleText(jpegErrorMessage(file->error).c_str(), language.nameCodePage);
-  destroyJpegFile(file);
-  return cliFail(path + ": " + message);
-}
-
 int runSave(const std::vector<std::string>& args);
 const CliCommand SaveCommand = {"exif-save", "save the EXIF block of a JPEG file to a .xif file", SaveUsage, runSave};
 CliRegistration registerSave(SaveCommand);
@@ -56,10 +51,11 @@ int runSave(const std::vector<std::string>& args) {
   if (rest.size() != 2) return cliFail("exif-save needs JPEG and XIF (see quillmark-cli exif-save --help)", 2);
   JpegFile* file = createJpegFile();
   if (!file) return cliFail("out of memory");
-  if (!saveExifBlock(file, rest[0].c_str(), rest[1].c_str()))
-    return failWith(file->error == JpegErrorOpenExif ? rest[1] : rest[0], file, language);
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  bool ok = saveExifBlock(file, rest[0].c_str(), rest[1].c_str(), &outcome);
+  int32_t code = file->error;
   destroyJpegFile(file);
-  return 0;
+  return ok ? 0 : cliFail(fileFailureMessage(code, outcome, rest[0], rest[1], rest[1]));
 }
 
 int runReplace(const std::vector<std::string>& args);
@@ -74,26 +70,13 @@ int runReplace(const std::vector<std::string>& args) {
   if (!parseArgs(args, &language, &rest)) return 2;
   if (rest.size() != 3)
     return cliFail("exif-replace needs SOURCE, DESTINATION and XIF (see quillmark-cli exif-replace --help)", 2);
-  const std::string& source = rest[0];
-  const std::string& destination = rest[1];
-  std::error_code ec;
-  // Writing over the file being read would truncate it first: go through a temporary file.
-  bool inPlace = std::filesystem::equivalent(source, destination, ec) && !ec;
-  std::string target = inPlace ? destination + ".qmtmp" : destination;
   JpegFile* file = createJpegFile();
   if (!file) return cliFail("out of memory");
-  if (!replaceExifFromFile(file, source.c_str(), target.c_str(), rest[2].c_str())) {
-    if (inPlace) std::filesystem::remove(target, ec);
-    return failWith(file->error == JpegErrorOpenExif ? rest[2] : destination, file, language);
-  }
+  // The destination may be the source: the safe write path reads it under the lock and replaces it.
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  bool ok = replaceExifFromFile(file, rest[0].c_str(), rest[1].c_str(), rest[2].c_str(), &outcome);
+  int32_t code = file->error;
   destroyJpegFile(file);
-  if (inPlace) {
-    std::filesystem::rename(target, destination, ec);
-    if (ec) {
-      std::filesystem::remove(target, ec);
-      return cliFail(destination + ": " + consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), language.nameCodePage));
-    }
-  }
-  return 0;
+  return ok ? 0 : cliFail(fileFailureMessage(code, outcome, rest[0], rest[1], rest[2]));
 }
 }  // namespace

@@ -4,16 +4,19 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/cli_messages.h"
 #include "cli/info_charset.h"
 #include "cli/info_language.h"
 #include "cli/info_rows.h"
+#include "jpeg/jpeg_file.h"
 
 namespace {
 const char InfoUsage[] =
     "usage: quillmark-cli info [--lang eng|slo|cro] [--no-image-data] [--no-exif] [--xmp] FILE...\n\n"
     "Prints the metadata rows of each JPEG file as the metadata pane lists them: the image data,\n"
     "an empty separator row, the EXIF rows and, with --xmp, the XMP rows. One row per line, the\n"
-    "name and the value separated by a tab. A file that cannot be read gives a single Error row.\n"
+    "name and the value separated by a tab. A file that cannot be read gives a single Error row\n"
+    "and the same message on stderr.\n"
     "With several files, each file's rows follow a line \"== FILE ==\".\n\n"
     "  --lang L          language of the names: eng (default), slo or cro\n"
     "  --no-image-data   leave out the image-data rows\n"
@@ -58,7 +61,12 @@ int runInfo(const std::vector<std::string>& args) {
       std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
                   consoleText(row.value.c_str(), language.valueCodePage).c_str());
     }
-    if (error != 0) status = 1;
+    if (error != 0) {  // the Error row above, and the same on stderr for scripts
+      status = 1;
+      std::fflush(stdout);
+      cliFail(error == JpegErrorOpenImage ? path + ": " + openFailureMessage(path)
+                                          : path + ": " + consoleText(jpegErrorMessage(error).c_str(), language.nameCodePage));
+    }
   }
   return status;
 }

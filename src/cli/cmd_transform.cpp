@@ -1,16 +1,13 @@
 // quillmark-cli transform: one of the six lossless transforms from SOURCE to DESTINATION, or over
-// files in place as the program's command does it (a copy kept, the time kept, the copy put back).
-#include <cstring>
+// files in place; every output goes through the safe write path (temporary file, one rename).
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "cli.h"
+#include "cli/cli_messages.h"
 #include "jpeg/jpeg_file.h"
-#include "shell/error_text.h"
 #include "transform/transform.h"
-#include "uikit/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -28,33 +25,28 @@ const char Usage[] =
     "  rotate-left    rotate 90 degrees counter-clockwise\n"
     "  negative       invert brightness and colours\n\n"
     "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
-    "With --in-place each FILE is copied to the temporary folder, transformed over itself and keeps\n"
-    "its modification time; when the transform fails the copy is put back.\n";
-
-// What went wrong, in the program's own words where it has them.
-std::string describeError(JpegError code) {
-  unsigned id = JpegErrorText(code);
-  const char* text = id ? LoadText(id) : "";
-  if (text && *text) return text;
-  switch (code) {
-    case JpegErrorNone: return "the file could not be transformed";
-    case JpegErrorNoMemory: return "out of memory";
-    case JpegErrorScanComponents: return "the scan has neither one nor three components";
-    case JpegErrorScanFrameCount: return "the scan does not hold every component of the frame";
-    case JpegErrorScanComponentId: return "the scan names a component the frame does not have";
-    case JpegErrorScanEnd: return "the file ends inside the image data";
-    case JpegErrorAborted: return "cancelled";
-    default: return "error " + std::to_string(code);
-  }
-}
+    "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
+    "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
+    "was. A read-only file is refused. A second command on the same file waits for the first.\n";
 
 struct JpegFileHolder {
   JpegFile* file = createJpegFile();
   ~JpegFileHolder() { destroyJpegFile(file); }
 };
 
-bool transformOne(const TransformFlags& f, JpegFile* file, const std::string& source, const std::string& target) {
-  return transformJpegFile(file, source.c_str(), target.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative);
+// Transforms source into destination (the same path for in place); false after a message.
+bool transformOne(const TransformFlags& f, const std::string& source, const std::string& destination) {
+  JpegFileHolder holder;
+  if (!holder.file) {
+    cliFail("out of memory");
+    return false;
+  }
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f.mirrorX, f.mirrorY, f.transpose,
+                        f.negative, &outcome))
+    return true;
+  cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
+  return false;
 }
 
 int runSourceToDestination(const TransformCommand& command, const std::string& source,
@@ -62,59 +54,7 @@ int runSourceToDestination(const TransformCommand& command, const std::string& s
   std::error_code ec;
   if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
     return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
-  JpegFileHolder holder;
-  if (!holder.file) return cliFail("out of memory");
-  if (!transformOne(command.flags, holder.file, source, destination)) {
-    int code = holder.file->error;
-    fs::remove(destination, ec);  // never leave a half-written file behind
-    return cliFail(source + ": " + describeError(code));
-  }
-  return 0;
-}
-
-std::string temporaryCopyPath(const fs::path& file) {
-  std::error_code ec;
-  fs::path folder = fs::temp_directory_path(ec);
-  if (ec) folder = file.parent_path();
-  std::random_device random;
-  return (folder / ("__tmp-" + std::to_string(random()) + "-" + file.filename().string())).string();
-}
-
-// Transforms one file over itself; false (with a message printed) when it stays as it was.
-bool transformInPlace(const TransformCommand& command, const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    cliFail(path + ": no such file");
-    return false;
-  }
-  fs::file_time_type modified = fs::last_write_time(path, ec);
-  if (ec) {
-    cliFail(path + ": cannot read the modification time");
-    return false;
-  }
-  std::string copy = temporaryCopyPath(path);
-  if (!fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) {
-    cliFail(path + ": cannot make the temporary copy " + copy + " (file not changed)");
-    return false;
-  }
-  JpegFileHolder holder;
-  bool ok = holder.file && transformOne(command.flags, holder.file, copy, path);
-  if (!ok) {
-    int code = holder.file ? holder.file->error : JpegErrorNoMemory;
-    std::error_code restore;
-    fs::copy_file(copy, path, fs::copy_options::overwrite_existing, restore);
-    if (!restore) fs::last_write_time(path, modified, restore);
-    if (restore) {
-      cliFail(path + ": " + describeError(code) + "; the original could not be put back and stays in " + copy);
-      return false;
-    }
-    fs::remove(copy, ec);
-    cliFail(path + ": " + describeError(code));
-    return false;
-  }
-  fs::last_write_time(path, modified, ec);
-  fs::remove(copy, ec);
-  return true;
+  return transformOne(command.flags, source, destination) ? 0 : 1;
 }
 
 int runTransform(const std::vector<std::string>& args);
@@ -134,7 +74,7 @@ int runTransform(const std::vector<std::string>& args) {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
     for (size_t i = 2; i < args.size(); ++i)
-      if (!transformInPlace(*command, args[i])) ++failures;
+      if (!transformOne(command->flags, args[i], args[i])) ++failures;
     return failures ? 1 : 0;
   }
   if (args.size() != 3) {

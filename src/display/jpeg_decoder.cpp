@@ -12,6 +12,7 @@
 
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
+#include "jpeg/safe_write.h"
 
 struct JpegDecoder {
   std::vector<uint8_t> bytes;  // the whole file
@@ -80,7 +81,7 @@ JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
 }
 
 JpegDecoder* openJpegDecoder(const char* path) {
-  if (!path) return nullptr;
+  if (!path || !checkReadableFile(path, nullptr)) return nullptr;  // no pipe or device: it would block
   std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
   if (!d) return nullptr;
   FILE* file = std::fopen(path, "rb");

@@ -19,15 +19,18 @@ void writeBlock(JpegFile* file, FILE* out, const BlockSource& block) {
   else if (block.length > 0) std::fwrite(block.bytes, 1, static_cast<size_t>(block.length), out);
 }
 
-// The rewrite shared by both replace operations; closes the source.
-bool writeReplaced(JpegFile* file, JpegStream* source, const char* destinationPath, const BlockSource& block) {
+// Error 21 when the stream has failed (disk full, a write error): its reason noted in the write.
+bool checkWritten(JpegFile* file, SafeWrite* output) {
+  if (!std::ferror(output->stream)) return true;
+  noteSafeWriteError(output);
+  file->error = JpegErrorWrite;
+  return false;
+}
+
+// The source rewritten with the block into the write's temporary file; closes the source.
+bool writeReplaced(JpegFile* file, JpegStream* source, SafeWrite* output, const BlockSource& block) {
+  FILE* out = output->stream;
   int64_t sourceLength = fileLength(source);
-  FILE* out = std::fopen(destinationPath, "wb");
-  if (!out) {
-    file->error = JpegErrorOpenImage;
-    closeStream(source);
-    return false;
-  }
   const unsigned segmentLength = static_cast<unsigned>(block.length) + 8;
   const unsigned char header[8] = {uint8_t(segmentLength >> 8), uint8_t(segmentLength & 0xFF),
                                    'E', 'x', 'i', 'f', 0, 0};
@@ -45,14 +48,55 @@ bool writeReplaced(JpegFile* file, JpegStream* source, const char* destinationPa
     writeBlock(file, out, block);
     copyFileRange(file, out, source, 2, sourceLength - 2);
   }
-  closeStream(source);
-  bool written = !std::ferror(out);
-  if (std::fclose(out) != 0) written = false;
-  if (!written) {
-    file->error = JpegErrorOpenImage;  // disk full or a write error: not reported as success
-    return false;
+  closeStream(source);  // closed before the commit replaces it (it may be the target)
+  return checkWritten(file, output);
+}
+
+// Begins the write of destinationPath; false with error `code` and the outcome reported.
+bool beginOutput(JpegFile* file, SafeWrite* output, const char* destinationPath, JpegError code,
+                 SafeWriteOutcome* outcome) {
+  if (beginSafeWrite(output, destinationPath, SafeWriteDefaultWaitMs)) return true;
+  file->error = code;
+  reportSafeWriteOutcome(output, outcome);
+  return false;
+}
+
+// Commits a write whose content is complete (ok) or abandons it; error 21 when the commit fails.
+bool finishOutput(JpegFile* file, SafeWrite* output, bool ok, SafeWriteOutcome* outcome) {
+  if (ok) {
+    ok = commitSafeWrite(output);
+    if (!ok) file->error = JpegErrorWrite;
+  } else {
+    abandonSafeWrite(output);
   }
-  return true;
+  reportSafeWriteOutcome(output, outcome);
+  return ok;
+}
+
+// The replace shared by both block sources: the destination is locked first, so that a
+// destination that is the source is read only after any other operation on it has ended.
+bool replaceExif(JpegFile* file, const char* sourcePath, const char* destinationPath, const char* xifPath,
+                 const uint8_t* bytes, size_t size, SafeWriteOutcome* outcome) {
+  resetJpegFile(file);
+  SafeWrite output;
+  if (!beginOutput(file, &output, destinationPath, JpegErrorWrite, outcome)) return false;
+  JpegStream* source = openJpegFile(file, sourcePath);
+  JpegStream* xif = nullptr;
+  BlockSource block{nullptr, bytes, static_cast<int64_t>(size)};
+  if (source && xifPath) {
+    xif = openReadStream(xifPath);
+    if (!xif) file->error = JpegErrorOpenExif;
+    else block = BlockSource{xif, nullptr, fileLength(xif)};
+  }
+  bool ok = source && (!xifPath || xif);
+  if (ok && block.length > ExifBlockMaxSize) {
+    file->error = JpegErrorExifMarker;  // does not fit one APP1 segment
+    ok = false;
+  }
+  if (ok) ok = writeReplaced(file, source, &output, block);
+  else closeStream(source);
+  closeStream(xif);
+  return finishOutput(file, &output, ok, outcome);
 }
 }  // namespace
 
@@ -97,7 +141,7 @@ bool findExifSegment(JpegFile* file, JpegStream* s, int64_t* offset, int64_t* le
   }
 }
 
-bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath) {
+bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath, SafeWriteOutcome* outcome) {
   resetJpegFile(file);
   JpegStream* jpeg = openJpegFile(file, jpegPath);
   if (!jpeg) return false;
@@ -107,21 +151,14 @@ bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath) {
     closeStream(jpeg);
     return false;
   }
-  FILE* xif = std::fopen(xifPath, "wb");
-  if (!xif) {
-    file->error = JpegErrorOpenExif;
+  SafeWrite output;
+  if (!beginOutput(file, &output, xifPath, JpegErrorOpenExif, outcome)) {
     closeStream(jpeg);
     return false;
   }
-  copyFileRange(file, xif, jpeg, offset, length);
+  copyFileRange(file, output.stream, jpeg, offset, length);
   closeStream(jpeg);
-  bool written = !std::ferror(xif);
-  if (std::fclose(xif) != 0) written = false;
-  if (!written) {
-    file->error = JpegErrorOpenExif;
-    return false;
-  }
-  return true;
+  return finishOutput(file, &output, checkWritten(file, &output), outcome);
 }
 
 bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t* size) {
@@ -151,38 +188,13 @@ bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t
 }
 
 bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                         const char* xifPath) {
-  resetJpegFile(file);
-  JpegStream* source = openJpegFile(file, sourcePath);
-  if (!source) return false;
-  JpegStream* xif = openReadStream(xifPath);
-  if (!xif) {
-    file->error = JpegErrorOpenExif;
-    closeStream(source);
-    return false;
-  }
-  BlockSource block{xif, nullptr, fileLength(xif)};
-  if (block.length > ExifBlockMaxSize) {
-    file->error = JpegErrorExifMarker;  // does not fit one APP1 segment
-    closeStream(xif);
-    closeStream(source);
-    return false;
-  }
-  bool ok = writeReplaced(file, source, destinationPath, block);
-  closeStream(xif);
-  return ok;
+                         const char* xifPath, SafeWriteOutcome* outcome) {
+  if (!xifPath) return false;
+  return replaceExif(file, sourcePath, destinationPath, xifPath, nullptr, 0, outcome);
 }
 
 bool replaceExifFromMemory(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                           const uint8_t* block, size_t size) {
+                           const uint8_t* block, size_t size, SafeWriteOutcome* outcome) {
   if (!block || size == 0) return false;
-  resetJpegFile(file);
-  JpegStream* source = openJpegFile(file, sourcePath);
-  if (!source) return false;
-  if (size > ExifBlockMaxSize) {
-    file->error = JpegErrorExifMarker;
-    closeStream(source);
-    return false;
-  }
-  return writeReplaced(file, source, destinationPath, BlockSource{nullptr, block, static_cast<int64_t>(size)});
+  return replaceExif(file, sourcePath, destinationPath, nullptr, block, size, outcome);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "jpeg/jpeg_file.h"
+#include "jpeg/safe_write.h"
 
 // The largest block that fits one APP1 segment (16-bit length field = block + 8).
 enum : uint32_t { ExifBlockMaxSize = 65527 };
@@ -14,21 +15,23 @@ enum : uint32_t { ExifBlockMaxSize = 65527 };
 // when there is none (error 3 when a marker byte is missing, otherwise no code).
 bool findExifSegment(JpegFile* file, JpegStream* stream, int64_t* offset, int64_t* length);
 
-// Writes the EXIF block of jpegPath to xifPath (overwritten). Errors 12, 2, 3, 10 (no block;
-// no file is created), 13 (xif not creatable or not written).
-bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath);
+// Writes the EXIF block of jpegPath to xifPath through the safe write path (an existing file is
+// replaced in one step, or left as it was). Errors 12, 2, 3, 10 (no block; no file is created),
+// 13 (xif refused or not creatable: *outcome says why), 21 (xif not written or not put in place).
+bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath, SafeWriteOutcome* outcome = nullptr);
 
 // The EXIF block of jpegPath as a new malloc'ed buffer that the caller frees. False without a
 // code for missing outputs; errors 12, 2, 3, 10 (none or empty), 1 (out of memory).
 bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t* size);
 
 // Writes destinationPath as sourcePath with its EXIF block replaced by the content of xifPath
-// (or inserted right after SOI when the source has none). The source and destination must be
-// different files. Errors 12 / 2 (source), 13 (xif), 7 (block longer than 65527 bytes, refused
-// before the destination is opened), 12 (destination not creatable or not fully written).
+// (or inserted right after SOI when the source has none), through the safe write path: the
+// destination (which may be the source itself) is replaced in one step or left as it was.
+// Errors 21 (destination refused, not writable or not put in place: *outcome says why), 12 / 2
+// (source), 13 (xif), 7 (block longer than 65527 bytes).
 bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                         const char* xifPath);
+                         const char* xifPath, SafeWriteOutcome* outcome = nullptr);
 
 // The same with the block given in memory. False without a code for a null or empty block.
 bool replaceExifFromMemory(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                           const uint8_t* block, size_t size);
+                           const uint8_t* block, size_t size, SafeWriteOutcome* outcome = nullptr);

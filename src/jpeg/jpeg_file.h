@@ -7,8 +7,8 @@
 #include "jpeg/huffman_table.h"
 #include "jpeg/jpeg_stream.h"
 
-// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669
-// (the mapping is JpegErrorText of shell/error_text.h).
+// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669,
+// 21 shows text 700 (the mapping is JpegErrorText of shell/error_text.h).
 typedef int32_t JpegError;
 enum : JpegError {
   JpegErrorNone = 0,
@@ -27,6 +27,7 @@ enum : JpegError {
   JpegErrorOpenExif = 13,       // an EXIF block file cannot be opened or created
   JpegErrorValue = 14,          // an invalid table value (DHT with 256 codes, unindexable table)
   JpegErrorBaselineOnly = 20,   // a non-baseline frame where a baseline file is required
+  JpegErrorWrite = 21,          // an output could not be written: disk full, write error, no right
 };
 
 // Process-wide character-set class stored into every JpegFile before it reads (CodePageClass).
@@ -134,8 +135,8 @@ void releaseJpegFile(JpegFile* file);
 // Clears everything a read fills; keeps the row lists, codePage, ProgressCallback, progressUser.
 bool resetJpegFile(JpegFile* file);
 
-// Opens path for binary reading and checks SOI. Null with error 12 (cannot open) or 2 (no SOI,
-// the stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
+// Opens path for binary reading and checks SOI. Null with error 12 (cannot open; also a folder, a
+// pipe or a device, refused without being opened) or 2 (no SOI, the stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
 JpegStream* openJpegFile(JpegFile* file, const char* path);
 // The length of the stream's file; the position is unchanged.
 int64_t fileLength(JpegStream* stream);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jpeg/safe_write.h"
+
 namespace {
 bool seekFile(FILE* file, int64_t position) {
 #ifdef _WIN32
@@ -48,7 +50,8 @@ void restartBuffer(JpegStream* s) {
 }  // namespace
 
 JpegStream* openReadStream(const char* path) {
-  if (!path) return nullptr;
+  // A pipe or a device would block the open or the reads: only regular files are opened.
+  if (!path || !checkReadableFile(path, nullptr)) return nullptr;
   FILE* file = std::fopen(path, "rb");
   if (!file) return nullptr;
   JpegStream* s = static_cast<JpegStream*>(std::calloc(1, sizeof(JpegStream)));

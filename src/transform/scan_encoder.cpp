@@ -378,7 +378,7 @@ bool endScanEncoding(ScanEncoder* e) {
     padToByte(e->writer);
     flushChunk(e->writer);
     if (e->writer.failed) {
-      file->error = JpegErrorOpenImage;  // the destination cannot be written (disk full)
+      file->error = JpegErrorWrite;  // the destination cannot be written (disk full)
       ok = false;
     }
     std::free(e->writer.chunk);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "jpeg/jpeg_file.h"
+#include "jpeg/safe_write.h"
 
 // Error codes of the transform (field `error` of the JpegFile); none of them shows a message.
 enum : JpegError {
@@ -77,13 +78,19 @@ void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanCo
 // Huffman-encodes the planes under the file's current geometry. statisticsPass (stream unused)
 // counts the symbols and replaces every table that lacks a code the planes need; the output pass
 // writes the entropy-coded data to stream. False when the user aborts (error 19), when writing
-// fails (error 12) or when a plane does not fit the geometry (error 14).
+// fails (error 21) or when a plane does not fit the geometry (error 14).
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots],
                 const CoefficientPlane planes[ScanComponentSlots]);
 
-// Transforms sourcePath into destinationPath (which is created or truncated first; they may be the
-// same file). False with the error code telling why (0 when none was set); the destination is then
-// incomplete and the caller restores it from its copy.
+// Transforms sourcePath into the temporary file of a safe write that the caller has begun and
+// commits or abandons (the source may be the write's own target: it is read after the lock and
+// closed before this returns). False with the error code telling why (0 when none was set); for
+// error 21 the write's outcome holds the system's reason.
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags);
+// The same from path to path through the safe write path (they may be the same file): the
+// destination is replaced in one step when the whole output is written and is otherwise left as
+// it was. False with the error code; 21 when the write path refused or failed, *outcome (when
+// given) then telling why.
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative);
+                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr);

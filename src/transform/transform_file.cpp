@@ -165,18 +165,17 @@ bool writeHeader(JpegFile* file, FILE* destination, const uint8_t* bytes, int64_
   bool ok = !header.failed;
   if (!ok) file->error = JpegErrorValue;
   if (ok && !writeAll(destination, header.bytes, header.length)) {
-    file->error = JpegErrorOpenImage;
+    file->error = JpegErrorWrite;
     ok = false;
   }
   std::free(header.bytes);
   return ok;
 }
 
-// Truncates the destination to start the output again; false (error 12, stream closed) on failure.
-bool restartOutput(JpegFile* file, FILE** destination, const char* destinationPath) {
-  *destination = std::freopen(destinationPath, "wb", *destination);
-  if (*destination) return true;
-  file->error = JpegErrorOpenImage;
+// Empties the output to start it again; false (error 21) on failure.
+bool restartOutput(JpegFile* file, SafeWrite* output) {
+  if (restartSafeWrite(output)) return true;
+  file->error = JpegErrorWrite;
   return false;
 }
 
@@ -234,7 +233,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     bool ok = endScanEncoding(e);
     e = nullptr;
     if (ok && scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorOpenImage;
+      file->error = JpegErrorWrite;
       ok = false;
     }
     outcome = ok ? Outcome::Done : Outcome::Failed;
@@ -266,9 +265,8 @@ Outcome encodeOutput(JpegFile* file, FILE* destination, int ns, const ScanCompon
   return endScanEncoding(e) ? Outcome::Done : Outcome::Failed;
 }
 
-bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-                   BlockPlane planes[ScanComponentSlots], int64_t sosPosition, int32_t sosLength,
-                   TransformFlags flags) {
+bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockPlane planes[ScanComponentSlots],
+                   int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = decodeScanIntoBlocks(file, source, scanComponents, sosPosition + 4, sosLength, planes, flags);
   if (!ns) return false;
@@ -277,19 +275,19 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const
   int64_t size = fileLength(source);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
-      if (!restartOutput(file, destination, destinationPath)) return false;
+      if (!restartOutput(file, output)) return false;
       const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
       ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
       if (!counter) return false;
       for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
       if (!endScanEncoding(counter)) return false;
     }
-    if (!writeHeader(file, *destination, bytes, size, sosPosition, sosLength)) return false;
-    Outcome outcome = encodeOutput(file, *destination, ns, scanComponents, planes, attempt == 0);
+    if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;
+    Outcome outcome = encodeOutput(file, output->stream, ns, scanComponents, planes, attempt == 0);
     if (outcome == Outcome::Failed) return false;
     if (outcome == Outcome::LacksCode) continue;
-    if (scanEnd < size && !writeAll(*destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorOpenImage;
+    if (scanEnd < size && !writeAll(output->stream, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
+      file->error = JpegErrorWrite;
       return false;
     }
     return true;
@@ -297,47 +295,57 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, FILE** destination, const
   return false;
 }
 
-bool rewrite(JpegFile* file, JpegStream* source, FILE** destination, const char* destinationPath,
-             BlockPlane planes[ScanComponentSlots], TransformFlags flags) {
+bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, BlockPlane planes[ScanComponentSlots],
+             TransformFlags flags) {
   if (!readJpegSegments(file, source, false, false, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
   if (!flags.mirrorY && !flags.transpose) {
-    Outcome outcome = streamRows(file, source, *destination, sosPosition, sosLength, flags);
+    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
-    if (!restartOutput(file, destination, destinationPath)) return false;
+    if (!restartOutput(file, output)) return false;
   }
-  return rewritePlanes(file, source, destination, destinationPath, planes, sosPosition, sosLength, flags);
+  return rewritePlanes(file, source, output, planes, sosPosition, sosLength, flags);
 }
 
 }  // namespace
 
-bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative) {
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags) {
   resetJpegFile(file);
+  if (!output || !output->stream) {
+    file->error = JpegErrorWrite;
+    return false;
+  }
   BlockPlane planes[ScanComponentSlots] = {};
   JpegStream* source = openJpegFile(file, sourcePath);
   if (!source) return false;
-  // The source is read whole before the destination (which may be the same file) is truncated.
-  if (!streamLoadWhole(source)) {
-    file->error = JpegErrorValue;
-    closeStream(source);
-    return false;
-  }
-  FILE* destination = std::fopen(destinationPath, "wb");
-  if (!destination) {
-    file->error = JpegErrorOpenImage;
-    closeStream(source);
-    return false;
-  }
-  bool ok = rewrite(file, source, &destination, destinationPath, planes,
-                    TransformFlags{mirrorX, mirrorY, transpose, negative});
-  if (destination && std::fclose(destination) != 0 && ok) {
-    file->error = JpegErrorOpenImage;
-    ok = false;
-  }
+  // The source is read whole, then closed before the caller replaces it (it may be the target).
+  bool ok = streamLoadWhole(source);
+  if (!ok) file->error = JpegErrorValue;
+  ok = ok && rewrite(file, source, output, planes, flags);
+  if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
   closeStream(source);
   freeBlockPlanes(planes);
+  return ok;
+}
+
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
+                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome) {
+  SafeWrite output;
+  if (!beginSafeWrite(&output, destinationPath, SafeWriteDefaultWaitMs)) {
+    resetJpegFile(file);
+    file->error = JpegErrorWrite;
+    reportSafeWriteOutcome(&output, outcome);
+    return false;
+  }
+  if (!transformJpegInto(file, sourcePath, &output, TransformFlags{mirrorX, mirrorY, transpose, negative})) {
+    reportSafeWriteOutcome(&output, outcome);
+    abandonSafeWrite(&output);
+    return false;
+  }
+  bool ok = commitSafeWrite(&output);
+  if (!ok) file->error = JpegErrorWrite;
+  reportSafeWriteOutcome(&output, outcome);
   return ok;
 }

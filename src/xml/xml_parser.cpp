@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "jpeg/safe_write.h"
 #include "xml/xml_parser_state.h"
 
 bool isXmlSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -434,6 +435,7 @@ int scanDocument(XmlParser* p) {
 }
 
 int readWholeFile(const char* fileName, std::vector<unsigned char>* bytes) {
+  if (!checkReadableFile(fileName, nullptr)) return XmlCannotOpen;  // no pipe or device: it would block
   std::FILE* f = std::fopen(fileName, "rb");
   if (!f) return XmlCannotOpen;
   unsigned char chunk[65536];

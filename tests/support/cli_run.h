@@ -5,7 +5,9 @@
 
 struct CliRun {
   int status;       // exit status, -1 when the program did not end normally
-  std::string out;  // everything it printed
+  std::string out;  // everything it printed (only stdout when stderr is kept apart)
+  std::string err;  // what it printed on stderr when kept apart
 };
 
-CliRun runCli(const std::string& arguments);
+// separateStderr: stderr goes to `err` instead of being mixed into `out`.
+CliRun runCli(const std::string& arguments, bool separateStderr = false);

@@ -54,7 +54,9 @@ void SaveExifFlow() {
   if (!AskFileName(MainWindow, exifFileName, ShellPathSize - 1, filter, TextSaveExifTitle, false)) return;
   JpegFile* file = fileForCommand();
   if (!file) return;
-  if (!saveExifBlock(file, SelectedPath, exifFileName)) ReportJpegError(SelectedPath, file->error);
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  if (!saveExifBlock(file, SelectedPath, exifFileName, &outcome))
+    ReportFileFailure(SelectedPath, exifFileName, file->error, outcome);  // the .xif's own path when it failed
   destroyJpegFile(file);
 }
 

@@ -1,5 +1,6 @@
-// Shell services of the main window: error boxes for JPEG codes, opening files with their
-// program, numeric edit fields, the file and folder choosers. Pop-up help is in context_help.cpp.
+// Shell services of the main window: error boxes for JPEG codes and failed writes, opening files
+// with their program, numeric edit fields, the file and folder choosers. Pop-up help is in
+// context_help.cpp.
 #include "shell/win32/shell_services.h"
 
 #include <shlobj.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "jpeg/jpeg_file.h"
 #include "shell/error_text.h"
 #include "shell/win32/app_window.h"
 #include "uikit/texts.h"
@@ -23,6 +25,18 @@ int ReportJpegError(const char* path, int code) {
   const char* text = LoadText(textId);
   const char* title = path ? path : LoadText(650);
   return ShowMessageBox(AppInstance, MainWindow, text, title, MB_ICONERROR);
+}
+
+int ReportSafeWriteFailure(const char* path, const SafeWriteOutcome& outcome) {
+  std::string text = LoadText(SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed));
+  const char* reason = systemErrorText(outcome.systemError);
+  if (*reason) text = text + " (" + reason + ")";
+  return ShowMessageBox(AppInstance, MainWindow, text.c_str(), path ? path : LoadText(650), MB_ICONERROR);
+}
+
+int ReportFileFailure(const char* sourcePath, const char* outputPath, int code, const SafeWriteOutcome& outcome) {
+  if (outcome.failure != SafeWriteOk || code == JpegErrorWrite) return ReportSafeWriteFailure(outputPath, outcome);
+  return ReportJpegError(sourcePath, code);
 }
 
 std::string OpenWithChooserParameters(const char* path) { return std::string("shell32.dll,OpenAs_RunDLL ") + path; }

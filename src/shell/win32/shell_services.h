@@ -5,9 +5,17 @@
 
 #include <string>
 
+#include "jpeg/safe_write.h"
+
 // Shows the message of `code` (error icon, owner the main window, title `path` or "Error");
 // returns the box's result, or 2 without showing anything when the code has no message.
 int ReportJpegError(const char* path, int code);
+// Shows why a safe write of `path` was refused or failed: the refusal's message (read-only, a
+// folder, a device, in use) or "cannot be written", followed by the system's reason.
+int ReportSafeWriteFailure(const char* path, const SafeWriteOutcome& outcome);
+// After a failed call that wrote `outputPath` through the safe write path: the outcome's message
+// with outputPath as title when the write failed (error 21 or a refusal), else ReportJpegError.
+int ReportFileFailure(const char* sourcePath, const char* outputPath, int code, const SafeWriteOutcome& outcome);
 
 // Opens `path` with its associated program; the system's open-with chooser when there is none.
 // False only for a null or empty path.

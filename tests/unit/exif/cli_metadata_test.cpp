@@ -47,9 +47,10 @@ TEST(CliInfo, RowsAsTheMetadataPaneListsThem) {
 
 TEST(CliInfo, ErrorsAndOptions) {
   std::string bad = writeScratch("bad.jpg", {0xFF, 0xD9});
-  CliRun r = cli("info '" + bad + "'");
+  CliRun r = runCli("info '" + bad + "'", true);
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("Error\tInvalid JPEG file header\n", r.out);
+  EXPECT_EQ("quillmark-cli: " + bad + ": Invalid JPEG file header\n", r.err);  // scripts see it on stderr
   CliRun cro = cli("info --lang cro '" + bad + "'");
   EXPECT_EQ(1, cro.status);
   EXPECT_EQ(0u, cro.out.find("Gre\u0161ka\t"));

@@ -172,9 +172,9 @@ TEST(ReplaceExif, Errors) {
   EXPECT_FALSE(replaceExifFromFile(f, (dir + "/none.jpg").c_str(), dst.c_str(), xif.c_str()));
   EXPECT_EQ(JpegErrorOpenImage, f->error);
   EXPECT_FALSE(replaceExifFromFile(f, src.c_str(), (dir + "/no/dir/x.jpg").c_str(), xif.c_str()));
-  EXPECT_EQ(JpegErrorOpenImage, f->error);
+  EXPECT_EQ(JpegErrorWrite, f->error);  // the destination cannot be written, not opened
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), (dir + "/no/dir/x.jpg").c_str(), NewBlock.data(), NewBlock.size()));
-  EXPECT_EQ(JpegErrorOpenImage, f->error);
+  EXPECT_EQ(JpegErrorWrite, f->error);
   f->error = 0;
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), dst.c_str(), nullptr, 4));
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), dst.c_str(), NewBlock.data(), 0));

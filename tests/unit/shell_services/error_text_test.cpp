@@ -17,7 +17,7 @@ TEST(JpegErrorText, MapsEachCodeToItsMessage) {
       {9, 662, "invalid EXIF version"},          {10, 663, "EXIF block not present"},
       {11, 664, "File read error"},              {12, 665, "Cannot open image file"},
       {13, 666, "Cannot open EXIF file"},        {14, 667, "Invalid value"},
-      {20, 669, "Only baseline JPEGs are supported"},
+      {20, 669, "Only baseline JPEGs are supported"}, {21, 700, "The file cannot be written"},
   };
   Language saved = CurrentLanguage;
   CurrentLanguage = LanguageEnglish;
@@ -26,5 +26,33 @@ TEST(JpegErrorText, MapsEachCodeToItsMessage) {
     EXPECT_STREQ(LoadText(JpegErrorText(c.code)), c.english) << "code " << c.code;
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 21, 653, 0x7FFFFFFF}) EXPECT_EQ(JpegErrorText(code), 0u) << "code " << code;
+  for (int code : {-1, 0, 1, 15, 16, 19, 22, 653, 0x7FFFFFFF}) EXPECT_EQ(JpegErrorText(code), 0u) << "code " << code;
+}
+
+TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {
+  const struct {
+    SafeWriteFailure failure;
+    unsigned textId;
+    const char* english;
+  } cases[] = {
+      {SafeWriteFailed, 700, "The file cannot be written"},
+      {SafeWriteReadOnly, 701, "The file is read-only and was left unchanged"},
+      {SafeWriteIsFolder, 702, "The path names a folder, not a file"},
+      {SafeWriteNotRegular, 703, "The path names a device or a pipe, not a file"},
+      {SafeWriteBusy, 704, "The file is in use by another operation; try again later"},
+  };
+  Language saved = CurrentLanguage;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafeWriteFailureText(c.failure), c.textId) << c.english;
+    CurrentLanguage = LanguageEnglish;
+    EXPECT_STREQ(LoadText(c.textId), c.english);
+    for (Language other : {LanguageSlovenian, LanguageCroatian}) {
+      CurrentLanguage = other;
+      EXPECT_STRNE(LoadText(c.textId), "") << c.textId << " in " << other;
+      EXPECT_STRNE(LoadText(c.textId), c.english) << c.textId << " translated in " << other;
+    }
+  }
+  CurrentLanguage = saved;
+  EXPECT_EQ(SafeWriteFailureText(SafeWriteOk), 0u);
+  EXPECT_EQ(SafeWriteFailureText(99), 0u);
 }

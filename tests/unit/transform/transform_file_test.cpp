@@ -360,16 +360,16 @@ TEST(TransformJpegFile, FilesThatCannotBeOpenedOrWritten) {
   EXPECT_FALSE(runTransform("negative", scratchPath("absent.jpg"), scratchPath("out.jpg"), &error));
   EXPECT_EQ(12, error);
   EXPECT_FALSE(runTransform("negative", source, scratchPath("no/such/folder/out.jpg"), &error));
-  EXPECT_EQ(12, error);
-  // The source may be the destination: it is read whole before it is overwritten.
+  EXPECT_EQ(JpegErrorWrite, error);
+  // The source may be the destination: it is read under the lock and replaced in one step.
   Bytes before = readFileBytes(source);
   EXPECT_TRUE(runTransform("negative", source, source));
   EXPECT_TRUE(runTransform("negative", source, source));
   EXPECT_TRUE(readFileBytes(source) == before);
 #ifdef __linux__
-  // A destination that cannot take the data (disk full) is a failure, not a success.
+  // A device is never a destination (a rename would replace the device node itself).
   EXPECT_FALSE(runTransform("negative", source, "/dev/full", &error));
-  EXPECT_EQ(12, error);
+  EXPECT_EQ(JpegErrorWrite, error);
 #endif
 }
 

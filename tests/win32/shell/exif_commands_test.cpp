@@ -1,6 +1,7 @@
 // "Save to file..." and "Copy to clipboard" on the selected photograph: the saved ".xif" file
 // and the clipboard block equal the file's EXIF block, the clipboard enables "Replace from
-// clipboard", and a file without an EXIF block shows the error titled with its path.
+// clipboard", a file without an EXIF block shows the error titled with its path, and a failed
+// write shows its own message titled with the file written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/shell_services.h"
 #include "shell_fixture.h"
 #include "test_paths.h"
 
@@ -100,6 +102,36 @@ TEST_F(ExifCommandsTest, SaveWritesTheBlockToTheChosenFile) {
   std::vector<unsigned char> saved = readFileBytes(target);
   EXPECT_FALSE(saved.empty());
   EXPECT_EQ(saved, exifBlockOf(SelectedPath));
+}
+
+TEST_F(ExifCommandsTest, AFailedWriteIsReportedWithTheFileItWroteAndTheSystemsReason) {
+  startOn(folder);
+  const std::string source = folder + "\\photo.jpg", output = folder + "\\saved.xif";
+  const struct {
+    int code;
+    SafeWriteOutcome outcome;
+    std::string title;
+    std::string text;  // the beginning of the box's text
+  } cases[] = {
+      {JpegErrorOpenExif, {SafeWriteReadOnly, 0}, output, "The file is read-only and was left unchanged"},
+      {JpegErrorWrite, {SafeWriteFailed, ERROR_DISK_FULL}, output, "The file cannot be written ("},
+      {JpegErrorWrite, {SafeWriteBusy, 0}, output, "The file is in use by another operation; try again later"},
+      {JpegErrorNoExif, {SafeWriteOk, 0}, source, "EXIF block not present"},
+  };
+  for (const auto& c : cases) {
+    std::string text, title;
+    DialogAnswer ok;
+    ok.inspect = [&](HWND box) {
+      text = windowText(GetDlgItem(box, 80));
+      title = windowText(box);
+    };
+    answerNextDialog(ok);
+    ReportFileFailure(source.c_str(), output.c_str(), c.code, c.outcome);
+    EXPECT_TRUE(lastDialogAnswered());
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(text.compare(0, c.text.size(), c.text), 0) << text;
+    if (c.outcome.systemError) EXPECT_GT(text.size(), c.text.size() + 2) << "the system's reason follows: " << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Error lines of the file commands: which file failed and why, in the program's texts plus the
+// system's reason (strerror natively, FormatMessage on Windows).
+#include "cli/cli_messages.h"
+
+#include <cstdio>
+
+#include "cli/info_charset.h"
+#include "cli/info_language.h"
+#include "jpeg/jpeg_file.h"
+#include "shell/error_text.h"
+#include "uikit/texts.h"
+
+namespace {
+enum : int { TextCodePage = 1250 };  // the string table's own bytes
+
+std::string withReason(const std::string& text, int32_t systemError) {
+  const char* reason = systemErrorText(systemError);
+  return *reason ? text + " (" + reason + ")" : text;  // the system's text as the console has it
+}
+}  // namespace
+
+std::string safeWriteMessage(const SafeWriteOutcome& outcome) {
+  unsigned id = SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed);
+  return withReason(consoleText(LoadText(id), TextCodePage), outcome.systemError);
+}
+
+std::string openFailureMessage(const std::string& path) {
+  std::string text = consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), TextCodePage);
+  SafeWriteOutcome why{SafeWriteOk, 0};
+  if (!checkReadableFile(path.c_str(), &why) && why.failure != SafeWriteFailed)
+    return text + " (" + consoleText(LoadText(SafeWriteFailureText(why.failure)), TextCodePage) + ")";
+  if (why.failure == SafeWriteOk) {  // a regular file that still does not open: ask the system why
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    else why.systemError = lastSystemError();
+  }
+  return withReason(text, why.systemError);
+}
+
+std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, const std::string& source,
+                               const std::string& destination, const std::string& exifFile) {
+  if (outcome.failure != SafeWriteOk) return destination + ": " + safeWriteMessage(outcome);
+  if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
+  if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
+  const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
+  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TextCodePage);
+}

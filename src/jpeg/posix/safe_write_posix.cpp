@@ -1,0 +1,214 @@
+// The system side of the safe write path on POSIX systems (the native build): flock on a lock
+// file re-checked after locking, O_EXCL temporary files, fchown/fchmod/futimens, fsync, rename(2).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "jpeg/safe_write_platform.h"
+
+struct SafeWritePlatform {
+  int lockFd;           // open lock file holding the flock; -1 when not locked
+  bool exists;          // the target existed when it was inspected
+  struct stat original; // its metadata then (mode, owner, times)
+};
+
+namespace {
+
+enum : int { SymlinkHops = 40, LockPollMs = 10 };
+
+int64_t monotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The mode a new file gets from open(2) with 0666 under the process's umask.
+mode_t newFileMode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+SafeWritePlatform* createSafeWritePlatform() {
+  SafeWritePlatform* p = static_cast<SafeWritePlatform*>(std::calloc(1, sizeof(SafeWritePlatform)));
+  if (p) p->lockFd = -1;
+  return p;
+}
+
+void destroySafeWritePlatform(SafeWritePlatform* platform, const char* lockPath) {
+  if (!platform) return;
+  unlockSafeWriteTarget(platform, lockPath);
+  std::free(platform);
+}
+
+char* resolveSafeWriteTarget(const char* path, int32_t* systemError) {
+  std::string current = path;
+  for (int hop = 0; hop < SymlinkHops; ++hop) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strdup(current.c_str());
+    char link[4096];
+    ssize_t n = readlink(current.c_str(), link, sizeof link - 1);
+    if (n < 0) {
+      *systemError = errno;
+      return nullptr;
+    }
+    link[n] = 0;
+    current = link[0] == '/' ? std::string(link) : folderOf(current) + "/" + link;
+  }
+  *systemError = ELOOP;
+  return nullptr;
+}
+
+SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath, uint32_t waitMs,
+                                     int32_t* systemError) {
+  const int64_t deadline = monotonicMs() + waitMs;
+  for (;;) {
+    int fd = open(lockPath, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      *systemError = errno;
+      return SafeWriteFailed;
+    }
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        *systemError = errno;
+        close(fd);
+        return SafeWriteFailed;
+      }
+      if (monotonicMs() >= deadline) {
+        close(fd);
+        return SafeWriteBusy;
+      }
+      usleep(LockPollMs * 1000);
+    }
+    // The holder before us removes the lock file as it unlocks: ours is valid only while the
+    // name still leads to the file we locked.
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      platform->lockFd = fd;
+      return SafeWriteOk;
+    }
+    close(fd);
+  }
+}
+
+void unlockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath) {
+  if (platform->lockFd < 0) return;
+  if (lockPath) unlink(lockPath);  // while still locked, so that a waiter re-checks and starts over
+  close(platform->lockFd);
+  platform->lockFd = -1;
+}
+
+SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char* targetPath, int32_t* systemError) {
+  platform->exists = false;
+  if (stat(targetPath, &platform->original) != 0) {
+    if (errno == ENOENT) return SafeWriteOk;
+    *systemError = errno;
+    return SafeWriteFailed;
+  }
+  const mode_t mode = platform->original.st_mode;
+  if (S_ISDIR(mode)) return SafeWriteIsFolder;
+  if (!S_ISREG(mode)) return SafeWriteNotRegular;
+  // A rename replaces a file without any write right to it: the refusal must be explicit. No
+  // write bit at all counts as read-only also for a user (root) whom access() lets write.
+  if ((mode & 0222) == 0) return SafeWriteReadOnly;
+  if (access(targetPath, W_OK) != 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return SafeWriteReadOnly;
+    *systemError = errno;
+    return SafeWriteFailed;
+  }
+  platform->exists = true;
+  return SafeWriteOk;
+}
+
+FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* systemError, bool* exists) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    *systemError = errno;
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, "wb");
+  if (!stream) {
+    *systemError = errno;
+    close(fd);
+    unlink(path);
+  }
+  return stream;
+}
+
+bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* systemError) {
+  const int fd = fileno(stream);
+  if (platform->exists) {
+    const struct stat& o = platform->original;
+    // The owner where the process may give it (root; the group for a member of it); then the
+    // mode, because changing the owner clears the set-id bits.
+    if (fchown(fd, o.st_uid, o.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), o.st_gid) != 0) {
+      // not permitted: the file stays the writer's, as any new file of this user would be
+    }
+    const struct timespec times[2] = {o.st_atim, o.st_mtim};
+    if (fchmod(fd, o.st_mode & 07777) != 0 || futimens(fd, times) != 0) {
+      *systemError = errno;
+      return false;
+    }
+  } else if (fchmod(fd, newFileMode()) != 0) {
+    *systemError = errno;
+    return false;
+  }
+  if (fsync(fd) != 0) {
+    *systemError = errno;
+    return false;
+  }
+  return true;
+}
+
+bool replaceSafeWriteTarget(SafeWritePlatform*, const char* temporaryPath, const char* targetPath,
+                            int32_t* systemError) {
+  if (rename(temporaryPath, targetPath) != 0) {
+    *systemError = errno;
+    return false;
+  }
+  int folder = open(folderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {  // the new name on disk too; a file system that cannot sync a folder is fine
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+void removeSafeWriteFile(const char* path) {
+  if (path) unlink(path);
+}
+
+int32_t lastSystemError() { return errno; }
+
+uint32_t safeWriteSeed() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  static uint32_t calls = 0;
+  return static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(now.tv_nsec) ^ (++calls << 20);
+}
+
+const char* systemErrorText(int32_t systemError) {
+  static char text[256];
+  text[0] = 0;
+  if (systemError != 0) {
+    const char* s = std::strerror(systemError);
+    std::snprintf(text, sizeof text, "%s", s ? s : "");
+  }
+  return text;
+}

@@ -1,0 +1,151 @@
+// The safe write path in the order of its steps: resolve, lock, inspect, temporary file beside the
+// target; then flush, seal, rename, unlock. The system calls are safe_write_posix / _win32's.
+#include "jpeg/safe_write.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "jpeg/safe_write_platform.h"
+
+namespace {
+
+enum : int { TemporaryNameAttempts = 16 };
+
+// A new malloc'ed text: base followed by suffix; null when memory is short.
+char* joinText(const char* base, const char* suffix) {
+  size_t a = std::strlen(base), b = std::strlen(suffix);
+  char* text = static_cast<char*>(std::malloc(a + b + 1));
+  if (!text) return nullptr;
+  std::memcpy(text, base, a);
+  std::memcpy(text + a, suffix, b + 1);
+  return text;
+}
+
+bool fail(SafeWrite* write, SafeWriteFailure failure, int32_t systemError) {
+  if (write->outcome.failure == SafeWriteOk) write->outcome = SafeWriteOutcome{failure, systemError};
+  return false;
+}
+
+// Frees everything of the record but the outcome (the lock must already be released).
+void releaseRecord(SafeWrite* write) {
+  destroySafeWritePlatform(write->platform, write->lockPath);
+  std::free(write->targetPath);
+  std::free(write->temporaryPath);
+  std::free(write->lockPath);
+  write->platform = nullptr;
+  write->targetPath = write->temporaryPath = write->lockPath = nullptr;
+}
+
+// Creates the temporary file under a fresh random name; false with the outcome set.
+bool createTemporary(SafeWrite* write) {
+  uint32_t state = safeWriteSeed() | 1;
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    state ^= state << 13;  // xorshift32: names differ between attempts and processes
+    state ^= state >> 17;
+    state ^= state << 5;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".~qm%06x.tmp", static_cast<unsigned>(state & 0xFFFFFF));
+    std::free(write->temporaryPath);
+    write->temporaryPath = joinText(write->targetPath, suffix);
+    if (!write->temporaryPath) return fail(write, SafeWriteFailed, 0);
+    int32_t error = 0;
+    bool exists = false;
+    write->stream = createSafeWriteTemporary(write->platform, write->temporaryPath, &error, &exists);
+    if (write->stream) return true;
+    if (!exists) return fail(write, SafeWriteFailed, error);
+  }
+  return fail(write, SafeWriteFailed, 0);
+}
+
+}  // namespace
+
+bool beginSafeWrite(SafeWrite* write, const char* path, uint32_t waitMs) {
+  *write = SafeWrite{};
+  if (!path || !*path) return fail(write, SafeWriteFailed, 0);
+  int32_t error = 0;
+  write->platform = createSafeWritePlatform();
+  if (!write->platform) return fail(write, SafeWriteFailed, 0);
+  write->targetPath = resolveSafeWriteTarget(path, &error);
+  if (write->targetPath) write->lockPath = joinText(write->targetPath, ".qmlock");
+  if (!write->targetPath || !write->lockPath) {
+    releaseRecord(write);
+    return fail(write, SafeWriteFailed, error);
+  }
+  SafeWriteFailure failure = lockSafeWriteTarget(write->platform, write->lockPath, waitMs, &error);
+  if (failure != SafeWriteOk) {
+    releaseRecord(write);
+    return fail(write, failure, error);
+  }
+  // Inspected under the lock: a second operation sees the file the first one left.
+  failure = inspectSafeWriteTarget(write->platform, write->targetPath, &error);
+  if (failure != SafeWriteOk) fail(write, failure, error);
+  if (failure != SafeWriteOk || !createTemporary(write)) {
+    unlockSafeWriteTarget(write->platform, write->lockPath);
+    releaseRecord(write);
+    return false;
+  }
+  return true;
+}
+
+bool restartSafeWrite(SafeWrite* write) {
+  if (!write->stream) return fail(write, SafeWriteFailed, 0);
+  write->stream = std::freopen(write->temporaryPath, "wb", write->stream);
+  return write->stream || fail(write, SafeWriteFailed, lastSystemError());
+}
+
+void noteSafeWriteError(SafeWrite* write) {
+  if (write) fail(write, SafeWriteFailed, lastSystemError());
+}
+
+bool commitSafeWrite(SafeWrite* write) {
+  if (!write->platform || !write->stream) {
+    abandonSafeWrite(write);
+    return fail(write, SafeWriteFailed, 0);
+  }
+  int32_t error = 0;
+  bool ok = write->outcome.failure == SafeWriteOk;  // a write that already failed is never put in place
+  if (ok && (std::fflush(write->stream) != 0 || std::ferror(write->stream))) {
+    error = lastSystemError();
+    ok = false;
+  }
+  if (ok) ok = sealSafeWriteTemporary(write->platform, write->stream, &error);
+  if (std::fclose(write->stream) != 0 && ok) {
+    error = lastSystemError();
+    ok = false;
+  }
+  write->stream = nullptr;
+  if (ok) ok = replaceSafeWriteTarget(write->platform, write->temporaryPath, write->targetPath, &error);
+  if (!ok) {
+    fail(write, SafeWriteFailed, error);
+    removeSafeWriteFile(write->temporaryPath);
+  }
+  unlockSafeWriteTarget(write->platform, write->lockPath);
+  releaseRecord(write);
+  return ok;
+}
+
+void abandonSafeWrite(SafeWrite* write) {
+  if (!write || !write->platform) return;
+  if (write->stream) std::fclose(write->stream);
+  write->stream = nullptr;
+  if (write->temporaryPath) removeSafeWriteFile(write->temporaryPath);
+  unlockSafeWriteTarget(write->platform, write->lockPath);
+  releaseRecord(write);
+}
+
+void reportSafeWriteOutcome(const SafeWrite* write, SafeWriteOutcome* out) {
+  if (out) *out = write->outcome;
+}
+
+bool checkReadableFile(const char* path, SafeWriteOutcome* outcome) {
+  SafeWriteOutcome result{SafeWriteOk, 0};
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path ? path : "", ec);
+  if (ec) result = SafeWriteOutcome{SafeWriteFailed, ec.value()};
+  else if (std::filesystem::is_directory(status)) result.failure = SafeWriteIsFolder;
+  else if (!std::filesystem::is_regular_file(status)) result.failure = SafeWriteNotRegular;
+  if (outcome) *outcome = result;
+  return result.failure == SafeWriteOk;
+}

@@ -1,0 +1,208 @@
+// The safe write path (both builds): the target changes only at commit and in one step, refusals
+// come before anything is written, the lock keeps a second writer out, nothing is left behind;
+// natively also the kept mode and times, symbolic links and hard links.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "jpeg/safe_write.h"
+#include "test_paths.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const std::string& path) {
+  std::vector<unsigned char> bytes = readFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void put(const std::string& path, const std::string& content) {
+  ASSERT_TRUE(writeFileBytes(path, std::vector<unsigned char>(content.begin(), content.end())));
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+bool writeText(SafeWrite* w, const std::string& content) {
+  return std::fwrite(content.data(), 1, content.size(), w->stream) == content.size();
+}
+
+}  // namespace
+
+TEST(SafeWrite, TheTargetChangesOnlyAtCommitAndNothingIsLeftBehind) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  ASSERT_TRUE(writeText(&w, "half"));
+  EXPECT_EQ(text(target), "original");
+  EXPECT_EQ(fs::path(w.temporaryPath).parent_path(), fs::path(target).parent_path());  // same folder
+  EXPECT_EQ(fs::path(w.temporaryPath).extension(), ".tmp");  // never looks like a photograph
+  abandonSafeWrite(&w);
+  EXPECT_EQ(text(target), "original");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
+
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  ASSERT_TRUE(writeText(&w, "first attempt, longer than the second"));
+  ASSERT_TRUE(restartSafeWrite(&w));
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(target), "result");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
+  EXPECT_EQ(w.outcome.failure, SafeWriteOk);
+
+  // A new file is made the same way.
+  const std::string fresh = dir + "/new.xif";
+  ASSERT_TRUE(beginSafeWrite(&w, fresh.c_str(), 0));
+  EXPECT_FALSE(fs::exists(fresh));
+  ASSERT_TRUE(writeText(&w, "block"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(fresh), "block");
+  abandonSafeWrite(&w);  // harmless after the end
+}
+
+TEST(SafeWrite, RefusalsComeBeforeAnythingIsWritten) {
+  const std::string dir = scratchDir();
+  fs::create_directory(dir + "/folder");
+  const std::string readOnly = dir + "/read-only.jpg";
+  put(readOnly, "keep");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const struct {
+    std::string path;
+    SafeWriteFailure failure;
+  } cases[] = {
+      {dir + "/folder", SafeWriteIsFolder},
+      {readOnly, SafeWriteReadOnly},
+      {dir + "/no/such/folder/x.jpg", SafeWriteFailed},
+      {"", SafeWriteFailed},
+  };
+  const std::set<std::string> before = namesIn(dir);
+  for (const auto& c : cases) {
+    SafeWrite w;
+    EXPECT_FALSE(beginSafeWrite(&w, c.path.c_str(), 0)) << c.path;
+    EXPECT_EQ(w.outcome.failure, c.failure) << c.path;
+    EXPECT_EQ(w.stream, nullptr);
+    EXPECT_EQ(namesIn(dir), before) << c.path;
+  }
+  EXPECT_EQ(text(readOnly), "keep");
+  SafeWrite w;
+  ASSERT_FALSE(beginSafeWrite(&w, (dir + "/no/such/folder/x.jpg").c_str(), 0));
+  EXPECT_NE(w.outcome.systemError, 0);  // the system's reason comes with it
+  EXPECT_STRNE(systemErrorText(w.outcome.systemError), "");
+  fs::permissions(readOnly, fs::perms::owner_all);
+#ifndef _WIN32
+  const std::string pipe = dir + "/pipe";  // a rename would replace the pipe or device itself
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(beginSafeWrite(&w, pipe.c_str(), 0));
+  EXPECT_EQ(w.outcome.failure, SafeWriteNotRegular);
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"folder", "read-only.jpg", "pipe"}));
+#endif
+}
+
+TEST(SafeWrite, ASecondWriterOfTheSameFileWaitsForTheFirst) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  SafeWrite first, second;
+  ASSERT_TRUE(beginSafeWrite(&first, target.c_str(), 0));
+  EXPECT_FALSE(beginSafeWrite(&second, target.c_str(), 0));
+  EXPECT_EQ(second.outcome.failure, SafeWriteBusy);
+  EXPECT_FALSE(beginSafeWrite(&second, target.c_str(), 60));  // waited, still held
+  EXPECT_EQ(second.outcome.failure, SafeWriteBusy);
+  SafeWrite other;  // another file of the same folder is not held up
+  ASSERT_TRUE(beginSafeWrite(&other, (dir + "/other.jpg").c_str(), 0));
+  abandonSafeWrite(&other);
+  ASSERT_TRUE(writeText(&first, "first"));
+  ASSERT_TRUE(commitSafeWrite(&first));
+  ASSERT_TRUE(beginSafeWrite(&second, target.c_str(), 0));  // released at commit
+  ASSERT_TRUE(writeText(&second, text(target) + " then second"));
+  ASSERT_TRUE(commitSafeWrite(&second));
+  EXPECT_EQ(text(target), "first then second");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
+}
+
+TEST(SafeWrite, AFailedWriteIsNeverPutInPlace) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  writeText(&w, "partial");
+  noteSafeWriteError(&w);  // a writer saw fwrite fail
+  EXPECT_FALSE(commitSafeWrite(&w));
+  EXPECT_EQ(w.outcome.failure, SafeWriteFailed);
+  EXPECT_EQ(text(target), "original");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
+}
+
+TEST(CheckReadableFile, OnlyRegularFilesAreRead) {
+  const std::string dir = scratchDir(), file = dir + "/a.jpg";
+  put(file, "x");
+  SafeWriteOutcome o;
+  EXPECT_TRUE(checkReadableFile(file.c_str(), &o));
+  EXPECT_FALSE(checkReadableFile(dir.c_str(), &o));
+  EXPECT_EQ(o.failure, SafeWriteIsFolder);
+  EXPECT_FALSE(checkReadableFile((dir + "/absent.jpg").c_str(), &o));
+  EXPECT_EQ(o.failure, SafeWriteFailed);
+  EXPECT_NE(o.systemError, 0);
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(checkReadableFile((dir + "/pipe").c_str(), &o));
+  EXPECT_EQ(o.failure, SafeWriteNotRegular);
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+struct stat statOf(const std::string& path, bool link = false) {
+  struct stat st {};
+  if (link) lstat(path.c_str(), &st);
+  else stat(path.c_str(), &st);
+  return st;
+}
+}  // namespace
+
+TEST(SafeWrite, KeepsModeAndTimesFollowsSymbolicLinksAndLeavesHardLinksTheOriginal) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  const struct timespec times[2] = {{1100000000, 123456789}, {1300000000, 987654321}};  // access, modification
+  ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+  ASSERT_EQ(symlink("photo.jpg", (dir + "/link.jpg").c_str()), 0);
+  ASSERT_EQ(link(target.c_str(), (dir + "/hard.jpg").c_str()), 0);
+
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, (dir + "/link.jpg").c_str(), 0));  // through the link
+  EXPECT_EQ(std::string(w.targetPath), dir + "/photo.jpg");
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  struct stat st = statOf(target);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec);
+  EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+  EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+  EXPECT_TRUE(S_ISLNK(statOf(dir + "/link.jpg", true).st_mode));  // the link stays a link
+  EXPECT_EQ(text(dir + "/link.jpg"), "result");
+  EXPECT_EQ(text(dir + "/hard.jpg"), "original");  // the other name keeps the original
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "link.jpg", "hard.jpg"}));
+
+  // A new file gets the mode any new file of the process gets.
+  mode_t mask = umask(027);
+  ASSERT_TRUE(beginSafeWrite(&w, (dir + "/new.jpg").c_str(), 0));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  umask(mask);
+  EXPECT_EQ(statOf(dir + "/new.jpg").st_mode & 07777, 0640u);
+}
+#endif
