@@ -36,10 +36,5 @@ bool SetFileTimes(const SYSTEMTIME* t) {
 bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds) {
   return record("RepairFileTimes", "%d,%d,%d,%d,%d,%d", years, months, days, hours, minutes, seconds);
 }
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  return record("transformSelectedFiles", "%d%d%d%d", mirrorX, mirrorY, transpose, negative);
-}
 bool ExportMetadataList(const char* outputPath) { return record("ExportMetadataList", "%s", outputPath); }
 bool AutoDownload(const char* volumeRoot) { return record("AutoDownload", "%s", volumeRoot); }
-void ReplaceExifFromFileFlow() { record("ReplaceExifFromFileFlow", "%s", ""); }
-void ReplaceExifFromClipboardFlow() { record("ReplaceExifFromClipboardFlow", "%s", ""); }

@@ -1,6 +1,5 @@
 // Commands of the main window whose work lands with later features: the batch rename and time
-// operations, the lossless transforms, replacing EXIF blocks, the metadata export and the
-// automatic download. Each exists with its final name and arguments and does nothing yet but
+// operations, the metadata export and the automatic download. Each exists with its final name and arguments and does nothing yet but
 // remember that it was called, so the command routing can be seen working.
 #pragma once
 #include <windows.h>
@@ -20,14 +19,6 @@ bool AddPrefixSuffix(const char* prefix, const char* suffix);
 bool StripCharacters(unsigned first, unsigned last);
 bool SetFileTimes(const SYSTEMTIME* localTime);
 bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds);
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative);
 bool ExportMetadataList(const char* outputPath);
 bool AutoDownload(const char* volumeRoot);
 
-// The EXIF transfer commands on SelectedPath: 229 save to a file and 230 copy to the clipboard
-// (exif_commands.cpp); 231 replace from a file and 232 replace from the clipboard, which need the
-// temporary copy of the transform command, are still stand-ins.
-void SaveExifFlow();
-void CopyExifFlow();
-void ReplaceExifFromFileFlow();
-void ReplaceExifFromClipboardFlow();

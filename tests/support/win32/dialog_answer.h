@@ -9,7 +9,9 @@
 struct DialogAnswer {
   int button = IDOK;                        // id of the button to press (or command to post)
   UINT key = 0;                             // when non-zero: post this key to the focus instead
-  std::function<void(HWND)> inspect;        // called with the dialog before it is answered
+  std::function<void(HWND)> inspect;        // called with the dialog before it is answered (it
+                                            // may arm the answer to the dialog that follows)
+  std::function<bool(HWND)> accept;         // when set, only a dialog it accepts is answered
   std::string windowClass = "#32770";       // class of the window to wait for
   DWORD timeoutMs = 60000;                  // give up after this long
 };

@@ -49,14 +49,6 @@ TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
       {213, "StripCharacters", "0,0"},
       {217, "StripCharacters", "0,3"},
       {221, "RepairFileTimes", "1,-2,3,-4,5,6"},
-      {249, "transformSelectedFiles", "1000"},
-      {250, "transformSelectedFiles", "0100"},
-      {251, "transformSelectedFiles", "0110"},
-      {252, "transformSelectedFiles", "1100"},
-      {253, "transformSelectedFiles", "1010"},
-      {254, "transformSelectedFiles", "0001"},
-      {231, "ReplaceExifFromFileFlow", ""},
-      {232, "ReplaceExifFromClipboardFlow", ""},
   };
   for (const auto& c : cases) {
     LastPendingCall = PendingCall{};
