@@ -39,3 +39,16 @@ function(qm_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# qm_add_folders(folder...): adds each listed folder of the calling CMakeLists.txt in order. A
+# folder on the list without its CMakeLists.txt is a configure error, never a silent skip. A macro,
+# so that what a folder sets with PARENT_SCOPE reaches the folders after it, as add_subdirectory does.
+macro(qm_add_folders)
+  foreach(_qm_folder ${ARGN})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_qm_folder}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${_qm_folder}/CMakeLists.txt is missing: "
+                          "the folder is listed in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+    add_subdirectory(${_qm_folder})
+  endforeach()
+endmacro()

@@ -25,6 +25,7 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
 runWine tests/win32/shell bench_shell.exe
+runWine tests/win32/batch bench_batch.exe
 runWine tests/win32/display preview_timing.exe
 large="$win/tests/win32/display/fixtures/large/large_420.jpg"
 if [ -f "$large" ]; then
@@ -32,4 +33,6 @@ if [ -f "$large" ]; then
 else
   echo "== decode_timing.exe skipped: no 24-megapixel photograph (ImageMagick's convert missing at build time)"
 fi
+echo "== automatic download of a 300-photograph card against cp -r (under Wine)"
+"$top/tests/win32/shell/download_bench.sh" "$win" "$display" || status=1
 exit $status

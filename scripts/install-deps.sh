@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ python3 googletest
           g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
           wine wine32:i386 xvfb x11-apps x11-utils imagemagick libimage-exiftool-perl nsis)
 if [ "$need" = test ]; then
-  packages+=(clang libclang-rt-14-dev libjpeg-turbo-progs libjpeg62-turbo-dev exiv2 libxml2-utils)
+  packages+=(clang libclang-rt-14-dev libjpeg-turbo-progs libjpeg62-turbo-dev exiv2 libxml2-utils
+             mariadb-server mariadb-client w3c-sgml-lib chromium)
 fi
 
 installed() {

@@ -42,10 +42,14 @@ if command -v clang++ >/dev/null; then
       mkdir -p "$corpus"
       seeds=()
       [ -d "$top/tests/fuzz/seeds/${name#fuzz_}" ] && seeds+=("$top/tests/fuzz/seeds/${name#fuzz_}")
-      [ -d "$top/../shared/corpus" ] && seeds+=("$top/../shared/corpus")  # real photographs, read only
+      if [ -d "$top/../shared/corpus" ]; then
+        seeds+=("$top/../shared/corpus")  # real photographs, read only
+      elif [ -d "$top/build/fuzz/stand-in-corpus" ]; then
+        seeds+=("$top/build/fuzz/stand-in-corpus")  # made by the build without them
+      fi
       echo "-- $name"
       "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
-        -print_final_stats=0 "$corpus" "${seeds[@]}" >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
+        -print_final_stats=0 -artifact_prefix="$top/build/fuzz/$name-" "$corpus" "${seeds[@]}" >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
     done
   else
     failed+=(fuzz-build)

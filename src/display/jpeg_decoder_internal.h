@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/jpeg_decoder.h"
+#include "jpeg/zigzag.h"  // NaturalOrder, with its spare entries past 63
 
 namespace jpegdec {
 
@@ -17,10 +18,6 @@ constexpr int kFastAcEnd = 64;      // fastAc: the run of an end of block
 constexpr int kSkipBits = 12;          // skipAc: the window of AC codes passed over in one lookup
 constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
 constexpr uint16_t kSkipNone = 127 << 5;  // skipAc: nothing to pass over (moves past any block's end)
-
-// Zigzag position -> natural (row-major) position, with 16 spare entries so that a damaged
-// run that overshoots index 63 stores into a harmless slot.
-extern const uint8_t kZigzagToNatural[64 + 16];
 
 // One decoding table of a DHT segment (T.81 C, F.2.2.3), with a lookahead window.
 struct HuffmanTable {

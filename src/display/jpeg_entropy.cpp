@@ -226,7 +226,7 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
         if (run == kFastAcEnd) break;
         return false;
       }
-      coef[kZigzagToNatural[k]] = (int16_t)(fast >> 16);
+      coef[NaturalOrder[k]] = (int16_t)(fast >> 16);
       ++k;
       continue;
     }
@@ -241,7 +241,7 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
     k += run;
     if (k > 63) return false;
     ensureMagnitude(r);
-    coef[kZigzagToNatural[k]] = (int16_t)receiveExtend(r, size);
+    coef[NaturalOrder[k]] = (int16_t)receiveExtend(r, size);
     ++k;
   }
   return true;
@@ -334,7 +334,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
       k += (fast >> 8) & 255;
       consume(r, fast & 255);
       if (k > 63) return false;
-      coef[kZigzagToNatural[k]] = clampCoef((fast >> 16) * (1 << f->al));
+      coef[NaturalOrder[k]] = clampCoef((fast >> 16) * (1 << f->al));
       ++k;
       continue;
     }
@@ -353,7 +353,7 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
     }
     k += run;
     if (k > 63) return false;
-    coef[kZigzagToNatural[k]] = clampCoef(receiveExtend(r, size) * (1 << f->al));
+    coef[NaturalOrder[k]] = clampCoef(receiveExtend(r, size) * (1 << f->al));
     ++k;
   }
   return true;
@@ -393,19 +393,19 @@ bool decodeAcRefine(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coe
         break;
       }
       for (; k <= f->se; ++k) {
-        int16_t* c = &coef[kZigzagToNatural[k]];
+        int16_t* c = &coef[NaturalOrder[k]];
         if (*c != 0) {
           refineNonzero(r, c, p1);
         } else if (run-- == 0) {
           break;
         }
       }
-      if (value) coef[kZigzagToNatural[k]] = (int16_t)value;
+      if (value) coef[NaturalOrder[k]] = (int16_t)value;
     }
   }
   if (f->eobRun > 0) {
     for (; k <= f->se; ++k) {
-      int16_t* c = &coef[kZigzagToNatural[k]];
+      int16_t* c = &coef[NaturalOrder[k]];
       if (*c != 0) refineNonzero(r, c, p1);
     }
     --f->eobRun;

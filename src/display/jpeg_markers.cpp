@@ -7,14 +7,6 @@
 
 namespace jpegdec {
 
-const uint8_t kZigzagToNatural[64 + 16] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
-    40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
-    29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54,
-    47, 55, 62, 63,
-    // a damaged run may step past 63: those stores land on the last coefficient
-    63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-
 namespace {
 
 // Bounded reader over one segment's payload with a sticky ok flag.
@@ -101,7 +93,7 @@ bool readQuantTables(Frame* f, SegmentReader& in) {
     int precisionAndId = in.byte();
     int precision = precisionAndId >> 4, id = precisionAndId & 15;
     if (precision > 1 || id > 3) return false;
-    for (int k = 0; k < 64; ++k) f->quant[id][kZigzagToNatural[k]] = (uint16_t)(precision ? in.word() : in.byte());
+    for (int k = 0; k < 64; ++k) f->quant[id][NaturalOrder[k]] = (uint16_t)(precision ? in.word() : in.byte());
     if (!in.ok) return false;
     f->quantDefined[id] = true;
   }

@@ -7,15 +7,10 @@
 
 #include "exif/exif_parser.h"
 #include "jpeg/jpeg_file.h"
+#include "jpeg/zigzag.h"
 #include "xmp/xmp_reader.h"
 
 namespace {
-// Zig-zag position k -> natural (row-major) index, T.81 figure A.6.
-const uint8_t NaturalOrder[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
 // One byte, 0 past the end of the file (fields of a cut header read as zero).
 int byteOrZero(JpegStream* s) {
   int b = streamGetByte(s);

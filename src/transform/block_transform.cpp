@@ -5,7 +5,7 @@
 
 #include "transform/block_placement.h"
 #include "transform/transform.h"
-#include "transform/zigzag.h"
+#include "jpeg/zigzag.h"
 
 void prepareBlockPlacement(BlockPlacement* p, int32_t blockColumns, int32_t blockRows, TransformFlags flags) {
   p->blockColumns = blockColumns;

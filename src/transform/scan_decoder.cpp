@@ -13,7 +13,7 @@
 #include "transform/scan_bit_reader.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
-#include "transform/zigzag.h"
+#include "jpeg/zigzag.h"
 
 using namespace scanbits;
 

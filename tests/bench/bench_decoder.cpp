@@ -137,16 +137,16 @@ int main(int argc, char** argv) {
     std::printf("bench_decoder: photo corpus not found (set QM_CORPUS_DIR)\n");
     return 0;
   }
-  std::string dir = "/tmp/qm_bench_decoder";
-  run("mkdir -p " + dir);
+  std::string dir = QM_BENCH_PHOTOS;
+  run("mkdir -p '" + dir + "'");
   std::string ppm = dir + "/big.ppm";
   std::string files[2] = {dir + "/24mp_420.jpg", dir + "/24mp_420_progressive.jpg"};
   struct stat st;
   if (stat(files[1].c_str(), &st) != 0) {
     std::printf("making the 6000 x 4000 test photographs...\n");
-    if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian " + ppm) ||
-        !run("cjpeg -quality 90 -sample 2x2 -outfile " + files[0] + " " + ppm) ||
-        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile " + files[1] + " " + ppm)) {
+    if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian '" + ppm + "'") ||
+        !run("cjpeg -quality 90 -sample 2x2 -outfile '" + files[0] + "' '" + ppm + "'") ||
+        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile '" + files[1] + "' '" + ppm + "'")) {
       std::printf("bench_decoder: could not make the test photographs\n");
       return 1;
     }

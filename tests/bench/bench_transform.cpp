@@ -80,13 +80,14 @@ bool haveTool(const char* name) {
   return std::system(command.c_str()) == 0;
 }
 
-// The photograph: a fractal plasma with fine noise at 6000 x 4000, coded by cjpeg at quality 90, 4:2:0.
+// The photograph: a fractal plasma with fine noise at 6000 x 4000, coded by cjpeg at quality 90, 4:2:0,
+// made once in the build folder's bench-photos.
 std::string makeImage(const std::string& folder) {
   std::string jpeg = folder + "/bench_transform_24mp.jpg";
   if (access(jpeg.c_str(), R_OK) == 0) return jpeg;
   std::string ppm = folder + "/bench_transform_24mp.ppm";
   std::string make = "convert -seed 7 -size 1500x1000 plasma:fractal -resize 6000x4000! -attenuate 0.4 "
-                     "+noise Gaussian " + ppm + " && cjpeg -quality 90 -sample 2x2 -outfile " + jpeg + " " + ppm;
+                     "+noise Gaussian '" + ppm + "' && cjpeg -quality 90 -sample 2x2 -outfile '" + jpeg + "' '" + ppm + "'";
   std::printf("making the test image (once): %s\n", make.c_str());
   std::fflush(stdout);
   int status = std::system(make.c_str());
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::string folder = ".";
+  std::string folder = QM_BENCH_PHOTOS;
+  if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) {
+    std::printf("bench_transform: cannot make %s\n", folder.c_str());
+    return 1;
+  }
   std::string image = argc > 2 ? argv[2] : makeImage(folder);
   if (image.empty()) {
     std::printf("bench_transform: could not make the test image\n");

@@ -1,4 +1,4 @@
-// Locates the photo corpus and the build folder for tests, and makes scratch folders.
+// Locates the photo corpus (or its stand-ins) and the build folder for tests, and makes scratch folders.
 // Under Wine the environment carries Unix paths; they are reached through drive Z:.
 #include "test_paths.h"
 
@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -42,6 +40,9 @@ std::string corpusDir() {
       candidates.push_back((fs::path(src) / ".." / "shared" / "corpus").string());
       candidates.push_back((fs::path(src) / "shared" / "corpus").string());
     }
+    // Without the corpus: the stand-in photographs the build made (tests/support/CMakeLists.txt).
+    std::string bin = envPath("QM_BINARY_DIR");
+    if (!bin.empty()) candidates.push_back((fs::path(bin) / "stand-in-corpus").string());
     for (const auto& c : candidates) {
       std::error_code ec;
       if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
@@ -88,17 +89,4 @@ std::string scratchDir() {
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
   return dir.string();
-}
-
-std::vector<unsigned char> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
 }

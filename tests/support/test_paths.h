@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
-// The folder of real photographs ("" when absent). Looks at $QM_CORPUS_DIR, then at
-// shared/corpus beside the source tree.
+#include "file_bytes.h"
+
+// The folder of photographs ("" when absent). Looks at $QM_CORPUS_DIR, then at shared/corpus
+// beside the source tree, then at the stand-in photographs the build makes without it
+// (stand-in-corpus in the build folder: the corpus's file names with what the tests read).
 std::string corpusDir();
 // Full path of a corpus file; "" when the corpus folder is absent.
 std::string corpusFile(const std::string& relative);
@@ -15,12 +18,11 @@ std::vector<std::string> corpusJpegFiles();
 std::string buildDir();
 // A fresh, empty scratch folder under the build folder named after the running test.
 std::string scratchDir();
-// Whole file as bytes; empty on failure.
-std::vector<unsigned char> readFileBytes(const std::string& path);
-bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
-// Skips the current test with a clear message when the corpus is missing.
-#define QM_REQUIRE_CORPUS()                                                            \
-  do {                                                                                 \
-    if (corpusDir().empty()) GTEST_SKIP() << "photo corpus not found (set QM_CORPUS_DIR)"; \
+// Skips the current test with a clear message when neither the corpus nor its stand-ins are there.
+#define QM_REQUIRE_CORPUS()                                                                        \
+  do {                                                                                             \
+    if (corpusDir().empty())                                                                       \
+      GTEST_SKIP() << "photo corpus not found (set QM_CORPUS_DIR), and no stand-in photographs made " \
+                      "(they need ImageMagick and exiftool at build time)";                        \
   } while (0)

@@ -11,6 +11,10 @@
 #include <cstring>
 
 #include "batch/batch_text.h"
+#include "batch/win32/auto_download.h"
+#include "batch/win32/export_list.h"
+#include "batch/win32/file_times.h"
+#include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
@@ -19,7 +23,6 @@
 #include "shell/win32/exif_commands.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/pane_placeholders.h"
-#include "shell/win32/pending_features.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
@@ -69,7 +72,8 @@ bool onNotify(const NMHDR* header, LRESULT* result) {
   return false;
 }
 
-// A volume arrival starts the automatic download for the drive root when it is switched on.
+// A volume arrival starts the automatic download for the drive root when it is switched on (or
+// queues it while an operation runs).
 bool onDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
   if (event != DBT_DEVICEARRIVAL || !data) return false;
   const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
@@ -79,7 +83,7 @@ bool onDeviceChange(WPARAM event, LPARAM data, LRESULT* result) {
   int bit = 0;
   while (!(mask & (1u << bit))) ++bit;
   char root[4] = {static_cast<char>('A' + bit), ':', '\\', 0};
-  *result = AutoDownload(root) ? TRUE : FALSE;
+  *result = RequestAutoDownload(root) ? TRUE : FALSE;
   return true;
 }
 
@@ -296,9 +300,18 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DEVICECHANGE:
       if (onDeviceChange(wParam, lParam, &result)) return result;
       break;
+    case WM_ENABLE:
+      if (window == MainWindow) DownloadQueueMainWindowEnabled(wParam != 0);
+      break;
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_CHANGE) FilterNumberEdit(window, LOWORD(wParam));
       HandleCommand(window, LOWORD(wParam), HIWORD(wParam), lParam);
+      break;
+    default:
+      if (message == DownloadQueueMessage && message != 0) {
+        StartQueuedDownload();
+        return 0;
+      }
       break;
   }
   return commonTail(window, message, wParam, lParam);

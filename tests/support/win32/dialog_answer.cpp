@@ -15,6 +15,7 @@ std::set<HWND> existing;  // windows of the class that were there when the answe
 
 struct Search {
   const char* windowClass;
+  int childId;
   HWND found;
 };
 
@@ -23,7 +24,7 @@ BOOL CALLBACK findDialog(HWND window, LPARAM param) {
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
   if (IsWindowVisible(window) && std::strcmp(name, s->windowClass) == 0 && !existing.count(window) &&
-      (!pending.accept || pending.accept(window))) {
+      (!s->childId || GetDlgItem(window, s->childId)) && (!pending.accept || pending.accept(window))) {
     s->found = window;
     return FALSE;
   }
@@ -38,7 +39,7 @@ BOOL CALLBACK rememberExisting(HWND window, LPARAM param) {
 }
 
 void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-  Search s = {pending.windowClass.c_str(), nullptr};
+  Search s = {pending.windowClass.c_str(), pending.childId, nullptr};
   EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&s));
   if (!s.found) {
     if (GetTickCount() - armedAt > pending.timeoutMs) {

@@ -17,13 +17,6 @@ const int kScales[] = {1, 2, 4, 8};
 
 double requiredPsnr(int scale) { return scale == 1 ? 40.0 : 35.0; }
 
-std::string djpegCommand(const std::string& jpeg, int scale, const std::string& out, bool grey = false) {
-  std::string cmd = "djpeg ";
-  cmd += scale == 1 ? "-dct int " : "-scale 1/" + std::to_string(scale) + " ";
-  if (grey) cmd += "-grayscale ";
-  return cmd + "-outfile " + shellQuoted(out) + " " + shellQuoted(jpeg);
-}
-
 // The first `rows` rows of an image.
 RasterImage topRows(const RasterImage& image, int rows) {
   RasterImage top = image;
@@ -44,7 +37,7 @@ Comparison compareWithDjpeg(const std::string& jpeg, int scale, const std::strin
   Comparison c;
   std::string refPath = scratch + "/reference.pnm";
   std::remove(refPath.c_str());
-  runTool(djpegCommand(jpeg, scale, refPath, grey));  // djpeg exits 2 on warnings, still writing
+  runReferenceTool("djpeg", djpegOptions(scale, grey), jpeg, refPath);  // exits 2 on warnings, still writing
   RasterImage ref, ours;
   if (!readPnm(refPath, &ref)) return c;
   c.status = decodeToRaster(jpeg, scale, grey ? 1 : ref.channels, &ours);
@@ -103,54 +96,19 @@ TEST(DecoderAccuracy, EveryCorpusPhotographMatchesDjpegAtEveryScale) {
               lowestWhere[0].c_str(), lowest[1], lowestWhere[1].c_str());
 }
 
-struct FixtureCase {
-  const char* name;
-  int width, height;
-  int channels;        // of the source picture
-  const char* cjpeg;   // cjpeg options, or nullptr for the ImageMagick line below
-  const char* magick;  // convert options
-};
-
-const FixtureCase kFixtures[] = {
-    {"baseline 4:2:0, odd size", 97, 61, 3, "-sample 2x2", nullptr},
-    {"baseline 4:4:4", 64, 48, 3, "-sample 1x1", nullptr},
-    {"baseline 4:2:2", 99, 40, 3, "-sample 2x1", nullptr},
-    {"baseline 4:4:0", 40, 99, 3, "-sample 1x2", nullptr},
-    {"baseline 4:1:1", 131, 33, 3, "-sample 4x1", nullptr},
-    {"one pixel", 1, 1, 3, "-sample 2x2", nullptr},
-    {"narrow and tall", 3, 77, 3, "-sample 2x2", nullptr},
-    {"progressive 4:2:0", 123, 85, 3, "-progressive -sample 2x2", nullptr},
-    {"progressive 4:2:2 with restarts", 90, 70, 3, "-progressive -sample 2x1 -restart 2B", nullptr},
-    {"restart every 3 MCUs", 150, 64, 3, "-restart 3B -sample 2x2", nullptr},
-    {"restart every MCU row", 150, 64, 3, "-restart 1 -sample 2x1", nullptr},
-    {"grey", 75, 53, 1, "-grayscale", nullptr},
-    {"grey progressive with restarts", 75, 53, 1, "-grayscale -progressive -restart 1B", nullptr},
-    {"optimised Huffman tables", 80, 80, 3, "-optimize -sample 2x2", nullptr},
-    {"RGB without colour transform", 50, 30, 3, "-rgb", nullptr},
-    {"16-bit quantization tables", 64, 64, 3, "-quality 3", nullptr},
-    {"quality 100", 64, 64, 3, "-quality 100 -sample 1x1", nullptr},
-    {"one scan per component", 70, 50, 3, "-sample 2x2 -scans SCANFILE", nullptr},
-    {"ImageMagick 4:2:0", 101, 67, 3, nullptr, "-quality 85 -sampling-factor 2x2"},
-};
-
 TEST(DecoderAccuracy, SyntheticFilesMatchDjpegAtEveryScale) {
   if (!toolAvailable("djpeg") || !toolAvailable("cjpeg")) GTEST_SKIP() << "djpeg and cjpeg not found";
   bool haveMagick = toolAvailable("convert");
   std::string scratch = scratchDir();
-  std::string scanFile = scratch + "/scans.txt";
-  writeFileBytes(scanFile, std::vector<unsigned char>{'0', ';', '\n', '1', ';', '\n', '2', ';', '\n'});
-  for (const FixtureCase& fc : kFixtures) {
+  for (const SyntheticFixture& fc : kSyntheticFixtures) {
     SCOPED_TRACE(fc.name);
     std::string source = scratch + "/source.pnm", jpeg = scratch + "/fixture.jpg";
     ASSERT_TRUE(writePnm(source, makeTestPicture(fc.width, fc.height, fc.channels)));
     if (fc.cjpeg) {
-      std::string options = fc.cjpeg;
-      size_t at = options.find("SCANFILE");
-      if (at != std::string::npos) options.replace(at, 8, shellQuoted(scanFile));
-      ASSERT_TRUE(runTool("cjpeg " + options + " -outfile " + shellQuoted(jpeg) + " " + shellQuoted(source)));
+      ASSERT_TRUE(runReferenceTool("cjpeg", fc.cjpeg, source, jpeg));
     } else {
       if (!haveMagick) continue;
-      ASSERT_TRUE(runTool("convert " + shellQuoted(source) + " " + fc.magick + " " + shellQuoted(jpeg)));
+      ASSERT_TRUE(runReferenceTool("convert", fc.magick, source, jpeg));
     }
     for (int scale : kScales) {
       Comparison c = compareWithDjpeg(jpeg, scale, scratch);
@@ -171,11 +129,9 @@ TEST(DecoderAccuracy, CmykAndYcckFilesBecomeBgr) {
   std::string scratch = scratchDir();
   std::string source = scratch + "/source.ppm", written = scratch + "/written.jpg";
   ASSERT_TRUE(writePnm(source, makeTestPicture(96, 64, 3)));
-  ASSERT_TRUE(runTool("convert " + shellQuoted(source) + " -colorspace CMYK -quality 95 " + shellQuoted(written)));
+  ASSERT_TRUE(runReferenceTool("convert", "-colorspace CMYK -quality 95", source, written));
   std::vector<unsigned char> bytes = readFileBytes(written);
-  size_t transformAt = 0;
-  for (size_t i = 0; i + 16 < bytes.size() && !transformAt; ++i)
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xEE && std::memcmp(&bytes[i + 4], "Adobe", 5) == 0) transformAt = i + 4 + 11;
+  size_t transformAt = adobeTransformAt(bytes);
   ASSERT_NE(transformAt, 0u) << "no Adobe segment in ImageMagick's CMYK file";
   // Adobe transform 2 is YCCK, 0 plain CMYK; the same data read both ways, each compared with
   // ImageMagick's reading of that very file.
@@ -184,7 +140,7 @@ TEST(DecoderAccuracy, CmykAndYcckFilesBecomeBgr) {
     bytes[transformAt] = (unsigned char)transform;
     std::string jpeg = scratch + "/four.jpg", ref = scratch + "/four.ppm";
     ASSERT_TRUE(writeFileBytes(jpeg, bytes));
-    ASSERT_TRUE(runTool("convert " + shellQuoted(jpeg) + " -colorspace sRGB " + shellQuoted(ref)));
+    ASSERT_TRUE(runReferenceTool("convert", "-colorspace sRGB", jpeg, ref));
     JpegDecoder* d = openJpegDecoder(jpeg.c_str());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(jpegImageInfo(d).components, 4);

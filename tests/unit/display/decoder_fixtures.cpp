@@ -1,87 +1,10 @@
-// Reference-tool helpers and image comparison for the decoder tests.
+// Our decode into plain rows and image comparison for the decoder tests.
 #include "decoder_fixtures.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "display/preview_bitmap.h"
 #include "test_paths.h"
-
-bool toolAvailable(const std::string& tool) {
-#ifdef _WIN32
-  (void)tool;
-  return false;
-#else
-  return runTool("command -v " + tool);
-#endif
-}
-
-bool runTool(const std::string& commandLine) {
-  return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
-
-bool readPnm(const std::string& path, RasterImage* image) {
-  std::vector<unsigned char> bytes = readFileBytes(path);
-  size_t pos = 0;
-  auto token = [&]() {
-    std::string t;
-    while (pos < bytes.size()) {
-      if (bytes[pos] == '#') {
-        while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
-      } else if (std::isspace(bytes[pos])) {
-        ++pos;
-      } else {
-        break;
-      }
-    }
-    while (pos < bytes.size() && !std::isspace(bytes[pos])) t += (char)bytes[pos++];
-    return t;
-  };
-  std::string magic = token();
-  if (magic != "P5" && magic != "P6") return false;
-  image->width = std::atoi(token().c_str());
-  image->height = std::atoi(token().c_str());
-  if (token() != "255") return false;
-  ++pos;
-  image->channels = magic == "P6" ? 3 : 1;
-  size_t size = (size_t)image->width * image->height * image->channels;
-  if (bytes.size() < pos + size) return false;
-  image->samples.assign(bytes.begin() + pos, bytes.begin() + pos + size);
-  return true;
-}
-
-bool writePnm(const std::string& path, const RasterImage& image) {
-  std::string head = std::string(image.channels == 3 ? "P6" : "P5") + "\n" + std::to_string(image.width) + " " +
-                     std::to_string(image.height) + "\n255\n";
-  std::vector<unsigned char> bytes(head.begin(), head.end());
-  bytes.insert(bytes.end(), image.samples.begin(), image.samples.end());
-  return writeFileBytes(path, bytes);
-}
-
-RasterImage makeTestPicture(int width, int height, int channels) {
-  RasterImage image{width, height, channels, std::vector<unsigned char>((size_t)width * height * channels)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = &image.samples[((size_t)y * width + x) * channels];
-      int r = 255 * x / std::max(1, width - 1);
-      int g = 255 * y / std::max(1, height - 1);
-      int b = (x / 16 + y / 16) % 2 ? 200 : 40;           // hard-edged squares
-      if (y > height / 2 && (x / 2) % 2) g = 255 - g;      // fine vertical stripes
-      if (channels == 3) {
-        p[0] = (unsigned char)r;
-        p[1] = (unsigned char)g;
-        p[2] = (unsigned char)b;
-      } else {
-        p[0] = (unsigned char)((r + g + b) / 3);
-      }
-    }
-  }
-  return image;
-}
 
 namespace {
 JpegDecodeStatus decodeWith(JpegDecoder* d, int scale, int channels, RasterImage* image) {

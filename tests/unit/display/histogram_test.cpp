@@ -82,7 +82,7 @@ TEST(Histogram, FromFileCountsEveryPixelAtFullSizeOrNothing) {
   std::string scratch = scratchDir();
   std::string source = scratch + "/h.pnm", jpeg = scratch + "/h.jpg";
   ASSERT_TRUE(writePnm(source, makeTestPicture(33, 17, 3)));
-  ASSERT_TRUE(runTool("cjpeg -sample 2x2 -outfile " + shellQuoted(jpeg) + " " + shellQuoted(source)));
+  ASSERT_TRUE(runReferenceTool("cjpeg", "-sample 2x2", source, jpeg));
   Counts h;
   EXPECT_TRUE(histogramFromFile(jpeg.c_str(), h.red, h.green, h.blue, h.luminance));
   EXPECT_EQ(total(h.red), 33 * 17);

@@ -13,12 +13,12 @@
 
 namespace {
 
-// A small baseline file made by cjpeg from the test picture.
+// A small baseline file made by cjpeg from the test picture (recorded at build time under Wine).
 std::vector<unsigned char> makeJpeg(const std::string& options, int width = 64, int height = 48, int channels = 3) {
   std::string scratch = scratchDir();
   std::string source = scratch + "/src.pnm", jpeg = scratch + "/out.jpg";
   if (!writePnm(source, makeTestPicture(width, height, channels))) return {};
-  if (!runTool("cjpeg " + options + " -outfile " + shellQuoted(jpeg) + " " + shellQuoted(source))) return {};
+  if (!runReferenceTool("cjpeg", options, source, jpeg)) return {};
   return readFileBytes(jpeg);
 }
 
@@ -191,9 +191,7 @@ TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
   if (!toolAvailable("cjpeg") || !toolAvailable("djpeg")) GTEST_SKIP() << "cjpeg and djpeg not found";
   // Noise at quality 100 fills nearly every block up to coefficient 63.
   std::string scratch = scratchDir();
-  RasterImage noise{203, 141, 1, {}};
-  std::mt19937 rng(3);
-  for (int i = 0; i < 203 * 141; ++i) noise.samples.push_back((unsigned char)(rng() & 255));
+  const RasterImage noise = makeNoisePicture(203, 141, 3);
   std::string noisePath = scratch + "/noise.pgm";
   struct Case {
     const char* options;
@@ -207,15 +205,14 @@ TEST(JpegDecoder, EighthSizeOfAGreyFileIsExactlyItsBlockMeans) {
     std::vector<unsigned char> jpeg;
     if (c.noisy) {
       ASSERT_TRUE(writePnm(noisePath, noise));
-      ASSERT_TRUE(runTool(std::string("cjpeg ") + c.options + " -outfile " + shellQuoted(path) + " " +
-                          shellQuoted(noisePath)));
+      ASSERT_TRUE(runReferenceTool("cjpeg", c.options, noisePath, path));
       jpeg = readFileBytes(path);
     } else {
       jpeg = makeJpeg(c.options, 203, 141, 3);  // makes its file in the same scratch folder
       ASSERT_TRUE(writeFileBytes(path, jpeg));
     }
     ASSERT_FALSE(jpeg.empty());
-    ASSERT_TRUE(runTool("djpeg -scale 1/8 -outfile " + shellQuoted(ref) + " " + shellQuoted(path)));
+    ASSERT_TRUE(runReferenceTool("djpeg", djpegOptions(8, false), path, ref));
     RasterImage theirs, ours;
     ASSERT_TRUE(readPnm(ref, &theirs));
     ASSERT_EQ(decodeBytesToRaster(jpeg, 8, 1, &ours), JpegDecodeStatus::Complete);
@@ -358,7 +355,7 @@ TEST(JpegDecoder, FastInverseDctsEqualThePortableOnes) {
     int used = 1 + trial % 64;  // from DC alone to all 64 coefficients
     std::memset(coef, 0, sizeof coef);
     coef[0] = (int16_t)(dc(rng) / quant[0]);
-    for (int k = 1; k < used; ++k) coef[jpegdec::kZigzagToNatural[k]] = (int16_t)(small(rng) / (1 + k / 8));
+    for (int k = 1; k < used; ++k) coef[NaturalOrder[k]] = (int16_t)(small(rng) / (1 + k / 8));
     uint8_t fast[64], portable[64];
     jpegdec::inverseDct(coef, quant, 8, fast, 8);
     jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);

@@ -62,7 +62,7 @@ class LoadJpegBitmap : public ::testing::Test {
   std::string make(const std::string& name, int width, int height, int channels, const std::string& options) {
     std::string source = scratch_ + "/" + name + ".pnm", jpeg = scratch_ + "/" + name + ".jpg";
     EXPECT_TRUE(writePnm(source, makeTestPicture(width, height, channels)));
-    EXPECT_TRUE(runTool("cjpeg " + options + " -outfile " + shellQuoted(jpeg) + " " + shellQuoted(source)));
+    EXPECT_TRUE(runReferenceTool("cjpeg", options, source, jpeg));
     return jpeg;
   }
   std::string scratch_;

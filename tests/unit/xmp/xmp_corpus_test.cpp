@@ -10,32 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "reference_tools.h"
 #include "test_paths.h"
+#include "xmp_oracle.h"
 #include "xml/xml_encoding.h"
 #include "xml/xml_parser.h"
 #include "xmp/xmp_reader.h"
 
 namespace {
 
-const char* const corpusWithXmp[] = {
-    "gps/DSCN0010.jpg",        "gps/DSCN0012.jpg",         "xmp/BlueSquare.jpg", "orientation/landscape_1.jpg",
-    "invalid/image00971.jpg", "invalid/image01551.jpg",   "Nikon_D70.jpg",      "long_description.jpg",
-    "tests/28-hex_value.jpg", "tests/32-lens_data.jpeg", "tests/67-0_length_string.jpg",
-};
-
-// Prints "id<TAB>value" for every XMP tag exiftool finds, lists joined by ", ", with line
-// breaks and tabs escaped.
-const char* const oracleScript =
-    "use Image::ExifTool; my $et = Image::ExifTool->new; $et->Options(Struct => 0, List => 1);"
-    "$et->ExtractInfo($ARGV[0]);"
-    "for my $tag ($et->GetFoundTags('File')) {"
-    "  next unless $et->GetGroup($tag, 0) eq 'XMP';"
-    "  my $v = $et->GetValue($tag, 'Raw'); $v = join(', ', @$v) if ref $v eq 'ARRAY'; next if ref $v;"
-    "  $v =~ s/\\\\/\\\\\\\\/g; $v =~ s/\\n/\\\\n/g; $v =~ s/\\r/\\\\r/g; $v =~ s/\\t/\\\\t/g;"
-    "  print $et->GetTagID($tag), \"\\t$v\\n\"; }";
-
 bool oracleAvailable() {
+#ifdef _WIN32
+  return toolAvailable("perl");  // its answers recorded at build time
+#else
   return std::system("perl -MImage::ExifTool -e 1 >/dev/null 2>&1") == 0;
+#endif
 }
 
 std::string escaped(const std::string& s) {
@@ -69,16 +58,10 @@ std::string toCodePage(const std::string& utf8) {
 
 std::multimap<std::string, std::string> oracleValues(const std::string& path) {
   std::multimap<std::string, std::string> values;
-  std::string script = scratchDir() + "/xmp_oracle.pl";
-  FILE* f = std::fopen(script.c_str(), "w");
-  if (!f) return values;
-  std::fputs(oracleScript, f);
-  std::fclose(f);
-  FILE* p = popen(("perl '" + script + "' '" + path + "'").c_str(), "r");
-  if (!p) return values;
+  std::string answer = scratchDir() + "/xmp_oracle.txt";
+  if (!runReferenceTool("perl", oracleScript, path, answer)) return values;
   std::string line;
-  int c;
-  while ((c = std::fgetc(p)) != EOF) {
+  for (unsigned char c : readFileBytes(answer)) {
     if (c != '\n') {
       line += static_cast<char>(c);
       continue;
@@ -87,7 +70,6 @@ std::multimap<std::string, std::string> oracleValues(const std::string& path) {
     if (tab != std::string::npos) values.emplace(line.substr(0, tab), toCodePage(line.substr(tab + 1)));
     line.clear();
   }
-  pclose(p);
   return values;
 }
 

@@ -1,78 +1,55 @@
-// Commands of the main window: every button of the later features reaches its function with
-// the field values, Enter in a field presses nothing, F5 refreshes, the quantization table opens
-// matrix windows, the clipboard state follows activation, and device arrival, preview and
-// histogram switches behave as the settings say.
+// Commands of the main window: the transform and replace buttons reach their commands, Enter
+// in a field presses nothing, F5 refreshes, the quantization table opens matrix windows, the
+// clipboard state follows activation, and the preview and histogram switches behave as the
+// settings say (volume arrival: auto_download_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <dbt.h>
 
 #include <cstring>
 
+#include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
-#include "shell/win32/pending_features.h"
 #include "shell/win32/startup.h"
 #include "shell_fixture.h"
 #include "test_paths.h"
+#include "transform/transform.h"
+#include "uikit/win32/message_box.h"
 
 namespace {
 
 class CommandsTest : public ShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    LastPendingCall = PendingCall{};
-  }
   void setField(int id, const char* text) { SetDlgItemTextA(TabPage, id, text); }
   std::string field(int id) { return windowTitle(GetDlgItem(TabPage, id)); }
 };
 
-TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
+TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
+  QM_REQUIRE_CORPUS();
+  const std::string photo = folder + "\\a.jpg", expectedPath = folder + "\\expected.out";
+  const std::vector<unsigned char> original = readFileBytes(corpusFile("Nikon_D70.jpg"));
+  ASSERT_TRUE(writeFileBytes(photo, original));
   startOn(folder);
-  setField(IdRenumberOffset, "7");
-  setField(IdPrefixText, "pre_");
-  setField(IdSuffixText, "_post");
-  setField(IdStripFirstCount, "");
-  setField(IdStripLastCount, "3");
-  const int offsets[6] = {1, -2, 3, -4, 5, 6};
-  for (int i = 0; i < 6; ++i) setField(IdYearOffset + 2 * i, std::to_string(offsets[i]).c_str());
-  const struct {
-    int id;
-    const char* name;
-    const char* arguments;
-  } cases[] = {
-      {204, "ChangeExtensionCase", "1"},
-      {205, "ChangeExtensionCase", "0"},
-      {206, "RenumberFiles", "7"},
-      {209, "AddPrefixSuffix", "pre_|(null)"},
-      {211, "AddPrefixSuffix", "(null)|_post"},
-      {213, "StripCharacters", "0,0"},
-      {217, "StripCharacters", "0,3"},
-      {221, "RepairFileTimes", "1,-2,3,-4,5,6"},
-  };
-  for (const auto& c : cases) {
-    LastPendingCall = PendingCall{};
-    clickTabPageButton(c.id);
-    EXPECT_EQ(LastPendingCall.name, c.name) << c.id;
-    EXPECT_EQ(LastPendingCall.arguments, c.arguments) << c.id;
+  for (const TransformCommand& command : TransformCommands) {  // nothing selected: every file
+    JpegFile* file = createJpegFile();
+    const TransformFlags& f = command.flags;
+    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative));
+    destroyJpegFile(file);
+    clickTabPageButton(command.commandId);
+    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << command.commandId;
+    ASSERT_TRUE(writeFileBytes(photo, original));
   }
-  // The count fields are set back after use.
-  EXPECT_EQ(field(IdRenumberOffset), "1");
-  EXPECT_EQ(field(IdStripFirstCount), "0");
-  EXPECT_EQ(field(IdStripLastCount), "0");
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(field(IdYearOffset + 2 * i), "0");
-}
-
-TEST_F(CommandsTest, SetTimeTakesTheDateAndTheTimeOfThePickers) {
-  startOn(folder);
-  SYSTEMTIME date = {2019, 6, 0, 15, 8, 0, 0, 0}, time = {2001, 1, 0, 1, 21, 42, 7, 0};
-  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
-  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-  clickTabPageButton(225);
-  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
-  EXPECT_EQ(LastPendingCall.arguments, "2019-06-15 21:42:07");
-  clickTabPageButton(222);
-  EXPECT_EQ(LastPendingCall.name, "SetFileTimes");
+  selectOnlyRow(0);
+  for (int id : {IdReplaceExifFile, IdReplaceExifClipboard}) {
+    std::string question;
+    DialogAnswer no;
+    no.button = IDNO;
+    no.inspect = [&](HWND box) { question = windowText(GetDlgItem(box, MessageTextId)); };
+    answerNextDialog(no);
+    clickTabPageButton(id);
+    EXPECT_EQ(question, "Do you really want to replace EXIF block in JPEG file?") << id;
+    EXPECT_EQ(readFileBytes(photo), original) << "answered No, nothing changes";
+  }
 }
 
 // Records the commands a window receives.
@@ -94,7 +71,6 @@ TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
   PostMessageA(prefix, WM_KEYUP, VK_RETURN, 0xC0000001);
   pumpMessages(50);
   SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(originalProc));
-  EXPECT_EQ(LastPendingCall.name, "");  // "Prefix names with" was not pressed
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].first, prefix);
   EXPECT_EQ(commands[0].second, static_cast<WPARAM>(IDOK));
@@ -204,24 +180,6 @@ TEST_F(CommandsTest, ReplaceFromClipboardFollowsTheClipboardOnActivation) {
   SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_FALSE(ExifOnClipboard);
   EXPECT_FALSE(IsWindowEnabled(replace));
-}
-
-TEST_F(CommandsTest, VolumeArrivalStartsTheDownloadOnlyWhenSwitchedOn) {
-  startOn(folder);
-  DEV_BROADCAST_VOLUME volume = {};
-  volume.dbcv_size = sizeof volume;
-  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-  volume.dbcv_unitmask = 1u << 4 | 1u << 6;  // E: and G:
-  SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "");
-  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
-  EXPECT_TRUE(DisplayFlags.isAutoDownload);
-  LRESULT result = SendMessageA(MainWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  EXPECT_EQ(LastPendingCall.name, "AutoDownload");
-  EXPECT_EQ(LastPendingCall.arguments, "E:\\");
-  EXPECT_EQ(result, TRUE);
-  closeProgram();
-  EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
 }
 
 TEST_F(CommandsTest, PreviewAndHistogramSwitches) {

@@ -35,7 +35,7 @@ bool isMessageBox(HWND dialog) { return GetDlgItem(dialog, MessageTextId) != nul
 void answerReplaceQuestion(int button, const std::string& xifPath = "", SeenBox* seen = nullptr) {
   DialogAnswer question;
   question.button = button;
-  question.accept = isMessageBox;
+  question.childId = MessageTextId;
   question.inspect = [xifPath, seen](HWND box) {
     EXPECT_EQ(windowText(GetDlgItem(box, MessageTextId)), "Do you really want to replace EXIF block in JPEG file?");
     if (xifPath.empty()) {

@@ -145,7 +145,7 @@ TEST_F(RewriteSafetyTest, ATempFolderThatTakesNoCopyLeavesTheFilesUntouched) {
   SeenBox first, second;
   DialogAnswer ignore;
   ignore.button = IDIGNORE;
-  ignore.accept = [](HWND dialog) { return GetDlgItem(dialog, 80) != nullptr; };
+  ignore.childId = 80;
   ignore.inspect = [&](HWND box) {
     first.text = windowText(GetDlgItem(box, 80));
     first.title = windowText(box);

@@ -105,7 +105,7 @@ std::string tempCopyPath() {
 void answerNextMessageBox(SeenBox* seen, int button) {
   DialogAnswer answer;
   answer.button = button;
-  answer.accept = [](HWND dialog) { return GetDlgItem(dialog, MessageTextId) != nullptr; };
+  answer.childId = MessageTextId;
   answer.inspect = [seen](HWND box) {
     seen->text = windowText(GetDlgItem(box, MessageTextId));
     seen->title = windowText(box);

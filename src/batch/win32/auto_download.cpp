@@ -1,0 +1,264 @@
+// The automatic download on Win32: the card scan through FindFirstFileA, the dated target
+// folder, copies without replacing, the Abort/Retry/Ignore box per failed copy, and the switch
+// of the main window to the new folder. What is hard: the progress window's message pump
+// dispatches further volume arrivals, which must never start a download inside a running
+// operation, and a copy that fails half way must not leave a partial file that looks like a
+// photograph.
+#include "batch/win32/auto_download.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "batch/batch_text.h"
+#include "batch/download_rules.h"
+#include "batch/win32/batch_runner.h"
+#include "batch/win32/new_file_copy.h"
+#include "shell/win32/main_window_proc.h"
+#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/shell_state.h"
+#include "uikit/texts.h"
+#include "uikit/win32/message_box.h"
+
+UINT DownloadQueueMessage = 0;
+
+namespace {
+
+enum : TextId {
+  TextCannotWrite = 653,
+  TextCannotCreateDirectory = 668,
+  TextPathTooLong = 820,
+};
+enum : int { AnswerAbort = 3, AnswerRetry = 4 };
+
+bool downloadRunning = false;  // AutoDownload is between its first and its last step
+DWORD queuedDrives = 0;        // bit n: drive "A" + n arrived while something was running
+
+// ---- the card through FindFirstFileA
+
+struct WindowScan {
+  HWND window;  // the progress window (null without its resource)
+  char** list;
+  int count;
+};
+
+void listEntries(void*, const char* folder, const char* pattern, void (*visit)(void*, const char*, bool),
+                 void* scan) {
+  char search[DownloadScanPathSize];
+  if (!JoinPath(folder, pattern, '\\', search, sizeof search)) return;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(search, &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    visit(scan, entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+void showFolder(void* user, const char* folder) {
+  HWND window = static_cast<WindowScan*>(user)->window;
+  if (!window) return;
+  SetDlgItemTextA(window, ProgressFileName, folder);
+  SetProgressBar(window, ProgressFileBar, 0);
+}
+
+// The list grows by exactly one entry per image; when that fails the image is skipped.
+void addImage(void* user, const char* path) {
+  WindowScan* scan = static_cast<WindowScan*>(user);
+  const size_t entries = static_cast<size_t>(scan->count) + 1;
+  char** grown = static_cast<char**>(std::realloc(scan->list, entries * sizeof(char*)));
+  if (!grown) return;
+  scan->list = grown;
+  scan->list[scan->count++] = DuplicateText(path);
+}
+
+bool pumpAndCheckAbort(void* user) { return PumpAndCheckAbort(static_cast<WindowScan*>(user)->window); }
+
+// ---- the target folder
+
+bool isDirectory(void*, const char* path) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(path, &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool createDirectory(void*, const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+// The calendar date of the file's last write time in universal time; false when the file
+// cannot be opened.
+bool universalDate(const char* path, SYSTEMTIME* date) {
+  if (!path) return false;
+  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME written;
+  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+  CloseHandle(file);
+  return ok;
+}
+
+void showError(TextId text, const char* title) {
+  ShowMessageBox(AppInstance, MainWindow, LoadText(text), title, MB_OK | MB_ICONERROR);
+}
+
+// The target folder for the date, made on disk. Every copy's path is checked first: a path over
+// 259 characters copies nothing and says so. False (after the box) when there is no target.
+bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target, size_t size) {
+  char name[DownloadNameLimit + 1];
+  FormatDateName(SubfolderFormat, date.wYear, date.wMonth, date.wDay, name, DownloadNameLimit);
+  if (!DownloadTargetPath(AutoDownloadFolder, name, '\\', target, size)) {
+    showError(TextPathTooLong, AutoDownloadFolder);
+    return false;
+  }
+  char copy[DownloadScanPathSize];
+  for (int i = 0; i < count; ++i) {
+    if (list[i] && !DownloadCopyPath(target, FileNamePart(list[i]), '\\', copy, sizeof copy)) {
+      showError(TextPathTooLong, list[i]);
+      return false;
+    }
+  }
+  const DirectoryAccess folders = {'\\', isDirectory, createDirectory, nullptr};
+  if (MakeDirectoryPath(target, folders) == 0) {
+    showError(TextCannotCreateDirectory, target);
+    return false;
+  }
+  return true;
+}
+
+// ---- copying
+
+// The file name and the bar take every file's values, but are repainted only when RepaintMs
+// have passed since the last repaint: a repaint costs about a millisecond under Wine, as much as
+// copying a small photograph, and no eye follows 300 names a second. A copy that lasts longer
+// shows its own name from within (between its blocks). Cancel stays live all the time.
+const DWORD RepaintMs = 40;
+
+struct ProgressDisplay {
+  HWND window;    // the progress window (null without its resource)
+  DWORD shownAt;  // tick of the last repaint
+  bool current;   // the values on screen are those of the current file
+};
+
+void allowRepaint(HWND window, bool allow) {
+  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
+}
+
+// Before file i: its values, repainted when it is time.
+void showFile(ProgressDisplay* display, const char* path, int i, int count) {
+  if (!display->window) return;
+  display->current = GetTickCount() - display->shownAt >= RepaintMs;
+  if (display->current) display->shownAt = GetTickCount();
+  allowRepaint(display->window, display->current);  // before the new values, so that they repaint or not
+  ShowBatchProgress(display->window, path, i, count);
+}
+
+// The current file's values on screen now.
+void repaintCurrent(ProgressDisplay* display) {
+  if (!display->window || display->current) return;
+  display->current = true;
+  display->shownAt = GetTickCount();
+  allowRepaint(display->window, true);
+  for (int id : {ProgressFileName, ProgressFileBar}) {
+    HWND control = GetDlgItem(display->window, id);
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+  }
+}
+
+// Between the blocks of a copy: the current file's values once it has lasted long enough.
+void showDuringCopy(void* user) {
+  ProgressDisplay* display = static_cast<ProgressDisplay*>(user);
+  if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
+}
+
+// Copies `source` into `target`, asking Abort/Retry/Ignore after each failure. False for Abort.
+bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* display) {
+  char destination[DownloadScanPathSize];
+  if (!DownloadCopyPath(target, FileNamePart(source), '\\', destination, sizeof destination)) return true;
+  while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    repaintCurrent(display);  // the box names the source; the window behind it shows the same file
+    const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
+                                      MB_ABORTRETRYIGNORE | MB_ICONERROR);
+    if (answer == AnswerAbort) return false;
+    if (answer != AnswerRetry) return true;
+  }
+  return true;
+}
+
+void copyImages(HWND window, char** list, int count, const char* target) {
+  ProgressDisplay display = {window, GetTickCount() - RepaintMs, false};
+  for (int i = 0; i < count; ++i) {
+    showFile(&display, list[i], i, count);
+    // Abort ends the walk after this file's pump.
+    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;
+    if (PumpAndCheckAbort(window)) break;
+  }
+  if (window) allowRepaint(window, true);
+}
+
+// The change of folder after a download: the tree follows CurrentFolder, then everything that a
+// change of folder in the tree does (title, list, selection, preview, metadata, commands).
+void showDownloadFolder() {
+  if (FolderTreePaneExists()) RefreshFolderTreePane();
+  ChangeFolder(CurrentFolder);
+}
+
+void ensureQueueMessage() {
+  if (!DownloadQueueMessage) DownloadQueueMessage = RegisterWindowMessageA("QuillmarkQueuedDownload");
+}
+
+}  // namespace
+
+bool ScanForImages(HWND window, const char* folder, char*** list, int* count) {
+  WindowScan scan = {window, *list, *count};
+  const ImageScanAccess access = {'\\', listEntries, showFolder, addImage, pumpAndCheckAbort, &scan};
+  const bool finished = ScanImageFolders(access, folder);
+  *list = scan.list;
+  *count = scan.count;
+  return finished;
+}
+
+bool AutoDownload(const char* root) {
+  downloadRunning = true;
+  HWND window = OpenProgressWindow(MainWindow, ProgressOneBar);
+  char** list = nullptr;
+  int count = 0;
+  bool switched = false;
+  SYSTEMTIME date;
+  char target[DownloadScanPathSize];
+  if (ScanForImages(window, root, &list, &count) && count > 0 && universalDate(list[0], &date) &&
+      prepareTarget(list, count, date, target, sizeof target)) {
+    copyImages(window, list, count, target);
+    lstrcpynA(CurrentFolder, target, sizeof CurrentFolder);
+    switched = true;
+  }
+  if (list) FreeTargetPaths(list, count);
+  CloseProgressWindow(MainWindow, window);
+  downloadRunning = false;
+  if (switched) showDownloadFolder();
+  return true;
+}
+
+bool RequestAutoDownload(const char* root) {
+  ensureQueueMessage();
+  const char letter = static_cast<char>(root[0] & ~0x20);
+  if (downloadRunning || !IsWindowEnabled(MainWindow)) {
+    if (letter >= 'A' && letter <= 'Z') queuedDrives |= 1u << (letter - 'A');
+    return true;
+  }
+  return AutoDownload(root);
+}
+
+void DownloadQueueMainWindowEnabled(bool enabled) {
+  if (enabled && queuedDrives && DownloadQueueMessage) PostMessageA(MainWindow, DownloadQueueMessage, 0, 0);
+}
+
+void StartQueuedDownload() {
+  if (!queuedDrives || downloadRunning || !MainWindow || !IsWindowEnabled(MainWindow)) return;
+  int bit = 0;
+  while (!(queuedDrives & (1u << bit))) ++bit;
+  queuedDrives &= ~(1u << bit);
+  char root[4] = {static_cast<char>('A' + bit), ':', '\\', 0};
+  AutoDownload(root);  // its end enables the main window again, which asks for the next one
+}

@@ -1,0 +1,29 @@
+// The window's metadata export: the batch frame walks the target paths and each file becomes a
+// row of the same portable export the command line runs, so both write the same bytes.
+#include "batch/win32/export_list.h"
+
+#include "batch/metadata_export.h"
+#include "batch/win32/batch_runner.h"
+#include "shell/win32/shell_state.h"
+
+namespace {
+bool exportStep(const char* path, int, int, void* context) {
+  AddMetadataExportFile(static_cast<MetadataExport*>(context), path);
+  return true;
+}
+}  // namespace
+
+bool ExportMetadataList(const char* outputPath) {
+  MetadataExport run;
+  // The file is created before any target is read; its preamble is written at once.
+  if (!BeginMetadataExport(&run, outputPath, CodePageClass)) return false;
+  char** paths = nullptr;
+  int count = 0;
+  bool collected = CollectTargetPaths(FileList, CurrentFolder, &paths, &count);
+  if (collected) {
+    WalkTargetPaths(MainWindow, ProgressOneBar, paths, count, exportStep, &run);
+    FreeTargetPaths(paths, count);
+  }
+  // The export changes no file: the file list is not refreshed.
+  return FinishMetadataExport(&run, collected);
+}

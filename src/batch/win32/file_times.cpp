@@ -1,0 +1,88 @@
+// The file-time steps on Win32: the read-only bit cleared for the change and the attributes put
+// back whatever happened, the file opened for writing (a failure is reported, never skipped in
+// silence), the new last-write time set with SetFileTime (creation and access times untouched).
+#include "batch/win32/file_times.h"
+
+#include "batch/calendar_time.h"
+#include "batch/win32/file_list_batch.h"
+
+namespace {
+
+enum : TextId {
+  TextCannotSetTime = 652,
+  TextTimeOutOfRange = 722,
+  TextCannotOpenForTime = 723,
+};
+
+struct TimeChange {
+  bool repair;
+  FILETIME newTime;  // SetFileTimes: the universal time to set
+  int offsets[6];    // RepairFileTimes: years, months, days, hours, minutes, seconds
+};
+
+// The repaired last-write time of an open file; false when it would leave the file-time range.
+bool repairedTime(HANDLE file, const int* o, FILETIME* result) {
+  FILETIME written;
+  SYSTEMTIME s;
+  if (!GetFileTime(file, nullptr, nullptr, &written) || !FileTimeToSystemTime(&written, &s)) return false;
+  CalendarTime t = {s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds};
+  if (!AddToCalendarTime(&t, o[0], o[1], o[2], o[3], o[4], o[5])) return false;
+  s = SYSTEMTIME{t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
+  return SystemTimeToFileTime(&s, result) != 0;
+}
+
+// The change on the open file; false when the user ended the walk.
+bool changeOpenFile(const char* path, HANDLE file, const TimeChange& change) {
+  FILETIME time = change.newTime;
+  if (change.repair && !repairedTime(file, change.offsets, &time)) {
+    return AskAboutFile(path, TextTimeOutOfRange, MB_OKCANCEL) != AnswerStop;
+  }
+  const UINT flags = change.repair ? MB_ABORTRETRYIGNORE : MB_OK;
+  while (!SetFileTime(file, nullptr, nullptr, &time)) {
+    const BatchAnswer answer = AskAboutFile(path, TextCannotSetTime, flags);
+    if (answer != AnswerRetry) return answer != AnswerStop;
+  }
+  return true;
+}
+
+// Opens, changes and closes; an open failure asks as a failure to set does.
+bool changeFileTime(const char* path, const TimeChange& change) {
+  const UINT flags = change.repair ? MB_ABORTRETRYIGNORE : MB_OK;
+  for (;;) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const bool goOn = changeOpenFile(path, file, change);
+      CloseHandle(file);
+      return goOn;
+    }
+    const BatchAnswer answer = AskAboutFile(path, TextCannotOpenForTime, flags);
+    if (answer != AnswerRetry) return answer != AnswerStop;
+  }
+}
+
+bool timeStep(const char* path, int, int, void* context) {
+  const DWORD attributes = GetFileAttributesA(path);
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  if (readOnly) SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  const bool goOn = changeFileTime(path, *static_cast<TimeChange*>(context));
+  if (readOnly) SetFileAttributesA(path, attributes);
+  return goOn;
+}
+
+}  // namespace
+
+bool SetFileTimes(const SYSTEMTIME* localTime) {
+  // The zone's offset on the date being set, not today's: a summer date set in winter stays right.
+  SYSTEMTIME universal;
+  TimeChange change = {false, {}, {}};
+  if (!localTime || !TzSpecificLocalTimeToSystemTime(nullptr, localTime, &universal) ||
+      !SystemTimeToFileTime(&universal, &change.newTime)) {
+    return false;
+  }
+  return RunOnFileList(timeStep, &change);
+}
+
+bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds) {
+  TimeChange change = {true, {}, {years, months, days, hours, minutes, seconds}};
+  return RunOnFileList(timeStep, &change);
+}

@@ -1,0 +1,13 @@
+// Copying a file to a name that must not exist yet, as CopyFileA with fail-if-exists does (the
+// bytes, the last write time, the attributes), with large buffers, and without leaving a partial
+// copy behind when the copy fails half way.
+#pragma once
+#include <windows.h>
+
+// Called between the blocks of a copy (every 256 KiB), for a progress display.
+typedef void (*CopyProgress)(void* user);
+
+// Copies `source` to the new file `destination`. False when `destination` exists (it is not
+// touched; GetLastError is ERROR_FILE_EXISTS) or the copy fails (a full disk, a read error): then
+// the unfinished copy is deleted and GetLastError tells why. `progress` may be null.
+bool CopyToNewFile(const char* source, const char* destination, CopyProgress progress, void* user);

@@ -1,0 +1,24 @@
+// What the rename and time commands of quillmark-cli need from the platform: a rename that never
+// replaces a file, the modification time read and written (with the read-only case handled),
+// the current time, and the conversion of a local calendar time to universal time.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "batch/calendar_time.h"
+
+// A modification time: seconds since 1970-01-01 00:00:00 universal time and the milliseconds.
+struct CliFileTime {
+  int64_t seconds;
+  int milliseconds;
+};
+
+// Renames `from` to `to` unless `to` exists; false with the reason in `why`.
+bool cliRenameWithoutReplacing(const std::string& from, const std::string& to, std::string* why);
+bool cliReadModificationTime(const std::string& path, CliFileTime* time, std::string* why);
+// Sets only the modification time (a read-only file stays read-only).
+bool cliWriteModificationTime(const std::string& path, const CliFileTime& time, std::string* why);
+CliFileTime cliCurrentTime();
+// Universal seconds of a local calendar time, with the zone's offset on that date; false when the
+// time cannot be converted.
+bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds);

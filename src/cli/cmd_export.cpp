@@ -1,0 +1,71 @@
+// quillmark-cli export: the metadata table of JPEG files written as text, XHTML or SQL, byte for
+// byte what the window's "Export list..." writes for the same files in the same language.
+#include <cstdio>
+
+#include "batch/metadata_export.h"
+#include "cli/cli.h"
+#include "cli/info_language.h"
+#include "jpeg/jpeg_file.h"
+#include "uikit/texts.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+const char ExportUsage[] =
+    "usage: quillmark-cli export [--lang eng|slo|cro] OUTPUT [FILE...]\n\n"
+    "Writes one table of the metadata of the JPEG files, one row per FILE in the order given, to\n"
+    "OUTPUT. The columns are the full path, the ten image-data fields and every EXIF and XMP\n"
+    "property of any of the files, in order of first appearance; values over 64 characters are\n"
+    "cut to 60 and \"...\". The extension of OUTPUT picks the format: .htm or .html an XHTML page,\n"
+    ".sql an SQL script that creates and fills the table photo_list (MySQL/MariaDB), anything else\n"
+    "tab-separated text. Lines end with CR LF. A file that cannot be read still gets its row;\n"
+    "with no FILE the table has no rows.\n\n"
+    "Code page: titles and values are 8-bit text, Windows-1250 for slo and cro and Windows-1252\n"
+    "for eng (on Windows: the system's ANSI code page, as in the window). The page and the script\n"
+    "declare it.\n\n"
+    "  --lang L   language of the column titles: eng (default), slo or cro\n\n"
+    "Exit status 1 when OUTPUT cannot be created or written completely.\n";
+
+int runExport(const std::vector<std::string>& args);
+const CliCommand ExportCommand = {"export", "write the metadata table of JPEG files (text, XHTML, SQL)",
+                                  ExportUsage, runExport};
+CliRegistration registerExport(ExportCommand);
+
+// The code page the titles and values come out in (see the usage text).
+int32_t exportCodePageClass(const CliLanguage& language) {
+#ifdef _WIN32
+  (void)language;
+  return GetACP() == 1250 ? CodePageCentralEurope : CodePageWestern;
+#else
+  return language.language == LanguageEnglish ? CodePageWestern : CodePageCentralEurope;
+#endif
+}
+
+int runExport(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, ExportCommand)) return 0;
+  CliLanguage language = cliLanguage("eng");
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--lang") {
+      if (i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
+      language = cliLanguage(args[++i]);
+      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+    } else if (!a.empty() && a[0] == '-' && paths.empty()) {
+      return cliFail("unknown option '" + a + "' (see quillmark-cli export --help)", 2);
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.empty()) return cliFail("export needs OUTPUT (see quillmark-cli export --help)", 2);
+  applyCliLanguage(language);
+  MetadataExport run;
+  if (!BeginMetadataExport(&run, paths[0].c_str(), exportCodePageClass(language)))
+    return cliFail("cannot create '" + paths[0] + "'");
+  for (size_t i = 1; i < paths.size(); ++i) AddMetadataExportFile(&run, paths[i].c_str());
+  if (!FinishMetadataExport(&run, true)) return cliFail("cannot write '" + paths[0] + "' completely");
+  return 0;
+}
+}  // namespace

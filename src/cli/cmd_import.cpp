@@ -1,0 +1,170 @@
+// quillmark-cli import: the automatic download of the window for a card mounted as a folder. The
+// same scan order, dated folder name and copy rules; existing files are never replaced.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "batch/download_rules.h"
+#include "cli/cli.h"
+#include "uikit/texts.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const char Usage[] =
+    "usage: quillmark-cli import CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
+    "Copies every JPEG file found anywhere under CARD_FOLDER (each folder's .jpg files, then its\n"
+    ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
+    "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
+    "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
+    "and day with at least N digits; other characters are copied. The card is only read, copies\n"
+    "keep the modification time, and an existing file is never replaced: that copy fails.\n"
+    "Each copy is printed; the exit status is 1 when any copy failed.\n";
+
+#ifdef _WIN32
+const char Separator = '\\';
+#else
+const char Separator = '/';
+#endif
+const TextId TextCannotWrite = 653;
+const TextId TextCannotCreateDirectory = 668;
+
+// The card as the scan sees it: each folder's entries in name order (the order of NTFS), so
+// that a download is the same on every file system. Symbolic links to folders are not followed.
+void listEntries(void*, const char* folder, const char* pattern, void (*visit)(void*, const char*, bool),
+                 void* scan) {
+  std::vector<std::pair<std::string, bool>> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!MatchesScanPattern(name.c_str(), pattern)) continue;
+    std::error_code typeError;
+    entries.emplace_back(name, it->symlink_status(typeError).type() == fs::file_type::directory);
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& e : entries) visit(scan, e.first.c_str(), e.second);
+}
+void showFolder(void*, const char*) {}
+void addImage(void* user, const char* path) { static_cast<std::vector<std::string>*>(user)->push_back(path); }
+bool neverCancelled(void*) { return false; }
+
+// The text of `id`; `english` where the program has no string table (the Windows build of
+// this tool carries no resources).
+std::string textOr(TextId id, const char* english) {
+  const std::string text = LoadText(id);
+  return text.empty() ? english : text;
+}
+
+bool isDirectory(void*, const char* path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+bool createDirectory(void*, const char* path) {
+  std::error_code ec;
+  return fs::create_directory(path, ec) && !ec;
+}
+
+// The calendar date of the file's modification time in universal time; false when unreadable.
+bool universalDate(const std::string& path, int* year, int* month, int* day) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  const time_t when = st.st_mtime;
+  const std::tm* t = std::gmtime(&when);
+  if (!t) return false;
+  *year = t->tm_year + 1900;
+  *month = t->tm_mon + 1;
+  *day = t->tm_mday;
+  return true;
+}
+
+// Copies `source` to the new file `destination` with the source's modification time. Never
+// replaces a file; a partial copy (a full disk, a read error) is removed again.
+bool copyNew(const std::string& source, const std::string& destination, std::string* reason) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(destination, ec))) {
+    *reason = destination + " exists";
+    return false;
+  }
+  fs::copy_file(source, destination, fs::copy_options::none, ec);
+  if (!ec) {
+    fs::last_write_time(destination, fs::last_write_time(source, ec), ec);
+    if (!ec) return true;
+  }
+  *reason = ec.message();
+  if (ec != std::errc::file_exists) {
+    std::error_code ignored;
+    fs::remove(destination, ignored);
+  }
+  return false;
+}
+
+int runImport(const std::vector<std::string>& args);
+const CliCommand Command = {"import", "copy the JPEG files of a camera card into a dated folder", Usage, runImport};
+CliRegistration registerImport(Command);
+
+int runImport(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, Command)) return 0;
+  std::string format = "%4y-%2m-%2d";
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--format" && i + 1 < args.size()) {
+      format = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() != 2)
+    return cliFail("import needs CARD_FOLDER and DESTINATION_FOLDER (see quillmark-cli import --help)", 2);
+  const std::string& card = rest[0];
+  std::error_code ec;
+  if (!fs::is_directory(card, ec)) return cliFail(card + ": not a folder");
+
+  std::vector<std::string> images;
+  const ImageScanAccess scan = {Separator, listEntries, showFolder, addImage, neverCancelled, &images};
+  ScanImageFolders(scan, card.c_str());
+  if (images.empty()) {
+    std::printf("no JPEG files in %s\n", card.c_str());
+    return 0;
+  }
+  int year = 0, month = 0, day = 0;
+  if (!universalDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
+  char name[DownloadNameLimit + 1];
+  FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
+  char target[DownloadScanPathSize];
+  if (!DownloadTargetPath(rest[1].c_str(), name, Separator, target, sizeof target))
+    return cliFail(rest[1] + ": the download folder's path would be longer than 259 characters");
+  // Every copy's path is checked before anything is made, so that a too long one copies nothing.
+  std::vector<std::string> copies;
+  for (const std::string& image : images) {
+    char copy[DownloadScanPathSize];
+    const std::string fileName = fs::path(image).filename().string();
+    if (!DownloadCopyPath(target, fileName.c_str(), Separator, copy, sizeof copy))
+      return cliFail(image + ": its copy's path would be longer than 259 characters; nothing copied");
+    copies.push_back(copy);
+  }
+  const DirectoryAccess folders = {Separator, isDirectory, createDirectory, nullptr};
+  if (MakeDirectoryPath(target, folders) == 0)
+    return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
+
+  int failed = 0;
+  for (size_t i = 0; i < images.size(); ++i) {
+    std::string reason;
+    if (copyNew(images[i], copies[i], &reason)) {
+      std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
+    } else {
+      std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(),
+                   textOr(TextCannotWrite, "Cannot write file").c_str(), reason.c_str());
+      ++failed;
+    }
+  }
+  const int count = static_cast<int>(images.size());
+  std::printf("%d of %d copied into %s\n", count - failed, count, target);
+  return failed ? 1 : 0;
+}
+}  // namespace

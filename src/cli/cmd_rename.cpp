@@ -1,0 +1,119 @@
+// quillmark-cli rename: the batch rename rules of the window over the files named on the command
+// line, with the same new names (the same rule functions), each file renamed in its own folder
+// and never onto an existing file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "batch/batch_text.h"
+#include "batch/rename_rules.h"
+#include "cli/cli.h"
+#include "cli/cli_files.h"
+
+namespace {
+
+const char Usage[] =
+    "usage: quillmark-cli rename RULE FILE...\n\n"
+    "Renames every FILE in its own folder by one rule, as the \"Name\" tab of the window does:\n"
+    "  lower          the extension (from the last dot of the name) in lower case\n"
+    "  upper          the extension in upper case\n"
+    "  number N       the files sorted by path, ignoring letter case, become N, N+1, ... with at\n"
+    "                 least 3 digits (4 from 1000 files, 5 from 10000) and keep their extension\n"
+    "  prefix TEXT    TEXT in front of the name\n"
+    "  suffix TEXT    TEXT between the name and its extension\n"
+    "  strip-first N  the first N characters of the name (before the extension) removed\n"
+    "  strip-last N   the last N characters of the name removed\n"
+    "N is a whole number from 0 to 4294967295. A file is never renamed onto an existing file;\n"
+    "each change is printed, each failure reported, and the exit status is 1 when any failed.\n";
+
+struct RenameRule {
+  const char* name;
+  bool takesValue;
+};
+const RenameRule Rules[] = {{"lower", false},      {"upper", false},      {"number", true}, {"prefix", true},
+                            {"suffix", true},      {"strip-first", true}, {"strip-last", true}};
+
+bool parseCount(const std::string& text, unsigned* value) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (v > 4294967295ULL) return false;
+  *value = static_cast<unsigned>(v);
+  return true;
+}
+
+// The new path of `path` by the rule; null when memory runs out or (number) the name cannot be
+// made, with the reason in `why`.
+char* newPathFor(const std::string& rule, const std::string& value, unsigned count, char* path, int index, int total,
+                 std::string* why) {
+  if (rule == "lower" || rule == "upper") return ExtensionCaseName(path, rule == "lower");
+  if (rule == "prefix") return AffixedName(path, value.c_str(), nullptr);
+  if (rule == "suffix") return AffixedName(path, nullptr, value.c_str());
+  if (rule == "strip-first") return StrippedName(path, count, 0);
+  if (rule == "strip-last") return StrippedName(path, 0, count);
+  // number: the folder part of the path (with its separator) in front of the new name.
+  char* name = nullptr;
+  switch (RenumberedName("", path, count, index, total, &name)) {
+    case RenumberMade: break;
+    case RenumberNumberTooLarge: *why = "the number would be larger than 2147483647"; return nullptr;
+    case RenumberNameTooLong: *why = "the new name would be longer than 15 characters"; return nullptr;
+    case RenumberNoMemory: *why = "out of memory"; return nullptr;
+  }
+  const std::string folder(path, static_cast<size_t>(FileNamePart(path) - path));
+  char* full = DuplicateText((folder + name).c_str());
+  FreeAndClear(&name);
+  if (!full) *why = "out of memory";
+  return full;
+}
+
+int runRename(const std::vector<std::string>& args);
+const CliCommand RenameCommand = {"rename", "rename files by the window's batch rules", Usage, runRename};
+CliRegistration registerRename(RenameCommand);
+
+int runRename(const std::vector<std::string>& args) {
+  if (cliWantsHelp(args, RenameCommand)) return 0;
+  if (args.empty()) return cliFail("rename needs a RULE and FILEs (see quillmark-cli rename --help)", 2);
+  const RenameRule* rule = nullptr;
+  for (const RenameRule& r : Rules) {
+    if (args[0] == r.name) rule = &r;
+  }
+  if (!rule) return cliFail("unknown rule '" + args[0] + "' (see quillmark-cli rename --help)", 2);
+  const size_t first = rule->takesValue ? 2 : 1;
+  if (args.size() <= first) return cliFail(std::string("rename ") + rule->name + " needs " +
+                                           (rule->takesValue ? "a value and " : "") + "at least one FILE", 2);
+  const std::string value = rule->takesValue ? args[1] : "";
+  unsigned count = 0;
+  const bool counted = args[0] == "number" || args[0] == "strip-first" || args[0] == "strip-last";
+  if (counted && !parseCount(value, &count)) {
+    return cliFail("'" + value + "' is not a whole number from 0 to 4294967295", 2);
+  }
+  std::vector<char*> paths;
+  for (size_t i = first; i < args.size(); ++i) paths.push_back(const_cast<char*>(args[i].c_str()));
+  if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
+  int failures = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string why = "out of memory";
+    char* newPath = newPathFor(args[0], value, count, paths[i], static_cast<int>(i), static_cast<int>(paths.size()), &why);
+    if (!newPath) {
+      cliFail(std::string(paths[i]) + ": " + why + "; the file keeps its name");
+      ++failures;
+      continue;
+    }
+    CliFileTime exists;
+    if (std::string(newPath) == paths[i] && cliReadModificationTime(paths[i], &exists, &why)) {
+      std::printf("%s: unchanged\n", paths[i]);
+    } else if (std::string(newPath) == paths[i]) {
+      cliFail(std::string(paths[i]) + ": " + why);
+      ++failures;
+    } else if (cliRenameWithoutReplacing(paths[i], newPath, &why)) {
+      std::printf("%s -> %s\n", paths[i], newPath);
+    } else {
+      cliFail(std::string(paths[i]) + ": cannot rename to " + newPath + ": " + why);
+      ++failures;
+    }
+    FreeAndClear(&newPath);
+  }
+  return failures ? 1 : 0;
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// quillmark-cli rename and time end to end (native build): the window's new names printed and
+// made, never onto an existing file, numbers that do not fit refused; times set with the offset
+// of the date in a zone with summer time, shifted across a leap day, refused outside what a file
+// can hold, taken from the EXIF date of original, and read-only files left read-only.
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+
+#include <string>
+#include <vector>
+
+#include "test_paths.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void makeFiles(const std::string& dir, const std::vector<std::string>& names) {
+  for (const std::string& n : names) writeFileBytes(dir + "/" + n, std::vector<unsigned char>(n.begin(), n.end()));
+}
+
+std::string files(const std::string& dir, const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += " '" + dir + "/" + n + "'";
+  return s;
+}
+
+time_t modified(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+void setModified(const std::string& path, time_t when) {
+  struct utimbuf t = {when, when};
+  utime(path.c_str(), &t);
+}
+
+TEST(CliRename, EveryRuleGivesTheWindowsNames) {
+  const std::string dir = scratchDir();
+  const struct {
+    const char* rule;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"lower", {"IMG_0001.JPG", "a.b.JPEG"}, {"IMG_0001.jpg", "a.b.jpeg"}},
+      {"upper", {"IMG_0001.jpg", "a.b.jpeg"}, {"IMG_0001.JPG", "a.b.JPEG"}},
+      {"number 1", {"c.jpg", "A.jpg", "b.JPEG"}, {"001.jpg", "002.JPEG", "003.jpg"}},
+      {"number 998", {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}, {"1000.jpg", "1001.jpg", "1002.jpg", "998.jpg", "999.jpg"}},
+      {"prefix 2005_", {"a.jpg"}, {"2005_a.jpg"}},
+      {"suffix _s", {"a.b.jpg"}, {"a.b_s.jpg"}},
+      {"strip-first 4", {"IMG_0001.jpg"}, {"0001.jpg"}},
+      {"strip-last 5", {"IMG_0001.jpg"}, {"IMG.jpg"}},
+      {"strip-first 4294967295", {"IMG_0001.jpg"}, {".jpg"}},
+  };
+  for (const auto& c : cases) {
+    const std::string sub = dir + "/" + std::to_string(&c - cases);
+    mkdir(sub.c_str(), 0755);
+    makeFiles(sub, c.before);
+    CliRun run = runCli(std::string("rename ") + c.rule + files(sub, c.before));
+    EXPECT_EQ(run.status, 0) << c.rule << ": " << run.out;
+    EXPECT_EQ(namesIn(sub), c.after) << c.rule;
+    EXPECT_NE(run.out.find(" -> " + sub + "/"), std::string::npos) << run.out;
+  }
+}
+
+TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
+  const std::string dir = scratchDir();
+  makeFiles(dir, {"a.jpg", "x_a.jpg", "b.jpg"});
+  CliRun run = runCli("rename prefix x_" + files(dir, {"a.jpg", "b.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("a.jpg: cannot rename to"), std::string::npos) << run.out;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.jpg", "x_a.jpg", "x_b.jpg"}));
+  const std::vector<unsigned char> kept = readFileBytes(dir + "/x_a.jpg");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "x_a.jpg");  // the existing file's own content
+
+  run = runCli("rename number 2147483647" + files(dir, {"a.jpg", "x_a.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("larger than 2147483647"), std::string::npos) << run.out;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"2147483647.jpg", "x_a.jpg", "x_b.jpg"}));
+
+  EXPECT_EQ(runCli("rename number -1" + files(dir, {"x_b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename strip-last 4294967296" + files(dir, {"x_b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename sideways" + files(dir, {"x_b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
+}
+
+class CliTime : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TZ", "Europe/Ljubljana", 1); }
+  void TearDown() override { unsetenv("TZ"); }
+};
+
+TEST_F(CliTime, SetUsesTheOffsetOfTheDateAndShiftCountsTheCalendar) {
+  const std::string dir = scratchDir();
+  makeFiles(dir, {"a.jpg", "b.jpg"});
+  const std::string a = dir + "/a.jpg", b = dir + "/b.jpg";
+  chmod(b.c_str(), 0444);
+  CliRun run = runCli("time set '2005-06-01 14:00:00'" + files(dir, {"a.jpg", "b.jpg"}));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(modified(a), 1117627200);  // 2005-06-01 12:00:00 UTC: summer time in June
+  EXPECT_EQ(modified(b), 1117627200);
+  struct stat st;
+  stat(b.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);  // still read-only
+  EXPECT_NE(run.out.find("-> 2005-06-01 12:00:00 UTC"), std::string::npos) << run.out;
+  EXPECT_EQ(runCli("time set '2005-01-15 14:00:00' '" + a + "'").status, 0);
+  EXPECT_EQ(modified(a), 1105794000);  // 13:00 UTC in winter
+
+  setModified(a, 1078101000);  // 2004-03-01 00:30:00 UTC
+  run = runCli("time shift 0 0 -1 0 0 0 '" + a + "'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(modified(a), 1078014600);  // 2004-02-29 00:30:00
+  run = runCli("time shift 1 0 0 0 0 0 '" + a + "'");
+  EXPECT_EQ(modified(a), 1109637000);  // 2005-03-01 00:30:00: 29 February plus a year
+
+  run = runCli("time shift -500 0 0 0 0 0 '" + a + "'");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("outside the years 1601 to 30827"), std::string::npos) << run.out;
+  EXPECT_EQ(modified(a), 1109637000);
+  EXPECT_EQ(runCli("time shift 0 0 x 0 0 0 '" + a + "'").status, 2);
+  EXPECT_EQ(runCli("time set '2005-02-29 10:00:00' '" + a + "'").status, 2);
+  EXPECT_EQ(runCli("time now '" + dir + "/missing.jpg'").status, 1);
+  run = runCli("time now '" + a + "'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_GT(modified(a), 1700000000);
+}
+
+TEST_F(CliTime, ExifTakesTheDateOfOriginalAndLeavesFilesWithoutIt) {
+  QM_REQUIRE_CORPUS();
+  const std::string dir = scratchDir();
+  const std::string photo = dir + "/photo.jpg", plain = dir + "/plain.jpg";
+  ASSERT_TRUE(writeFileBytes(photo, readFileBytes(corpusFile("Canon_40D.jpg"))));
+  ASSERT_TRUE(writeFileBytes(plain, {0xFF, 0xD8, 0xFF, 0xD9}));
+  setModified(plain, 1000000000);
+  CliRun run = runCli("time exif '" + photo + "' '" + plain + "'");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(modified(photo), 1212155761);  // 2008:05:30 15:56:01 in Ljubljana's summer time
+  EXPECT_NE(run.out.find("plain.jpg: no EXIF date of original"), std::string::npos) << run.out;
+  EXPECT_EQ(modified(plain), 1000000000);
+}
+
+}  // namespace
+#endif

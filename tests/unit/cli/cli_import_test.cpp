@@ -1,0 +1,157 @@
+// quillmark-cli import end to end (native build): a card of nested folders lands in the folder
+// named after its first image's universal date, the card stays byte for byte and time for time,
+// existing files are never replaced, and a full destination leaves no partial copy behind.
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "test_paths.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+time_t modificationTime(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+std::vector<unsigned char> fileOf(char fill, size_t size) {
+  std::vector<unsigned char> bytes(size, static_cast<unsigned char>(fill));
+  bytes[0] = 0xFF;  // looks like the start of a JPEG file; the download never reads it
+  bytes[1] = 0xD8;
+  return bytes;
+}
+
+// Writes a card file and gives it modification time `when` (seconds since 1970, UTC).
+void putFile(const std::string& path, const std::vector<unsigned char>& bytes, time_t when) {
+  fs::create_directories(fs::path(path).parent_path());
+  ASSERT_TRUE(writeFileBytes(path, bytes));
+  struct utimbuf times = {when, when};
+  utime(path.c_str(), &times);
+}
+
+// Every file under `root`: relative path -> bytes and modification time.
+struct Snapshot {
+  std::map<std::string, std::pair<std::vector<unsigned char>, time_t>> files;
+  bool operator==(const Snapshot& o) const { return files == o.files; }
+};
+Snapshot snapshot(const std::string& root) {
+  Snapshot s;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const std::string p = e.path().string();
+    s.files[p.substr(root.size())] = {readFileBytes(p), modificationTime(p)};
+  }
+  return s;
+}
+
+const time_t Dec1st0030 = 1101861000;  // 2004-12-01 00:30:00 UTC
+const time_t Jun3rd = 1086264000;       // 2004-06-03 12:00:00 UTC
+
+// The card of the tests: ".jpg" and ".JPEG" files in nested folders, a name used twice, a file
+// that is no photograph. The first image in scan order is card/a.jpg.
+void makeCard(const std::string& card) {
+  putFile(card + "/a.jpg", fileOf('a', 3000), Dec1st0030);
+  putFile(card + "/b.JPEG", fileOf('b', 2000), Jun3rd);
+  putFile(card + "/notes.txt", fileOf('n', 10), Jun3rd);
+  putFile(card + "/DCIM/100CAM/IMG_0001.JPG", fileOf('1', 5000), Jun3rd);
+  putFile(card + "/DCIM/101CAM/IMG_0001.JPG", fileOf('2', 4000), Jun3rd);
+  putFile(card + "/DCIM/101CAM/IMG_0002.jpeg", fileOf('3', 1000), Jun3rd);
+}
+
+TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card";
+  makeCard(card);
+  const Snapshot before = snapshot(card);
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG cannot be written
+  EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 of 5 copied"), std::string::npos) << r.out;
+  const std::string target = dir + "/photos/2004-12-01";
+  const Snapshot copied = snapshot(target);
+  ASSERT_EQ(copied.files.size(), 4u);
+  EXPECT_EQ(copied.files.at("/a.jpg"), before.files.at("/a.jpg"));
+  EXPECT_EQ(copied.files.at("/b.JPEG"), before.files.at("/b.JPEG"));
+  EXPECT_EQ(copied.files.at("/IMG_0001.JPG"), before.files.at("/DCIM/100CAM/IMG_0001.JPG"));
+  EXPECT_EQ(copied.files.at("/IMG_0002.jpeg"), before.files.at("/DCIM/101CAM/IMG_0002.jpeg"));
+  EXPECT_TRUE(snapshot(card) == before) << "the card is only read";
+
+  // A second run replaces nothing: every copy fails and the folder stays as it was.
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("0 of 5 copied"), std::string::npos) << r.out;
+  EXPECT_TRUE(snapshot(target) == copied);
+}
+
+TEST(CliImport, FormatsAndCardsWithoutPhotographs) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card";
+  putFile(card + "/x/p.jpg", fileOf('p', 100), Dec1st0030);
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/out") + " --format 'Trip %1d. %1m. %4y'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir + "/out/Trip 1. 12. 2004/p.jpg"));
+  // A format without anything in it copies into the destination itself.
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/flat") + " --format ''");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir + "/flat/p.jpg"));
+
+  const std::string empty = dir + "/empty";
+  putFile(empty + "/DCIM/readme.txt", fileOf('r', 10), Jun3rd);
+  r = runCli("import " + quoted(empty) + " " + quoted(dir + "/none"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("no JPEG files"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir + "/none"));
+
+  EXPECT_EQ(runCli("import " + quoted(card)).status, 2);
+  EXPECT_NE(runCli("import " + quoted(dir + "/missing") + " " + quoted(dir + "/out")).status, 0);
+}
+
+TEST(CliImport, ATooLongTargetCopiesNothing) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card";
+  putFile(card + "/a.jpg", fileOf('a', 100), Dec1st0030);
+  const std::string destination = dir + "/" + std::string(250, 'd');
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(destination));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("longer than 259 characters"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST(CliImport, AFullDestinationLeavesNoPartialCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting the small file system of this test needs root";
+  const std::string dir = scratchDir();
+  const std::string disk = dir + "/small";
+  fs::create_directories(disk);
+  if (std::system(("mount -t tmpfs -o size=1m tmpfs " + quoted(disk) + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a 1 MiB tmpfs here (no mount rights in this sandbox)";
+  const std::string card = dir + "/card";
+  putFile(card + "/a.jpg", fileOf('a', 300 * 1024), Dec1st0030);
+  putFile(card + "/big.jpg", fileOf('b', 2 * 1024 * 1024), Jun3rd);
+  putFile(card + "/c.jpg", fileOf('c', 200 * 1024), Jun3rd);
+  const Snapshot before = snapshot(card);
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(disk));
+  const Snapshot copied = snapshot(disk);
+  std::system(("umount " + quoted(disk)).c_str());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("big.jpg: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_EQ(copied.files.size(), 2u) << "the partial copy of big.jpg is removed";
+  EXPECT_EQ(copied.files.count("/2004-12-01/big.jpg"), 0u);
+  EXPECT_EQ(copied.files.at("/2004-12-01/c.jpg"), before.files.at("/c.jpg"));
+  EXPECT_TRUE(snapshot(card) == before);
+}
+
+}  // namespace
+#endif

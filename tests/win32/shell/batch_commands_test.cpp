@@ -1,0 +1,400 @@
+// The "Name" and "Time" buttons in the real main window: the targets (all files, or only the
+// selected ones), every rename rule with its field read and reset, a clash answered Retry,
+// Ignore and Abort, Cancel in the progress window, the bar, the list rewritten in place; set
+// time in a fixed zone and in one with summer time, repairs across month ends and leap days,
+// times and files that cannot be changed reported, read-only files staying read-only.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "batch/win32/batch_runner.h"
+#include "dialog_answer.h"
+#include "shell/win32/control_table.h"
+#include "shell/win32/main_window_proc.h"
+#include "shell/win32/startup.h"
+#include "shell_fixture.h"
+#include "uikit/win32/message_box.h"
+
+namespace {
+
+enum : int {  // the offset fields after the years field
+  DayOffset = IdYearOffset + 4,
+  HourOffset = IdYearOffset + 6,
+  MinuteOffset = IdYearOffset + 8,
+};
+
+class BatchCommandsTest : public ShellTest {
+ protected:
+  void setField(int id, const char* text) { SetDlgItemTextA(TabPage, id, text); }
+  std::string field(int id) { return windowTitle(GetDlgItem(TabPage, id)); }
+  std::string path(const std::string& name) { return folder + "\\" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path("*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found.push_back(data.cFileName);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  void makeFiles(const std::vector<std::string>& files, const SYSTEMTIME* utc = nullptr) {
+    for (const std::string& f : files) makeFile(path(f), 10, utc);
+  }
+  void selectRows(const std::vector<int>& rows) {
+    selectOnlyRow(rows[0]);
+    for (int row : rows) {
+      LVITEMA item = {};
+      item.stateMask = LVIS_SELECTED;
+      item.state = LVIS_SELECTED;
+      SendMessageA(FileList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  // Presses `id` and expects no message box to appear.
+  void pressWithoutBox(int id) {
+    DialogAnswer none;
+    none.childId = MessageTextId;
+    none.timeoutMs = 0;
+    answerNextDialog(none);
+    clickTabPageButton(id);
+    EXPECT_FALSE(lastDialogAnswered()) << "a message box appeared for command " << id;
+  }
+};
+
+std::vector<std::string> numbered(const char* format, int from, int to) {
+  std::vector<std::string> v;
+  for (int i = from; i <= to; ++i) {
+    char name[64];
+    wsprintfA(name, format, i);
+    v.push_back(name);
+  }
+  return v;
+}
+
+TEST_F(BatchCommandsTest, EveryRuleOnAllFilesOrOnlyOnTheSelected) {
+  makeFiles(numbered("IMG_%04d.JPG", 1, 12));
+  startOn(folder);
+  ASSERT_EQ(listRows(FileList), 12);
+  pressWithoutBox(204);  // nothing selected: all twelve
+  EXPECT_EQ(names(), numbered("IMG_%04d.jpg", 1, 12));
+  EXPECT_EQ(columnTexts(FileList, 0), numbered("IMG_%04d.jpg", 1, 12));  // rows rewritten in place
+
+  selectRows({2, 5, 9});
+  pressWithoutBox(205);
+  std::vector<std::string> expected = numbered("IMG_%04d.jpg", 1, 12);
+  for (int row : {2, 5, 9}) expected[row] = numbered("IMG_%04d.JPG", row + 1, row + 1)[0];
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+
+  const struct {
+    int command, field;
+    const char* value;
+    const char* after;  // the field afterwards
+    std::vector<std::string> names;
+  } steps[] = {
+      {211, IdSuffixText, "_s", "_s", {}},
+      {209, IdPrefixText, "2005_", "2005_", {}},
+      {213, IdStripFirstCount, "5", "0", {}},
+      {217, IdStripLastCount, "2", "0", {}},
+      {206, IdRenumberOffset, "7", "1", {}},
+  };
+  const char* results[] = {"IMG_%04d_s.jpg", "2005_IMG_%04d_s.jpg", "IMG_%04d_s.jpg", "IMG_%04d.jpg", "%.3d.jpg"};
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    selectOnlyRow(-1);
+    setField(steps[i].field, steps[i].value);
+    pressWithoutBox(steps[i].command);
+    EXPECT_EQ(field(steps[i].field), steps[i].after) << steps[i].command;
+    const bool renumbered = steps[i].command == 206;
+    // The upper-case extensions of rows 2, 5 and 9 stay as they are.
+    std::vector<std::string> want = renumbered ? numbered(results[i], 7, 18) : numbered(results[i], 1, 12);
+    for (int row : {2, 5, 9}) {
+      std::string& name = want[row];
+      name = name.substr(0, name.size() - 3) + "JPG";
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names(), want) << steps[i].command;
+    EXPECT_EQ(listRows(FileList), 12);
+  }
+}
+
+TEST_F(BatchCommandsTest, EmptyFieldsRenameEveryFileToItsOwnName) {
+  makeFiles({"a.jpg", "b.jpeg"});
+  startOn(folder);
+  setField(IdPrefixText, "");
+  pressWithoutBox(209);
+  setField(IdStripFirstCount, "");
+  pressWithoutBox(213);
+  EXPECT_EQ(field(IdStripFirstCount), "0");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "b.jpeg"}));
+}
+
+TEST_F(BatchCommandsTest, ANameClashAsksAndRetryIgnoreAbortDoWhatTheySay) {
+  makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "x_b.jpg"});
+  startOn(folder);
+  setField(IdPrefixText, "x_");
+  const std::vector<int> firstFour = {0, 1, 2, 3};
+
+  // Retry after the blocking file went away renames b as well.
+  std::string title, text;
+  DialogAnswer retry;
+  retry.button = IDRETRY;
+  retry.childId = MessageTextId;
+  retry.inspect = [&](HWND box) {
+    title = windowText(box);
+    text = windowText(GetDlgItem(box, MessageTextId));
+    DeleteFileA(path("x_b.jpg").c_str());
+  };
+  answerNextDialog(retry);
+  selectRows(firstFour);
+  clickTabPageButton(209);
+  EXPECT_TRUE(lastDialogAnswered());
+  EXPECT_EQ(title, path("b.jpg"));
+  EXPECT_EQ(text, "Cannot rename file");
+  EXPECT_EQ(names(), (std::vector<std::string>{"x_a.jpg", "x_b.jpg", "x_c.jpg", "x_d.jpg"}));
+
+  // Ignore keeps b's name and goes on; Abort stops after b.
+  for (int button : {IDIGNORE, IDABORT}) {
+    SCOPED_TRACE(button);
+    for (const std::string& n : names()) DeleteFileA(path(n).c_str());
+    makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "x_b.jpg"});
+    RefreshFolder();
+    DialogAnswer answer;
+    answer.button = button;
+    answer.childId = MessageTextId;
+    answerNextDialog(answer);
+    selectRows(firstFour);
+    clickTabPageButton(209);
+    EXPECT_TRUE(lastDialogAnswered());
+    const std::vector<std::string> want =
+        button == IDIGNORE ? std::vector<std::string>{"b.jpg", "x_a.jpg", "x_b.jpg", "x_c.jpg", "x_d.jpg"}
+                           : std::vector<std::string>{"b.jpg", "c.jpg", "d.jpg", "x_a.jpg", "x_b.jpg"};
+    EXPECT_EQ(names(), want);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+  }
+}
+
+// Presses Cancel of the progress window when it receives a posted message: the walk's pump after
+// the first file delivers it.
+LRESULT CALLBACK cancelWhenPosted(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    HWND progress = FindWindowA("#32770", "Processing");
+    if (progress) SendDlgItemMessageA(progress, IDCANCEL, BM_CLICK, 0, 0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Positions the file bar was given during a walk.
+std::vector<WPARAM> barPositions;
+HHOOK barHook = nullptr;
+LRESULT CALLBACK recordBar(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == PBM_SETPOS && GetDlgCtrlID(call->hwnd) == ProgressFileBar) {
+    barPositions.push_back(call->wParam);
+  }
+  return CallNextHookEx(barHook, code, wParam, lParam);
+}
+
+TEST_F(BatchCommandsTest, CancelFinishesTheCurrentFileAndTheBarCountsFiles) {
+  makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  startOn(folder);
+  barPositions.clear();
+  barHook = SetWindowsHookExA(WH_CALLWNDPROC, recordBar, nullptr, GetCurrentThreadId());
+  setField(IdSuffixText, "_1");
+  pressWithoutBox(211);
+  UnhookWindowsHookEx(barHook);
+  EXPECT_EQ(barPositions, (std::vector<WPARAM>{25, 50, 75}));  // from 0, for the second to fourth file
+
+  WNDCLASSA canceller = {};
+  canceller.lpfnWndProc = cancelWhenPosted;
+  canceller.hInstance = GetModuleHandleA(nullptr);
+  canceller.lpszClassName = "CancelDuringWalk";
+  RegisterClassA(&canceller);
+  HWND helper = CreateWindowA("CancelDuringWalk", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  PostMessageA(helper, WM_APP, 0, 0);
+  setField(IdSuffixText, "_2");
+  clickTabPageButton(211);
+  DestroyWindow(helper);
+  UnregisterClassA("CancelDuringWalk", GetModuleHandleA(nullptr));
+  EXPECT_EQ(AbortRequested, 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a_1_2.jpg", "b_1.jpg", "c_1.jpg", "d_1.jpg"}));
+  EXPECT_EQ(columnTexts(FileList, 0), (std::vector<std::string>{"a_1_2.jpg", "b_1.jpg", "c_1.jpg", "d_1.jpg"}));
+  EXPECT_TRUE(IsWindowEnabled(MainWindow));
+  EXPECT_EQ(FindWindowA("#32770", "Processing"), nullptr);
+}
+
+TEST_F(BatchCommandsTest, RenumberingNumbersThatDoNotFitAreReportedNotWrapped) {
+  makeFiles({"a.jpg", "b.jpg"});
+  startOn(folder);
+  setField(IdRenumberOffset, "2147483647");
+  std::string text;
+  DialogAnswer ok;
+  ok.childId = MessageTextId;
+  ok.inspect = [&](HWND box) { text = windowText(GetDlgItem(box, MessageTextId)); };
+  answerNextDialog(ok);
+  clickTabPageButton(206);
+  EXPECT_TRUE(lastDialogAnswered());
+  EXPECT_EQ(text, "The number of this file would be larger than 2147483647; the file keeps its name.");
+  EXPECT_EQ(names(), (std::vector<std::string>{"2147483647.jpg", "b.jpg"}));
+}
+
+ULONGLONG lastWrite(const std::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::string universalText(ULONGLONG time) {
+  FILETIME f = {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SYSTEMTIME s;
+  FileTimeToSystemTime(&f, &s);
+  char text[64];
+  wsprintfA(text, "%04d-%02d-%02d %02d:%02d:%02d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute, s.wSecond);
+  return text;
+}
+
+SYSTEMTIME utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return SYSTEMTIME{static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d),
+                    static_cast<WORD>(h),  static_cast<WORD>(mi), static_cast<WORD>(s), 0};
+}
+
+void setPickers(int y, int mo, int d, int h, int mi, int s) {
+  SYSTEMTIME date = {static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d), 3, 4, 5, 0};
+  SYSTEMTIME time = {2001, 1, 0, 1, static_cast<WORD>(h), static_cast<WORD>(mi), static_cast<WORD>(s), 0};
+  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+}
+
+// Run by ctest with TZ=Africa/Johannesburg (two hours ahead all year) and TZ=Europe/Ljubljana
+// (one hour in winter, two in summer): the offset of the date being set counts, not today's.
+TEST_F(BatchCommandsTest, SetTimeConvertsWithTheOffsetOfTheDateSet) {
+  const char* zone = std::getenv("TZ");
+  const std::string tz = zone ? zone : "";
+  if (tz != "Africa/Johannesburg" && tz != "Europe/Ljubljana") {
+    GTEST_SKIP() << "run with TZ=Africa/Johannesburg or TZ=Europe/Ljubljana";
+  }
+  makeFiles({"a.jpg", "b.jpg"});
+  startOn(folder);
+  setPickers(2005, 6, 1, 14, 0, 0);
+  pressWithoutBox(225);
+  EXPECT_EQ(universalText(lastWrite(path("a.jpg"))), "2005-06-01 12:00:00");
+  EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-06-01 12:00:00");
+  setPickers(2005, 1, 15, 14, 0, 0);
+  pressWithoutBox(225);
+  EXPECT_EQ(universalText(lastWrite(path("a.jpg"))),
+            tz == "Africa/Johannesburg" ? "2005-01-15 12:00:00" : "2005-01-15 13:00:00");
+}
+
+TEST_F(BatchCommandsTest, SetCurrentTimeAndRepairsAcrossMonthEndsAndLeapDays) {
+  const SYSTEMTIME old = utc(2004, 3, 1, 0, 30);
+  makeFiles({"a.jpg"}, &old);
+  const SYSTEMTIME other = utc(2005, 3, 1, 0, 30);
+  makeFiles({"b.jpg"}, &other);
+  const SYSTEMTIME yearEnd = utc(2004, 12, 31, 23, 30);
+  makeFiles({"c.jpg"}, &yearEnd);
+  startOn(folder);
+  const int offsets[6] = {0, 0, -1, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) setField(IdYearOffset + 2 * i, std::to_string(offsets[i]).c_str());
+  selectRows({0, 1});
+  pressWithoutBox(221);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(field(IdYearOffset + 2 * i), "0") << i;
+  EXPECT_EQ(universalText(lastWrite(path("a.jpg"))), "2004-02-29 00:30:00");
+  EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-02-28 00:30:00");
+  EXPECT_EQ(universalText(lastWrite(path("c.jpg"))), "2004-12-31 23:30:00");  // not selected
+
+  selectRows({2});
+  setField(HourOffset, "1");
+  pressWithoutBox(221);
+  EXPECT_EQ(universalText(lastWrite(path("c.jpg"))), "2005-01-01 00:30:00");
+  // The list shows the new time after the walk.
+  EXPECT_NE(listText(FileList, 2, 2).find("2005-01-01"), std::string::npos) << listText(FileList, 2, 2);
+
+  selectOnlyRow(-1);
+  FILETIME before;
+  GetSystemTimeAsFileTime(&before);
+  pressWithoutBox(222);
+  const ULONGLONG start = (ULONGLONG{before.dwHighDateTime} << 32) | before.dwLowDateTime;
+  for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) {
+    EXPECT_GE(lastWrite(path(f)) + 20000000, start) << f;  // within the two seconds of a FAT time
+    EXPECT_LE(lastWrite(path(f)), start + 600000000) << f;
+  }
+}
+
+TEST_F(BatchCommandsTest, TimesAndFilesThatCannotChangeAreReported) {
+  const SYSTEMTIME ordinary = utc(2005, 6, 1, 12);
+  makeFiles({"a.jpg", "b.jpg", "c.jpg"}, &ordinary);
+  startOn(folder);
+  // Before 1601 or beyond 30827 a file time cannot hold it: a clear error, the file unchanged.
+  std::vector<std::string> texts;
+  DialogAnswer ok;
+  ok.childId = MessageTextId;
+  ok.inspect = [&](HWND box) { texts.push_back(windowText(GetDlgItem(box, MessageTextId))); };
+  for (const char* years : {"-405", "28823"}) {
+    setField(IdYearOffset, years);
+    answerNextDialog(ok);
+    selectRows({0});
+    clickTabPageButton(221);
+    EXPECT_TRUE(lastDialogAnswered()) << years;
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "The repaired time would lie outside the years 1601 to 30827; the file keeps its time.");
+  EXPECT_EQ(universalText(lastWrite(path("a.jpg"))), "2005-06-01 12:00:00");
+  selectOnlyRow(-1);
+  setField(MinuteOffset, "-1");
+  pressWithoutBox(221);
+  EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-06-01 11:59:00");
+
+  // A file another program holds open is reported, not skipped in silence; the others change.
+  HANDLE held = CreateFileA(path("b.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::string title;
+  ok.inspect = [&](HWND box) {
+    title = windowText(box);
+    texts.push_back(windowText(GetDlgItem(box, MessageTextId)));
+  };
+  answerNextDialog(ok);
+  selectRows({1, 2});
+  setPickers(2010, 10, 10, 10, 10, 10);
+  clickTabPageButton(225);
+  CloseHandle(held);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(title, path("b.jpg"));
+  EXPECT_EQ(texts[2].substr(0, 21), "Cannot set file time:");
+  EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-06-01 11:59:00");
+  EXPECT_NE(universalText(lastWrite(path("c.jpg"))), "2005-06-01 11:59:00");
+}
+
+// Root opens a read-only file for writing all the same, so this test shows something only for
+// an ordinary user (ctest runs it so where it can, with a Wine prefix of that user's own).
+TEST_F(BatchCommandsTest, AReadOnlyFileGetsItsNewTimeAndStaysReadOnly) {
+  const SYSTEMTIME old = utc(2005, 3, 1, 10);
+  makeFiles({"locked.jpg", "probe.jpg"}, &old);
+  SetFileAttributesA(path("probe.jpg").c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE probe = CreateFileA(path("probe.jpg").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "this user can open a read-only file for writing (root?): the test could not fail";
+  }
+  SetFileAttributesA(path("probe.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path("probe.jpg").c_str());
+  SetFileAttributesA(path("locked.jpg").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  startOn(folder);
+  setField(DayOffset, "1");
+  pressWithoutBox(221);
+  EXPECT_EQ(universalText(lastWrite(path("locked.jpg"))), "2005-03-02 10:00:00");
+  EXPECT_EQ(GetFileAttributesA(path("locked.jpg").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  setPickers(2006, 7, 8, 9, 10, 11);
+  pressWithoutBox(225);
+  EXPECT_NE(universalText(lastWrite(path("locked.jpg"))), "2005-03-02 10:00:00");
+  EXPECT_TRUE(GetFileAttributesA(path("locked.jpg").c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(path("locked.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
