@@ -40,6 +40,10 @@ int showError(const char* path, const std::string& text, UINT buttons = MB_OK) {
   return ShowMessageBox(AppInstance, MainWindow, text.c_str(), path ? path : LoadText(TextError), buttons | MB_ICONERROR);
 }
 
+enum : DWORD { ProgressStepMs = 40 };
+DWORD lastStep = 0;      // when transformProgress last drained the queue
+int stagePosition = -1;  // the stage bar's position as last set
+
 struct TransformRun {
   TransformFlags flags;
   HWND window;  // the progress window, null when its resource is missing
@@ -49,6 +53,7 @@ struct TransformRun {
 bool transformOneFile(const char* path, const TransformRun& run) {
   for (;;) {
     SetProgressBar(run.window, ProgressStageBar, 0);
+    stagePosition = 0;
     JpegFile* file = createJpegFile();
     if (!file) return true;
     file->codePage = CodePageClass;
@@ -58,6 +63,12 @@ bool transformOneFile(const char* path, const TransformRun& run) {
       const int answer = ReportTempCopyFailure(path, copy, MB_ABORTRETRYIGNORE);
       if (answer == IDRETRY) continue;
       return answer != IDABORT;
+    }
+    if (PumpAndCheckAbort(run.window)) {  // Cancel during the copy: the file is not begun
+      destroyJpegFile(file);
+      releaseTempCopy(&copy);
+      DeleteFileA(copy.path);
+      return true;
     }
     file->ProgressCallback = transformProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(run.window);
@@ -77,7 +88,18 @@ bool transformOneFile(const char* path, const TransformRun& run) {
 
 bool transformProgress(uintptr_t user, int stage, int percent) {
   HWND window = reinterpret_cast<HWND>(user);
-  SetProgressBar(window, ProgressStageBar, stage * 50 + percent / 2);
+  // The engine calls once per MCU row, and the bar paints itself at every new position: the bar
+  // follows and the queue is drained at most every ProgressStepMs, except that the quarters
+  // (0, 25, 50, 75, 100: each stage's start, middle and end) are always shown when reached.
+  const int position = stage * 50 + percent / 2;
+  const DWORD now = GetTickCount();
+  const bool due = now - lastStep >= ProgressStepMs;
+  if (position != stagePosition && (due || position % 25 == 0)) {
+    SetProgressBar(window, ProgressStageBar, position);
+    stagePosition = position;
+  }
+  if (!due) return AbortRequested == 0;  // Cancel is noticed at the next drain
+  lastStep = now;
   return !PumpAndCheckAbort(window);
 }
 

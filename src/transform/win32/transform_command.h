@@ -18,7 +18,8 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
 bool RunTransformCommand(int commandId);
 
 // The progress callback of a transform: bar 102 of the progress window `user` at
-// stage * 50 + percent / 2, then the pump; false (stop) when Cancel was pressed.
+// stage * 50 + percent / 2, then the pump, both at most every 40 ms (a quarter mark is always
+// shown at once); false (stop) when Cancel was pressed.
 bool transformProgress(uintptr_t user, int stage, int percent);
 
 // Shows why no temporary copy of `path` was made (the file was left unchanged), with the buttons

@@ -281,7 +281,7 @@ TEST_F(KillTest, KilledDuringReplacementsTheFileHoldsOneBlockOrTheOther) {
   destroyJpegFile(file);
   const Bytes withA = readFileBytes(photo), withB = readFileBytes(folder + "\\withB.jpg");
   ASSERT_NE(withA, withB);
-  for (int ms : {50, 250}) {
+  for (int ms : {50, 250, 900}) {
     const std::string moment = std::to_string(ms) + " ms into the replacements";
     ASSERT_TRUE(writeFileBytes(photo, withA));
     ASSERT_TRUE(runChild("replace|" + work + "|" + marker + "|" + xifA + "|" + xifB, marker, ms));

@@ -108,15 +108,19 @@ TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
   startOn(folder);
   HWND window = OpenProgressWindow(MainWindow, ProgressTwoBars);
   ASSERT_NE(window, nullptr);
+  // The quarter marks show at once; other positions when 40 ms have passed since the last step.
   const struct {
     int stage, percent, bar;
-  } cases[] = {{0, 0, 0}, {0, 50, 25}, {0, 99, 49}, {1, 0, 50}, {1, 50, 75}, {1, 100, 100}};
+    DWORD waitMs;
+  } cases[] = {{0, 0, 0, 50},  {0, 50, 25, 0}, {0, 96, 25, 0}, {0, 98, 49, 50},
+               {1, 0, 50, 0},  {1, 50, 75, 0}, {1, 60, 75, 0}, {1, 100, 100, 0}};
   for (const auto& c : cases) {
+    Sleep(c.waitMs);
     EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
     EXPECT_EQ(progressBar(window, ProgressStageBar), c.bar) << c.stage << " " << c.percent;
   }
-  AbortRequested = 1;
-  EXPECT_FALSE(transformProgress(reinterpret_cast<uintptr_t>(window), 1, 60)) << "Cancel stops the transform";
+  SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
+  EXPECT_FALSE(transformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
   CloseProgressWindow(MainWindow, window);
 }
 
