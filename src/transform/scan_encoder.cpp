@@ -1,7 +1,8 @@
 // Baseline scan encoding (ITU-T T.81 F.1.2): the blocks (of the compact store, or of a window of
-// whole block rows) are Huffman-coded in MCU order of the new geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass counts the symbols
-// and replaces each table that lacks a needed code by one built from a fixed length template; the
-// output pass reports a symbol without a code, so the driver counts only when one is missing.
+// whole block rows) are Huffman-coded in MCU order of the new geometry, with restart markers, 1-bit
+// padding and 0xFF stuffing. A statistics pass counts the symbols and replaces each table that lacks
+// a needed code by one built from a fixed length template; the output pass reports a symbol without
+// a code, so the driver counts only when one is missing.
 // Speed: a 64-bit bit accumulator, and per block a bit mask of the nonzero coefficients (stored with
 // a compact block, computed for a dense one) that the walk follows.
 #include <cstdlib>
@@ -441,7 +442,8 @@ bool endScanEncoding(ScanEncoder* e) {
 
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots], const CoefficientStore* store) {
-  if (ns < 1 || ns != store->ns || int64_t(file->mcuColumns) * file->mcuRows * store->blocksPerMcu != store->blockCount) {
+  int64_t blocks = int64_t(file->mcuColumns) * file->mcuRows * store->blocksPerMcu;
+  if (ns < 1 || ns != store->ns || blocks != store->blockCount) {
     file->error = JpegErrorValue;  // the store holds another scan than the geometry describes
     return false;
   }
@@ -449,8 +451,10 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
   if (!e) return false;
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     encodeStoredMcuRow(e, row, store);
-    if (statisticsPass) continue;
-    if (encoderLacksCode(e) || !reportTransformProgress(file, 1, row, file->mcuRows)) {
+    // The count writes nothing: it reports the start of the encoding, so that a caller's window
+    // stays served and Cancel is heard while it runs.
+    if (statisticsPass ? !reportTransformProgress(file, 1, 0, file->mcuRows)
+                       : encoderLacksCode(e) || !reportTransformProgress(file, 1, row, file->mcuRows)) {
       abandonScanEncoding(e);
       return false;
     }
