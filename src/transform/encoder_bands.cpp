@@ -101,14 +101,14 @@ void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
 }
 
 // The DC predictors the serial encoder has at the start of MCU row `row`.
-void predictorsAt(const JpegFile* file, int ns, const ScanComponent* sc, const BlockPlane* planes, int32_t row,
+void predictorsAt(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store, int32_t row,
                   int32_t predictors[ScanComponentSlots]) {
   for (int p = 0; p < ScanComponentSlots; ++p) predictors[p] = 0;
   int64_t mcu = int64_t(row) * file->mcuColumns;
   if (mcu == 0 || (file->restartInterval > 0 && mcu % file->restartInterval == 0)) return;
   int32_t lastRow = row - 1, lastColumn = file->mcuColumns - 1;
   for (int p = 0; p < ns; ++p)
-    predictors[p] = planeBlock(planes[p], sc[p], lastRow, lastColumn, sc[p].v - 1, sc[p].h - 1)[0];
+    predictors[p] = storedDc(store, sc[p], p, lastRow, lastColumn, sc[p].v - 1, sc[p].h - 1);
 }
 
 int32_t bandRow(int w, int bands, int32_t rows) { return static_cast<int32_t>(int64_t(rows) * w / bands); }
@@ -119,6 +119,11 @@ struct BandProgress {
   std::atomic<int32_t> rowsDone{0};
   int32_t reported = -1;
 };
+
+bool reportCounting(void* context) {  // the count reports the start of the encoding, as serially
+  BandProgress* p = static_cast<BandProgress*>(context);
+  return reportTransformProgress(p->file, 1, 0, p->file->mcuRows);
+}
 
 bool reportBands(void* context) {
   BandProgress* p = static_cast<BandProgress*>(context);
@@ -182,8 +187,8 @@ bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
   return ok;
 }
 
-int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BlockPlane* planes,
-                        bool stopOnLackingCode, int bandCount) {
+int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
+                        int bandCount) {
   const int32_t rows = file->mcuRows;
   std::vector<BandOutput> bands;
   try {
@@ -195,19 +200,18 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   std::vector<char> failed(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> lacking{false};
   BandProgress progress{file};
-  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   auto encode = [&](int w) {
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, planes, first, predictors);
+    predictorsAt(file, ns, sc, store, first, predictors);
     ScanEncoder* e = beginBandEncoding(file, &bands[w], ns, sc, int64_t(first) * file->mcuColumns, predictors);
     if (!e) {
       failed[w] = 1;
       return;
     }
     for (int32_t row = first; row < end; ++row) {
-      if (workerCallCancelled() || (stopOnLackingCode && lacking.load(std::memory_order_relaxed))) break;
-      encodeMcuRow(e, row, planes, firstBlockRow);
+      if (workerCallCancelled() || lacking.load(std::memory_order_relaxed)) break;
+      encodeStoredMcuRow(e, row, store);
       if (encoderLacksCode(e)) lacking = true;
       ++progress.rowsDone;
     }
@@ -220,7 +224,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   }
   for (char f : failed)
     if (f) return 0;
-  if (stopOnLackingCode && lacking) return -1;
+  if (lacking) return -1;
   if (!writeJoinedBands(bands, stream)) {
     file->error = JpegErrorWrite;
     return 0;
@@ -229,20 +233,22 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   return 1;
 }
 
-bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const BlockPlane* planes, int bandCount) {
+bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store,
+                         int bandCount) {
   const int32_t rows = file->mcuRows;
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
-  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  BandProgress progress{file};
   auto count = [&](int w) {
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, planes, first, predictors);
+    predictorsAt(file, ns, sc, store, first, predictors);
     ScanEncoder* e = beginBandEncoding(file, nullptr, ns, sc, int64_t(first) * file->mcuColumns, predictors);
-    for (int32_t row = first; e && row < end; ++row) encodeMcuRow(e, row, planes, firstBlockRow);
+    for (int32_t row = first; e && row < end && !workerCallCancelled(); ++row) encodeStoredMcuRow(e, row, store);
     counters[w] = e;
   };
-  bool ok = runWorkerTasksOf(bandCount, count);
-  if (!ok) file->error = JpegErrorValue;
+  bool ok = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(count)*>(c))(i); }, &count,
+                           reportCounting, &progress);
+  if (!ok && file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
   for (int w = 1; w < bandCount; ++w) {
     if (counters[w] && counters[0]) addSymbolCounts(counters[0], counters[w]);
     ok = ok && counters[w];

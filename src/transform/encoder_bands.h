@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 
 // What one band coded from a byte boundary. Up to its first restart marker its bits still have
 // to be shifted behind the bits before the band; from the marker on they are final.
@@ -35,10 +36,10 @@ ScanEncoder* beginBandEncoding(JpegFile* file, BandOutput* output, int ns,
 bool endBandEncoding(ScanEncoder* e);
 // Adds the symbol counts of one statistics pass to another's.
 void addSymbolCounts(ScanEncoder* into, const ScanEncoder* from);
-// The block (zig-zag order) at block row `by`, block column `bx` of the MCU at (row, column) of a
-// plane: the one place where the bands read blocks.
-const int16_t* planeBlock(const BlockPlane& plane, const ScanComponent& sc, int32_t row, int32_t column, int32_t by,
-                          int32_t bx);
+// The DC of the block at block row `by`, block column `bx` of component p in output MCU (row,
+// column) of the store: what the bands read besides the rows they code.
+int32_t storedDc(const CoefficientStore* store, const ScanComponent& sc, int p, int32_t row, int32_t column,
+                 int32_t by, int32_t bx);
 
 // ---- In encoder_bands.cpp ----------------------------------------------------------------------
 
@@ -53,14 +54,14 @@ int scansCodedInBands();
 
 // Bands worth coding the file's image in (1: encode serially), from its frame.
 int encoderBandCount(const JpegFile* file);
-// The output pass in `bands` bands, written to stream; reports stage 1 on the calling thread.
-// 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code and
-// stopOnLackingCode (nothing is written then).
+// The output pass over the store in `bands` bands, written to stream; reports stage 1 on the
+// calling thread. 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code
+// (nothing is written then).
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
-                        const BlockPlane* planes, bool stopOnLackingCode, int bands);
-// The statistics pass in bands, then the tables that lack a code replaced; false as
-// endScanEncoding.
-bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const BlockPlane* planes,
+                        const CoefficientStore* store, int bands);
+// The statistics pass in bands (reporting stage 1 at 0 on the calling thread, as the serial count
+// does), then the tables that lack a code replaced; false as endScanEncoding, or cancelled (19).
+bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const CoefficientStore* store,
                          int bands);
 // Writes the bands joined, in order, and the final padding: the serial encoder's bytes. Shifts
 // the bands that need it on the worker threads. False when writing fails or memory runs short.
