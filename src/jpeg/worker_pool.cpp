@@ -27,6 +27,7 @@ struct WorkerPool {
   std::atomic<int> pending{0};  // tasks not yet finished
   std::atomic<bool> cancelled{false};
   std::atomic<bool> threw{false};  // a task of the current call ended by an exception
+  std::atomic<bool> progressed{false};  // a task reported progress since the last poll
 };
 
 std::atomic<int> ThreadLimit{0};
@@ -97,6 +98,13 @@ int workerThreadCount() {
 
 bool workerCallCancelled() { return pool().cancelled.load(std::memory_order_relaxed); }
 
+void workerMadeProgress() {
+  WorkerPool& p = pool();
+  if (p.progressed.exchange(true)) return;  // the caller has not polled since the last one
+  std::lock_guard<std::mutex> g(p.lock);
+  p.finished.notify_all();
+}
+
 bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*poll)(void*), void* pollContext) {
   bool ok = true;
   if (count <= 0) return !poll || poll(pollContext);
@@ -131,6 +139,7 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
     p.pending.store(count);
     p.cancelled.store(false);
     p.threw.store(false);
+    p.progressed.store(false);
     p.wanted = workers < (int)p.threads.size() ? workers : (int)p.threads.size();
     p.busy = p.wanted;
     ++p.generation;
@@ -144,7 +153,10 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
       p.finished.wait(g);
       continue;
     }
-    p.finished.wait_for(g, std::chrono::milliseconds(20));
+    p.finished.wait_for(g, std::chrono::milliseconds(20), [&] {
+      return p.progressed.load() || (p.busy == 0 && p.pending.load() == 0);
+    });
+    p.progressed.store(false);
     g.unlock();
     if (ok && !poll(pollContext)) {
       ok = false;

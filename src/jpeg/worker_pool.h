@@ -24,6 +24,9 @@ bool runWorkerTasks(int count, void (*task)(void* context, int index), void* con
                     bool (*poll)(void* pollContext) = nullptr, void* pollContext = nullptr);
 // True once the poll function of the running call returned false.
 bool workerCallCancelled();
+// Called by a task when it has made progress worth reporting (an MCU row): the caller of a call
+// with a poll function wakes and polls at once rather than at its next 20 ms.
+void workerMadeProgress();
 
 // runWorkerTasks over a callable f(int index).
 template <class F>

@@ -214,6 +214,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
       encodeStoredMcuRow(e, row, store);
       if (encoderLacksCode(e)) lacking = true;
       ++progress.rowsDone;
+      workerMadeProgress();
     }
     if (!endBandEncoding(e)) failed[w] = 1;
   };
