@@ -17,7 +17,7 @@ void applyCliLanguage(const CliLanguage& language) { CurrentLanguage = language.
 std::string infoErrorName() { return LoadText(650); }
 
 std::string jpegErrorMessage(int32_t code) {
-  unsigned id = JpegErrorText(code);
+  unsigned id = jpegErrorText(code);
   std::string text = id ? LoadText(id) : "";
   return text.empty() ? "error " + std::to_string(code) : text;
 }

@@ -28,7 +28,7 @@ std::vector<InfoRow> fileInfoRows(const char* path, const InfoSwitches& switches
   loadJpegFile(file, path, switches.exif, switches.xmp);
   if (error) *error = file->error;
   if (file->error != JpegErrorNone) {
-    unsigned textId = JpegErrorText(file->error);
+    unsigned textId = jpegErrorText(file->error);
     rows.push_back({LoadText(TextError), textId ? LoadText(textId) : ""});
   } else {
     if (switches.imageData) {

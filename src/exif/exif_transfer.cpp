@@ -61,7 +61,7 @@ bool beginOutput(JpegFile* file, SafeWrite* output, const char* destinationPath,
   return false;
 }
 
-// Commits a write whose content is complete (ok) or abandons it; error 21 when the commit fails.
+// Commits a write whose content is complete (ok) or abandons it; JpegErrorWrite when the commit fails.
 bool finishOutput(JpegFile* file, SafeWrite* output, bool ok, SafeWriteOutcome* outcome) {
   if (ok) {
     ok = commitSafeWrite(output);

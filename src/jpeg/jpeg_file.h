@@ -5,30 +5,8 @@
 #include <cstdio>
 
 #include "jpeg/huffman_table.h"
+#include "jpeg/jpeg_error.h"
 #include "jpeg/jpeg_stream.h"
-
-// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669,
-// 21 shows text 700 (the mapping is JpegErrorText of shell/error_text.h).
-typedef int32_t JpegError;
-enum : JpegError {
-  JpegErrorNone = 0,
-  JpegErrorNoMemory = 1,        // a heap buffer (EXIF block, XMP packet, Huffman lookup) failed
-  JpegErrorHeader = 2,          // no SOI at the start of the file
-  JpegErrorMarker = 3,          // no 0xFF where a marker must begin; a bad segment length
-  JpegErrorNoJfif = 4,          // APP0 without "JFIF\0"
-  JpegErrorVersion = 5,         // set by no operation
-  JpegErrorNot8Bit = 6,         // set by no operation
-  JpegErrorExifMarker = 7,      // set by no operation
-  JpegErrorExifHeader = 8,      // TIFF byte order neither "II" nor "MM"
-  JpegErrorExifVersion = 9,     // TIFF number not 42
-  JpegErrorNoExif = 10,         // the JPEG file has no EXIF block
-  JpegErrorRead = 11,           // the TIFF header is incomplete
-  JpegErrorOpenImage = 12,      // a JPEG file cannot be opened or created
-  JpegErrorOpenExif = 13,       // an EXIF block file cannot be opened or created
-  JpegErrorValue = 14,          // an invalid table value (DHT with 256 codes, unindexable table)
-  JpegErrorBaselineOnly = 20,   // a non-baseline frame where a baseline file is required
-  JpegErrorWrite = 21,          // an output could not be written: disk full, write error, no right
-};
 
 // Process-wide character-set class stored into every JpegFile before it reads (CodePageClass).
 enum : int32_t {
@@ -86,7 +64,7 @@ struct JpegFile {
   // Metadata rows: list 0 EXIF, list 1 XMP; appended by the parsers, kept across resets.
   PropertyRow* rows[2];   // null while empty
   int32_t rowCount[2];
-  JpegError error;        // 0 or the code of the last failure
+  JpegError error;        // JpegErrorNone or the code of the last failure (jpeg_error.h)
   // Frame header (SOF0).
   uint8_t hasFrame;       // nonzero once an SOF0 segment was read
   int32_t width;          // X
@@ -135,8 +113,9 @@ void releaseJpegFile(JpegFile* file);
 // Clears everything a read fills; keeps the row lists, codePage, ProgressCallback, progressUser.
 bool resetJpegFile(JpegFile* file);
 
-// Opens path for binary reading and checks SOI. Null with error 12 (cannot open; also a folder, a
-// pipe or a device, refused without being opened) or 2 (no SOI, the stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
+// Opens path for binary reading and checks SOI. Null with JpegErrorOpenImage (cannot open; also a
+// folder, a pipe or a device, refused without being opened) or JpegErrorHeader (no SOI, the
+// stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
 JpegStream* openJpegFile(JpegFile* file, const char* path);
 // The length of the stream's file; the position is unchanged.
 int64_t fileLength(JpegStream* stream);

@@ -102,7 +102,7 @@ void readQuantTables(JpegFile* file, JpegStream* s, int64_t start, int payload) 
 }
 
 // DHT payload (readHuffman set). Every table must land in the index: a ninth table, a table
-// number of 4 or more, 256 or more codes, or a table cut by the segment end is error 14.
+// number of 4 or more, 256 or more codes, or a table cut by the segment end is JpegErrorValue.
 bool readHuffmanTables(JpegFile* file, JpegStream* s, int payload) {
   int segment = file->dhtCount;
   int i = 0, k = 0;

@@ -33,7 +33,7 @@ std::string PropertyRowLabel(const PropertyRow& row) {
 std::vector<MetadataRow> CollectMetadataRows(const JpegFile& file, const MetadataSwitches& on) {
   std::vector<MetadataRow> rows;
   if (file.error != 0) {
-    TextId message = JpegErrorText(file.error);
+    TextId message = jpegErrorText(file.error);
     rows.push_back({LoadText(TextError), message ? LoadText(message) : ""});
     return rows;
   }

@@ -7,15 +7,6 @@
 #include "jpeg/jpeg_file.h"
 #include "jpeg/safe_write.h"
 
-// Error codes of the transform (field `error` of the JpegFile); none of them shows a message.
-enum : JpegError {
-  JpegErrorScanComponents = 15,  // the scan has neither one nor three components
-  JpegErrorScanFrameCount = 16,  // the scan lists another number of components than the frame
-  JpegErrorScanComponentId = 17, // a scan component the frame does not have
-  JpegErrorScanEnd = 18,         // the file ends inside the scan
-  JpegErrorAborted = 19,         // the user cancelled through the progress callback
-};
-
 // The four independent transform flags. Mirrors apply in the source orientation, before transpose.
 struct TransformFlags {
   bool mirrorX;    // reverse the block columns; negate odd horizontal frequencies
@@ -77,8 +68,8 @@ void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanCo
 
 // Huffman-encodes the planes under the file's current geometry. statisticsPass (stream unused)
 // counts the symbols and replaces every table that lacks a code the planes need; the output pass
-// writes the entropy-coded data to stream. False when the user aborts (error 19), when writing
-// fails (error 21) or when a plane does not fit the geometry (error 14).
+// writes the entropy-coded data to stream. False when the user aborts (JpegErrorAborted), when
+// writing fails (JpegErrorWrite) or when a plane does not fit the geometry (JpegErrorValue).
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots],
                 const CoefficientPlane planes[ScanComponentSlots]);
@@ -86,11 +77,11 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
 // Transforms sourcePath into the temporary file of a safe write that the caller has begun and
 // commits or abandons (the source may be the write's own target: it is read after the lock and
 // closed before this returns). False with the error code telling why (0 when none was set); for
-// error 21 the write's outcome holds the system's reason.
+// JpegErrorWrite the write's outcome holds the system's reason.
 bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags);
 // The same from path to path through the safe write path (they may be the same file): the
 // destination is replaced in one step when the whole output is written and is otherwise left as
-// it was. False with the error code; 21 when the write path refused or failed, *outcome (when
-// given) then telling why.
+// it was. False with the error code; JpegErrorWrite when the write path refused or failed,
+// *outcome (when given) then telling why.
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
                        bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr);

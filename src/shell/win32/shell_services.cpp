@@ -20,7 +20,7 @@ bool filterGuard = false;  // set while FilterNumberEdit rewrites a field
 }
 
 int ReportJpegError(const char* path, int code) {
-  const unsigned textId = JpegErrorText(code);
+  const unsigned textId = jpegErrorText(code);
   if (textId == 0) return IDCANCEL;
   const char* text = LoadText(textId);
   const char* title = path ? path : LoadText(650);

@@ -176,7 +176,7 @@ TEST(ParseExifSegment, ErrorsLeaveTheWalkGoing) {
   ScopedJpegFile f;
   EXPECT_TRUE(readBytes(f, cut.bytes));
   EXPECT_EQ(JpegErrorRead, f->error);
-  EXPECT_EQ(664u, JpegErrorText(f->error));
+  EXPECT_EQ(664u, jpegErrorText(f->error));
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ TEST(OpenJpegFile, MissingFileAndWrongHeader) {
   ScopedJpegFile f;
   EXPECT_EQ(nullptr, openJpegFile(f, (testScratchDir() + "/absent.jpg").c_str()));
   EXPECT_EQ(JpegErrorOpenImage, f->error);
-  EXPECT_EQ(665u, JpegErrorText(f->error));
+  EXPECT_EQ(665u, jpegErrorText(f->error));
 
   std::string notJpeg = writeScratch("x.jpg", {0xFF, 0xD9, 0xFF, 0xD8});
   f->error = 0;
   EXPECT_FALSE(loadJpegFile(f, notJpeg.c_str(), true, true));
   EXPECT_EQ(JpegErrorHeader, f->error);
-  EXPECT_EQ(655u, JpegErrorText(f->error));
+  EXPECT_EQ(655u, jpegErrorText(f->error));
 
   std::string ok = writeScratch("ok.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
   JpegStream* s = openJpegFile(f, ok.c_str());
@@ -105,7 +105,7 @@ TEST(ReadJpegSegments, JfifHeader) {
   jfxx.soi().segment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}).eoi();
   EXPECT_FALSE(readBytes(f, jfxx.bytes));
   EXPECT_EQ(JpegErrorNoJfif, f->error);
-  EXPECT_EQ(657u, JpegErrorText(f->error));
+  EXPECT_EQ(657u, jpegErrorText(f->error));
 }
 
 Bytes quantTable(uint8_t pqTq, int first) {
@@ -186,7 +186,7 @@ TEST(ReadJpegSegments, MissingMarkerByte) {
   ScopedJpegFile f;
   EXPECT_FALSE(readBytes(f, b.bytes));
   EXPECT_EQ(JpegErrorMarker, f->error);
-  EXPECT_EQ(656u, JpegErrorText(f->error));
+  EXPECT_EQ(656u, jpegErrorText(f->error));
 }
 
 TEST(ReadJpegSegments, ScanDataIsPassedOver) {
@@ -231,7 +231,7 @@ TEST(ReadJpegSegments, ProgressiveFrame) {
   EXPECT_EQ(0, f->width);
   EXPECT_FALSE(readBytes(f, b.bytes, false, false, true, true));
   EXPECT_EQ(JpegErrorBaselineOnly, f->error);
-  EXPECT_EQ(669u, JpegErrorText(f->error));
+  EXPECT_EQ(669u, jpegErrorText(f->error));
 
   JpegBuilder afterBaseline;  // an SOFn after an SOF0 is only skipped
   afterBaseline.soi().frame(8, 8, {OneComponent}).segment(0xC2, {8, 0, 8, 0, 8, 1, 1, 0x11, 0}).eoi();
@@ -314,7 +314,7 @@ TEST(ReadJpegSegments, HuffmanTablesThatCannotBeIndexed) {
     ScopedJpegFile f;
     EXPECT_FALSE(readBytes(f, *file, false, false, true, false));
     EXPECT_EQ(JpegErrorValue, f->error);
-    EXPECT_EQ(667u, JpegErrorText(f->error));
+    EXPECT_EQ(667u, jpegErrorText(f->error));
     EXPECT_TRUE(readBytes(f, *file, true, true, false, false));  // the metadata read is unaffected
     EXPECT_LE(f->dhtCount, 8);
   }
