@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "cli/info_charset.h"
-#include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
@@ -18,6 +17,12 @@ std::string withReason(const std::string& text, int32_t systemError) {
   return *reason ? text + " (" + reason + ")" : text;  // the system's text as the console has it
 }
 }  // namespace
+
+std::string jpegErrorMessage(int32_t code) {
+  unsigned id = jpegErrorText(code);
+  std::string text = id ? LoadText(id) : "";
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
 
 std::string safeWriteMessage(const SafeWriteOutcome& outcome) {
   unsigned id = SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed);
@@ -44,4 +49,8 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
   if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
   const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
   return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TextCodePage);
+}
+
+std::string readFailureMessage(int32_t code, const std::string& path) {
+  return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
 }

@@ -6,6 +6,9 @@
 
 #include "jpeg/safe_write.h"
 
+// The localized message of a JpegError code, or "error N" when the code has no text (8-bit text
+// of the string table, not yet converted for the console).
+std::string jpegErrorMessage(int32_t code);
 // "<text of the refusal or failure> (<system's reason>)" of a safe write.
 std::string safeWriteMessage(const SafeWriteOutcome& outcome);
 // "<text of JpegErrorOpenImage> (<why path cannot be read>)": a folder, a special file or the system's error.
@@ -16,3 +19,6 @@ std::string openFailureMessage(const std::string& path);
 // JpegFile's error; messages are converted for the console.
 std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, const std::string& source,
                                const std::string& destination, const std::string& exifFile = "");
+// The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
+// cannot be opened for JpegErrorOpenImage; converted for the console.
+std::string readFailureMessage(int32_t code, const std::string& path);

@@ -7,8 +7,8 @@
 #include "cli/cli_messages.h"
 #include "cli/info_charset.h"
 #include "cli/info_language.h"
-#include "cli/info_rows.h"
 #include "jpeg/jpeg_file.h"
+#include "shell/metadata_rows.h"
 
 namespace {
 const char InfoUsage[] =
@@ -23,13 +23,35 @@ const char InfoUsage[] =
     "  --no-exif         leave out the EXIF rows\n"
     "  --xmp             add the XMP rows\n";
 
+// Prints the rows of one file as the metadata pane lists them; false (after the message on
+// stderr) when the file cannot be read.
+bool printFileRows(const std::string& path, const MetadataSwitches& switches, const CliLanguage& language) {
+  JpegFile* file = createJpegFile();
+  if (!file) {
+    cliFail("out of memory");
+    return false;
+  }
+  file->codePage = language.codePageClass;
+  loadJpegFile(file, path.c_str(), switches.exifMetaData, switches.xmpMetaData);
+  const JpegError error = file->error;
+  for (const MetadataRow& row : CollectMetadataRows(*file, switches)) {
+    std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
+                consoleText(row.value.c_str(), language.valueCodePage).c_str());
+  }
+  destroyJpegFile(file);
+  if (error == JpegErrorNone) return true;
+  std::fflush(stdout);  // the Error row above, and the same on stderr for scripts
+  cliFail(readFailureMessage(error, path));
+  return false;
+}
+
 int runInfo(const std::vector<std::string>& args);
 const CliCommand InfoCommand = {"info", "print the metadata rows of JPEG files", InfoUsage, runInfo};
 CliRegistration registerInfo(InfoCommand);
 
 int runInfo(const std::vector<std::string>& args) {
   if (cliWantsHelp(args, InfoCommand)) return 0;
-  InfoSwitches switches;
+  MetadataSwitches switches{true, true, false};
   CliLanguage language = cliLanguage("eng");
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -41,9 +63,9 @@ int runInfo(const std::vector<std::string>& args) {
     } else if (a == "--no-image-data") {
       switches.imageData = false;
     } else if (a == "--no-exif") {
-      switches.exif = false;
+      switches.exifMetaData = false;
     } else if (a == "--xmp") {
-      switches.xmp = true;
+      switches.xmpMetaData = true;
     } else if (!a.empty() && a[0] == '-') {
       return cliFail("unknown option '" + a + "' (see quillmark-cli info --help)", 2);
     } else {
@@ -55,18 +77,10 @@ int runInfo(const std::vector<std::string>& args) {
   int status = 0;
   for (const std::string& path : files) {
     if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
-    int32_t error = 0;
-    std::vector<InfoRow> rows = fileInfoRows(path.c_str(), switches, language.codePageClass, &error);
-    for (const InfoRow& row : rows) {
-      std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
-                  consoleText(row.value.c_str(), language.valueCodePage).c_str());
-    }
-    if (error != 0) {  // the Error row above, and the same on stderr for scripts
+    // Every switch off, or an empty name: no rows, and nothing is read.
+    if (!path.empty() && (switches.imageData || switches.exifMetaData || switches.xmpMetaData) &&
+        !printFileRows(path, switches, language))
       status = 1;
-      std::fflush(stdout);
-      cliFail(error == JpegErrorOpenImage ? path + ": " + openFailureMessage(path)
-                                          : path + ": " + consoleText(jpegErrorMessage(error).c_str(), language.nameCodePage));
-    }
   }
   return status;
 }

@@ -1,8 +1,7 @@
-// Language and code-page choice of the metadata commands, and their localized error messages.
+// Language and code-page choice of the metadata commands.
 #include "cli/info_language.h"
 
 #include "jpeg/jpeg_file.h"
-#include "shell/error_text.h"
 #include "uikit/texts.h"
 
 CliLanguage cliLanguage(const std::string& name) {
@@ -13,11 +12,3 @@ CliLanguage cliLanguage(const std::string& name) {
 }
 
 void applyCliLanguage(const CliLanguage& language) { CurrentLanguage = language.language; }
-
-std::string infoErrorName() { return LoadText(650); }
-
-std::string jpegErrorMessage(int32_t code) {
-  unsigned id = jpegErrorText(code);
-  std::string text = id ? LoadText(id) : "";
-  return text.empty() ? "error " + std::to_string(code) : text;
-}

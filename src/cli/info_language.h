@@ -16,7 +16,3 @@ struct CliLanguage {
 CliLanguage cliLanguage(const std::string& name);
 // Sets CurrentLanguage.
 void applyCliLanguage(const CliLanguage& language);
-// The name of the single row that reports a read error ("Error" in the current language).
-std::string infoErrorName();
-// The localized message of a JpegError code, or "error N" when the code has no text.
-std::string jpegErrorMessage(int32_t code);
