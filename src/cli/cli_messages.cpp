@@ -10,7 +10,7 @@
 #include "uikit/texts.h"
 
 namespace {
-enum : int { TextCodePage = 1250 };  // the string table's own bytes
+enum : int { TableCodePage = 1250 };  // the string table's own bytes
 
 std::string withReason(const std::string& text, int32_t systemError) {
   const char* reason = systemErrorText(systemError);
@@ -26,14 +26,14 @@ std::string jpegErrorMessage(int32_t code) {
 
 std::string safeWriteMessage(const SafeWriteOutcome& outcome) {
   unsigned id = SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed);
-  return withReason(consoleText(LoadText(id), TextCodePage), outcome.systemError);
+  return withReason(consoleText(LoadText(id), TableCodePage), outcome.systemError);
 }
 
 std::string openFailureMessage(const std::string& path) {
-  std::string text = consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), TextCodePage);
+  std::string text = consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), TableCodePage);
   SafeWriteOutcome why{SafeWriteOk, 0};
   if (!checkReadableFile(path.c_str(), &why) && why.failure != SafeWriteFailed)
-    return text + " (" + consoleText(LoadText(SafeWriteFailureText(why.failure)), TextCodePage) + ")";
+    return text + " (" + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage) + ")";
   if (why.failure == SafeWriteOk) {  // a regular file that still does not open: ask the system why
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file) std::fclose(file);
@@ -48,7 +48,7 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
   if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
   if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
   const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
-  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TextCodePage);
+  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
 }
 
 std::string readFailureMessage(int32_t code, const std::string& path) {

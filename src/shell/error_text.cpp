@@ -4,10 +4,10 @@
 unsigned SafeWriteFailureText(SafeWriteFailure failure) {
   switch (failure) {
     case SafeWriteFailed: return jpegErrorText(JpegErrorWrite);
-    case SafeWriteReadOnly: return 701;
-    case SafeWriteIsFolder: return 702;
-    case SafeWriteNotRegular: return 703;
-    case SafeWriteBusy: return 704;
+    case SafeWriteReadOnly: return TextWriteReadOnly;
+    case SafeWriteIsFolder: return TextWriteIsFolder;
+    case SafeWriteNotRegular: return TextWriteNotRegular;
+    case SafeWriteBusy: return TextWriteBusy;
     default: return 0;
   }
 }

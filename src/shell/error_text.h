@@ -1,4 +1,4 @@
-// The message of a refused or failed safe write (texts 700-704); the message of a JpegError code
+// The message of a refused or failed safe write (TextWriteFailed ... TextWriteBusy); the message of a JpegError code
 // is in its table (jpegErrorText of jpeg/jpeg_error.h).
 #pragma once
 #include "jpeg/jpeg_error.h"

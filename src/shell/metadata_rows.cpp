@@ -3,12 +3,11 @@
 #include "shell/metadata_rows.h"
 
 #include "jpeg/image_data.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
 namespace {
-
-enum : TextId { TextError = 650, TextTagNames = 1000 };
 
 void addImageDataRows(const JpegFile& file, std::vector<MetadataRow>& rows) {
   ImageDataRow data[ImageDataRowMax];
