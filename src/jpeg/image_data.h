@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "jpeg/jpeg_file.h"
-#include "resources/text_ids.h"
 
 // Decimal text of n in one static 32-byte buffer that the next call overwrites.
 const char* IntToText(int32_t n);
@@ -12,7 +11,7 @@ const char* IntToText(int32_t n);
 enum : int { ImageDataRowMax = 10 };
 
 struct ImageDataRow {
-  TextId labelId;     // localized label: TextImageWidth ... TextComment
+  unsigned labelId;   // text of the label: TextImageWidth ... TextComment (resources/text_ids.h)
   char number[16];    // the value of a numeric row
   const char* text;   // the value of a text row (points into the JpegFile), or null for numbers
 };

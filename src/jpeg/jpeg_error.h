@@ -3,12 +3,11 @@
 #pragma once
 #include <cstdint>
 
-#include "resources/text_ids.h"
-
 typedef int32_t JpegError;
 
-// X(Name, code, text of the message or 0): every code once, in the order of its number, each
-// with what sets it. A table of its own, so that names, numbers and messages cannot drift apart.
+// X(Name, code, text of the message or 0): every code once, in the order of its number, each with
+// what sets it; the texts are named in resources/text_ids.h. One table, so that names, numbers
+// and messages cannot drift apart.
 #define QM_JPEG_ERRORS(X)                                                                           \
   /* no failure */                                                                                  \
   X(None, 0, 0)                                                                                     \
@@ -59,11 +58,5 @@ typedef int32_t JpegError;
 enum : JpegError { QM_JPEG_ERRORS(QM_JPEG_ERROR_NAME) };
 #undef QM_JPEG_ERROR_NAME
 
-// The text id of the message for `code`; 0 when the code has none or is not a JpegError.
-inline unsigned jpegErrorText(JpegError code) {
-#define QM_JPEG_ERROR_TEXT(Name, number, text) \
-  case number: return text;
-  switch (code) { QM_JPEG_ERRORS(QM_JPEG_ERROR_TEXT) }
-#undef QM_JPEG_ERROR_TEXT
-  return 0;
-}
+// The text of the message for `code` (a TextId); 0 when the code has none or is not a JpegError.
+unsigned jpegErrorText(JpegError code);

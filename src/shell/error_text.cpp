@@ -1,6 +1,8 @@
 // Maps a safe write's failure to the id of its localized message.
 #include "shell/error_text.h"
 
+#include "resources/text_ids.h"
+
 unsigned SafeWriteFailureText(SafeWriteFailure failure) {
   switch (failure) {
     case SafeWriteFailed: return jpegErrorText(JpegErrorWrite);
