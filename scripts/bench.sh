@@ -25,6 +25,7 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
 runWine tests/win32/shell bench_shell.exe
+runWine tests/win32/foldertree bench_folder_tree.exe
 runWine tests/win32/batch bench_batch.exe
 runWine tests/win32/display preview_timing.exe
 large="$win/tests/win32/display/fixtures/large/large_420.jpg"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the Windows programs and starts quillmark.exe under Wine on a folder of photographs:
-# the folder given, else the sample photographs beside the project, else a few made here.
+# the folder given, else the sample photographs beside the project, else a few made here; the
+# folder tree opens on it and the preview pane is on.
 # Without a display the window opens on a virtual screen and a screenshot is saved.
 set -u
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +24,8 @@ folder="$(cd "$folder" && pwd)" || { echo "no such folder: $1" >&2; exit 1; }
 
 exe_dir="$build/src/shell"
 python3 "$top/scripts/set-ini.py" "$exe_dir/quillmark.ini" Dir CurrentDir "Z:${folder//\//\\}\\" || exit 1
+# The folder tree opens on that folder, with the preview pane below it.
+python3 "$top/scripts/set-ini.py" "$exe_dir/quillmark.ini" Window Preview 1 || exit 1
 
 headless=no
 [ -n "${DISPLAY:-}" ] || headless=yes

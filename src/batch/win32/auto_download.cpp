@@ -16,7 +16,7 @@
 #include "batch/win32/new_file_copy.h"
 #include "resources/text_ids.h"
 #include "shell/win32/main_window_proc.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"

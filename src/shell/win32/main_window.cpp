@@ -14,7 +14,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
 
 namespace {
@@ -225,6 +225,9 @@ void BuildMainWindowTree() {
   toBottom(TabControl);
   ShowTabControls(TabControl);
   LayoutWindow(MainWindow);
+}
+
+void ShowMainWindowTree() {
   SendMessageA(MainWindow, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   SetFocus(MainWindow);
@@ -264,6 +267,7 @@ bool ShowTabControls(HWND tabControl) {
 bool ApplyLanguage(Language language) {
   CurrentLanguage = language;
   UpdateTitle();
+  RelabelFolderTreePane();
   setListColumnTitle(FileList, 0, LoadText(TextFileListName));
   setListColumnTitle(FileList, 1, LoadText(TextFileListSize));
   setListColumnTitle(FileList, 2, LoadText(TextFileListTime));

@@ -10,8 +10,10 @@ bool RegisterMainWindowClass(HINSTANCE instance);
 // Creates the main window at the given rectangle (CW_USEDEFAULT for the system's choice).
 HWND CreateMainWindow(HINSTANCE instance, int x, int y, int width, int height);
 // Builds every child window and control, fills the containers, selects the first tab and lays
-// the window out (start-up steps 11-13).
+// the window out (start-up steps 11-13). The window draws nothing until ShowMainWindowTree.
 void BuildMainWindowTree();
+// Switches drawing back on and paints the whole window once, its labels and lists complete.
+void ShowMainWindowTree();
 
 // A child control with WS_CHILD | WS_VISIBLE | style (and WS_CLIPCHILDREN | WS_CLIPSIBLINGS
 // when clip), given UiFont.

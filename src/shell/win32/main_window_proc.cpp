@@ -21,7 +21,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/main_window.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/pending_features.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"

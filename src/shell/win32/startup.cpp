@@ -13,7 +13,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/pane_placeholders.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
@@ -122,9 +122,12 @@ bool StartUp(HINSTANCE instance) {
   if (!MainWindow) return FatalStartError(nullptr, "Error: cannot create window!");
   ShowWindow(MainWindow, settings.showCmd);
   UpdateWindow(MainWindow);
+  // The labels and the file list are complete before anything is drawn: the window is
+  // painted once, not once per label.
   BuildMainWindowTree();
   ApplyLanguage(CurrentLanguage);
   FillFileList(FileList, CurrentFolder, false);
+  ShowMainWindowTree();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Benchmark of the main window under Wine (a program, not a test): the time from starting
-// quillmark.exe to its painted, idle main window, and the filling of the file list for a folder
-// of 5,000 JPEG files. Each is printed with the reference measured in the same run: a blank
+// quillmark.exe to its painted, idle main window (its folder tree opened on the start folder,
+// eight levels below the drive root in a build folder), and the filling of the file list for a
+// folder of 5,000 JPEG files. Each is printed with the reference measured in the same run: a blank
 // window program started the same way, and the folder enumerated with one CreateFile per file
 // for its size and time (the file-system work alone, without any list).
 // Run: build/win/wine-run.sh build/win/tests/win32/shell/bench_shell.exe [runs]
@@ -45,9 +46,26 @@ std::string ownFolder() {
   return folderOf(exe);
 }
 
-// A folder of `count` small JPEG files named photo_00000.jpg..., made once.
+// Deletes the files of `dir` and the folder itself.
+void removeFolder(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + found.cFileName).c_str());
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  RemoveDirectoryA(dir.c_str());
+}
+
+// A folder of `count` small JPEG files named photo_00000.jpg..., made once. It sits one level
+// below the benchmark's folder, so that the folder tree of the empty start folder, a sibling of
+// that level, only probes "bench-photos" (whose first entry is a folder) instead of searching
+// 5,000 files for a sub-folder.
 std::string makePhotoFolder(const std::string& root, int count) {
-  std::string dir = root + "bench-5000";
+  removeFolder(root + "bench-5000");  // where older runs kept it
+  CreateDirectoryA((root + "bench-photos").c_str(), nullptr);
+  std::string dir = root + "bench-photos\\5000";
   CreateDirectoryA(dir.c_str(), nullptr);
   static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 72, 0, 72,
                                        0, 0, 0xFF, 0xD9};
@@ -147,9 +165,10 @@ int main(int argc, char** argv) {
     blank.push_back(timeStart(here + "bench_blank_window.exe", "QuillmarkBenchBlank"));
   }
   if (!ours.empty()) {
-    printf("start to painted main window: %.3f s on an empty folder, %.3f s on 5,000 files; blank window program "
-           "%.3f s; ratios %.2f and %.2f\n", median(oursEmpty), median(ours), median(blank),
-           median(oursEmpty) / median(blank), median(ours) / median(blank));
+    const long depth = std::count(empty.begin(), empty.end(), '\\');
+    printf("start to painted main window, the folder tree opened %ld levels deep: %.3f s on an empty folder, "
+           "%.3f s on 5,000 files; blank window program %.3f s; ratios %.2f and %.2f\n", depth, median(oursEmpty),
+           median(ours), median(blank), median(oursEmpty) / median(blank), median(ours) / median(blank));
     long failed = 0;
     for (const std::vector<double>* v : {&ours, &oursEmpty, &blank}) failed += std::count(v->begin(), v->end(), -1.0);
     if (failed) printf("%ld of %d starts showed no window and are left out\n", failed, 3 * runs);

@@ -1,12 +1,14 @@
-// Pictures of the main window for people to look at: every tab, with a photograph selected, in
-// the language QM_SCREENSHOT_LANGUAGE names (0, 4096, 8192; ctest runs the Slovenian and the
-// Croatian set under the Central European code page). The assertions check the labels' bytes.
+// Pictures of the main window for people to look at: every tab, with a photograph selected and
+// the folder tree opened on its folder, in the language QM_SCREENSHOT_LANGUAGE names (0, 4096,
+// 8192; ctest runs the Slovenian and the Croatian set under the Central European code page).
+// The assertions check the labels' bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/folder_tree_pane.h"
 #include "shell_fixture.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
@@ -46,6 +48,18 @@ TEST_F(ScreenshotsTest, EveryTabOfTheMainWindow) {
   }
   if (language == LanguageEnglish) {
     EXPECT_EQ(columnTitle(FileList, 1), "Size");
+  }
+  // The folder tree is opened on the photo folder, its root named in the language.
+  ASSERT_NE(MainFolderTree, nullptr);
+  ASSERT_NE(MainFolderTree->viewer->selected, nullptr);
+  EXPECT_EQ(std::string(MainFolderTree->viewer->selected->key), corpus);
+  const char* root = MainFolderTree->viewer->top->text;
+  if (GetACP() == 1250 && language == LanguageSlovenian) {
+    EXPECT_STREQ(root, "Ra\xE8unalnik");
+  } else if (GetACP() == 1250 && language == LanguageCroatian) {
+    EXPECT_STREQ(root, "Ra\xE8unalo");
+  } else if (language == LanguageEnglish) {
+    EXPECT_STREQ(root, "Computer");
   }
   const std::string prefix = std::string("main_") + languageName(language) + "_cp" + std::to_string(GetACP());
   for (int tab = 0; tab < TabCount; ++tab) {

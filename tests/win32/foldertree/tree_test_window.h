@@ -1,0 +1,38 @@
+// A parent window for the tree tests: records every notification of the tree control with its
+// time, passes each to a folder tree when one is attached, and reads pixels back from the screen.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "foldertree/win32/folder_tree.h"
+
+struct TreeNotice {
+  WORD code;
+  TreeItem* item;
+  DWORD tick;  // GetTickCount when it arrived
+};
+
+class TreeTestWindow {
+ public:
+  TreeTestWindow();   // a visible 400 x 500 top-level window at (10, 10)
+  ~TreeTestWindow();
+  HWND window() const { return window_; }
+  std::vector<TreeNotice> notices;
+  FolderTree* folders = nullptr;  // gets every message after it is recorded
+  std::vector<TreeNotice> take(WORD code);  // the recorded notices of `code`, removed from the list
+
+ private:
+  HWND window_;
+};
+
+// Dispatches the queued messages (and those arriving meanwhile) for `ms`.
+void pumpFor(DWORD ms);
+// The colour of a pixel of `window`'s client area as the screen shows it.
+COLORREF screenPixel(HWND window, int x, int y);
+// The texts of the visible items in display order, each indented by two spaces per depth.
+std::string visibleOutline(TreeViewer* tree);
+// The keys of an item's children, in order, joined with "|".
+std::string childKeys(const TreeItem* item);
+std::string childTexts(const TreeItem* item);
