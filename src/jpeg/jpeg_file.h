@@ -123,6 +123,29 @@ int64_t fileLength(JpegStream* stream);
 // of at most 4096 bytes; ends early when the source ends. Always true.
 bool copyFileRange(JpegFile* file, FILE* destination, JpegStream* source, int64_t offset, int64_t count);
 
+// One step of the marker-segment walk that the file model and the EXIF block operations share.
+// The header of one segment as readSegmentHeader found it.
+struct SegmentHeader {
+  int64_t markerPosition;  // file offset of the 0xFF that begins it
+  int marker;              // the marker code; -1 when the file ends before it
+  int length;              // the length field; -1 when the file ends inside it
+  int64_t start;           // file offset of the byte after the length field
+};
+typedef int SegmentStep;
+enum : SegmentStep {
+  SegmentFound,       // a segment with a length of 2 or more; the stream stands at `start`
+  SegmentEndOfImage,  // EOI (its length field read as though it had one)
+  SegmentEndOfFile,   // the file ends before a marker, inside its code or inside its length field
+  SegmentBroken,      // no 0xFF where a marker must begin, or a length below 2: JpegErrorMarker set
+};
+// Reads the marker and the length field at the stream's position into *header (the fields it
+// reached; marker -1 and length -1 for the rest).
+SegmentStep readSegmentHeader(JpegFile* file, JpegStream* stream, SegmentHeader* header);
+// After an SOS header at `start`: passes over the scan header and the entropy-coded data behind
+// it and leaves the stream at the 0xFF of the marker that ends the scan. That position, or -1
+// when the file ends inside the scan.
+int64_t passScan(JpegStream* stream);
+
 // Walks the marker segments of a stream positioned after SOI and fills the record (see
 // segment_reader.cpp). False with the error code set on a failure; EXIF parse errors leave their
 // code but do not stop the walk.

@@ -189,6 +189,66 @@ TEST(ReadJpegSegments, MissingMarkerByte) {
   EXPECT_EQ(656u, jpegErrorText(f->error));
 }
 
+// The one header step that the file model and the EXIF block search both walk with.
+TEST(ReadSegmentHeader, EachEndingAndTheSegmentFields) {
+  struct Case {
+    Bytes afterSoi;
+    SegmentStep step;
+    int marker, length;
+    JpegError error;
+  } cases[] = {
+      {{}, SegmentEndOfFile, -1, -1, JpegErrorNone},
+      {{0xFF}, SegmentEndOfFile, -1, -1, JpegErrorNone},
+      {{0xFF, 0xFE, 0x00}, SegmentEndOfFile, 0xFE, -1, JpegErrorNone},  // cut inside the length
+      {{0x12, 0xFE}, SegmentBroken, -1, -1, JpegErrorMarker},
+      {{0xFF, 0xFE, 0x00, 0x01}, SegmentBroken, 0xFE, 1, JpegErrorMarker},
+      {{0xFF, 0xD9}, SegmentEndOfFile, 0xD9, -1, JpegErrorNone},  // EOI at the very end
+      {{0xFF, 0xD9, 0x00, 0x00}, SegmentEndOfImage, 0xD9, 0, JpegErrorNone},  // no length below 2 check
+      {{0xFF, 0xFE, 0x00, 0x03, 'x'}, SegmentFound, 0xFE, 3, JpegErrorNone},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = {0xFF, 0xD8};
+    bytes.insert(bytes.end(), c.afterSoi.begin(), c.afterSoi.end());
+    std::string path = writeScratch("header.jpg", bytes);
+    ScopedJpegFile f;
+    JpegStream* s = openJpegFile(f, path.c_str());
+    ASSERT_NE(nullptr, s);
+    SegmentHeader header;
+    EXPECT_EQ(c.step, readSegmentHeader(f, s, &header)) << bytes.size() << " bytes";
+    EXPECT_EQ(2, header.markerPosition);
+    EXPECT_EQ(c.marker, header.marker);
+    EXPECT_EQ(c.length, header.length);
+    EXPECT_EQ(c.error, f->error);
+    if (c.step == SegmentFound) EXPECT_EQ(6, streamTell(s));
+    closeStream(s);
+  }
+}
+
+TEST(PassScan, StopsAtTheMarkerThatEndsTheScanOrAtTheEndOfTheFile) {
+  // After the SOS length: Ns = 1, one component selector pair, Ss/Se/Ah-Al, then coded data with a
+  // stuffed byte and a restart marker, ended by EOI.
+  const Bytes scan = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0,
+                      0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xD9};
+  std::string path = writeScratch("scan.jpg", scan);
+  ScopedJpegFile f;
+  JpegStream* s = openJpegFile(f, path.c_str());
+  ASSERT_NE(nullptr, s);
+  SegmentHeader header;
+  ASSERT_EQ(SegmentFound, readSegmentHeader(f, s, &header));
+  const int64_t eoi = int64_t(scan.size()) - 2;
+  EXPECT_EQ(eoi, passScan(s));
+  EXPECT_EQ(eoi, streamTell(s));
+  closeStream(s);
+
+  const Bytes cut(scan.begin(), scan.end() - 2);  // the file ends inside the coded data
+  path = writeScratch("cut.jpg", cut);
+  s = openJpegFile(f, path.c_str());
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(SegmentFound, readSegmentHeader(f, s, &header));
+  EXPECT_EQ(-1, passScan(s));
+  closeStream(s);
+}
+
 TEST(ReadJpegSegments, ScanDataIsPassedOver) {
   // Stuffed 0xFF 0x00 and RST markers inside the scan, then a comment after it and EOI.
   JpegBuilder b;
