@@ -57,9 +57,7 @@ int runInfo(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--lang") {
-      if (i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
-      language = cliLanguage(args[++i]);
-      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+      if (int status = takeLanguageOption(args, &i, &language)) return status;
     } else if (a == "--no-image-data") {
       switches.imageData = false;
     } else if (a == "--no-exif") {

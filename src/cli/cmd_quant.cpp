@@ -23,9 +23,8 @@ int runQuant(const std::vector<std::string>& args) {
   CliLanguage language = cliLanguage("eng");
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang" && i + 1 < args.size()) {
-      language = cliLanguage(args[++i]);
-      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+    if (args[i] == "--lang") {
+      if (int status = takeLanguageOption(args, &i, &language)) return status;
     } else {
       rest.push_back(args[i]);
     }
