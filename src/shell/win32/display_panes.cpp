@@ -6,15 +6,12 @@
 
 #include "batch/batch_text.h"
 #include "display/histogram.h"
+#include "resources/text_ids.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 
 ImageViewer* Preview = nullptr;
 HistogramPane* Histogram = nullptr;
-
-namespace {
-enum : TextId { TextHistogramTitle = 497 };
-}  // namespace
 
 void CreateDisplayPanes(HWND mainWindow) {
   Preview = createImageViewer(new ImageViewer, AppInstance, mainWindow, IdPreview, WS_EX_CLIENTEDGE, 0, 0, 0, 0);
