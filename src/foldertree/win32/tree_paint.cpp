@@ -47,8 +47,8 @@ void drawItem(TreeViewer* tree, HDC dc, TreeItem* item, int32_t x, int32_t y, in
   if (draw) {
     fill(dc, tree->backgroundBrush, x, y, width, y + TreeRowHeight);
     if (tree->images) {
-      ImageList_DrawEx(tree->images, selected ? item->selectedImage : item->image, dc, x, y, TreeImageSize, TreeImageSize, tree->background,
-                       CLR_NONE, ILD_TRANSPARENT);
+      ImageList_DrawEx(tree->images, selected ? item->selectedImage : item->image, dc, x, y, TreeImageSize,
+                       TreeImageSize, tree->background, CLR_NONE, ILD_TRANSPARENT);
     }
   }
   tree->contentHeight = std::max(tree->contentHeight, (item->row + 1) * TreeRowHeight);
