@@ -3,8 +3,8 @@
 // it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
 // One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
 // tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
-// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, with
-// RSTn skipped and stray markers refused there.
+// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, and a
+// marker met there is refused. At each restart the marker must be the RSTn next in turn.
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -23,8 +23,14 @@ namespace {
 // bits 0-3 the code and magnitude bits together when they fit in the prefix (0 when they do not),
 // bits 4-7 the code length (0: a longer code, found by the window walk), bits 8-14 the advance, and
 // bits 16-31 the extended value when it fits, else the magnitude size. AC: the coefficient lands
-// `advance` positions on (ZRL and other runs without a coefficient store a zero on the last skipped
-// position; EOB advances past the block). DC: the value is the difference.
+// `advance` positions on, and on the last position when that is past it (ZRL stores a zero on the
+// last skipped position); the advance EndOfBlock ends the block. DC: the value is the difference.
+//
+// Damaged data is read as every common decoder reads it, so that the rewritten file shows what they
+// show: a run past the last position still has its magnitude bits read, and the coefficient lands
+// on the last position; a symbol of size 0 other than ZRL ends the block like EOB.
+enum : int { EndOfBlock = 64 };
+
 struct FastTable {
   int32_t entries[1 << LookaheadBits];
 };
@@ -39,10 +45,9 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
     if (size > 16) continue;  // an invalid DC size: the slow path refuses it
     int advance = 0;
     if (ac) {
-      int run = symbol >> 4;
-      if (symbol == 0x00) advance = 64;
-      else if (size == 0) advance = symbol == 0xF0 ? 15 : run - 1;
-      else advance = run;
+      if (symbol == 0xF0) advance = 15;
+      else if (size == 0) advance = EndOfBlock;
+      else advance = symbol >> 4;
     }
     int32_t field = size;  // the size, when the magnitude bits reach past the prefix
     int total = 0;
@@ -79,7 +84,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
-  // DC: the symbol is read with restart markers clearing the predictors, its bits without.
+  // DC.
   int32_t diff = 0;
   if (r.bits < 32) fillBuffer(r);
   if (r.bits >= 32) {
@@ -108,7 +113,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       }
     }
   } else {
-    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc, true); });
+    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
     if (s < 0) return false;
     if (s > 16) {
       file->error = JpegErrorValue;
@@ -134,11 +139,13 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
       int length = (e >> 4) & 15;
       if (length) {
-        k += (e >> 8) & 0x7F;
-        if (k >= 64) {  // EOB, or a run past the block: its magnitude bits are not read
+        int advance = (e >> 8) & 0x7F;
+        if (advance == EndOfBlock) {
           dropBits(r, length);
           break;
         }
+        k += advance;
+        if (k > 63) k = 63;  // a run past the block: the coefficient lands on the last position
         int total = e & 15;
         if (total) {
           dropBits(r, total);
@@ -155,23 +162,27 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       }
       rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
-      if (rs == 0) break;
-      int run = rs == 0xF0 ? 16 : rs >> 4;
       int size = rs & 15;
-      k += run;
-      if (k >= 64) break;
-      if (size == 0) continue;
+      if (size == 0) {
+        if (rs != 0xF0) break;  // EOB, and every other run without a coefficient
+        k += 16;
+        continue;
+      }
+      k += rs >> 4;
+      if (k > 63) k = 63;
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac, false); });
+      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
       if (rs < 0) return false;
-      if (rs == 0) break;
-      int run = rs == 0xF0 ? 16 : rs >> 4;
       int size = rs & 15;
-      k += run;
-      if (k >= 64) break;
-      if (size == 0) continue;
+      if (size == 0) {
+        if (rs != 0xF0) break;
+        k += 16;
+        continue;
+      }
+      k += rs >> 4;
+      if (k > 63) k = 63;
       int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, size); });
       if (bits < 0) return false;
       value = extend(bits, size);
@@ -296,6 +307,7 @@ struct ScanDecoder {
   bool cannotFill;          // more blocks than the data could code
   int32_t restartInterval;
   int32_t sinceRestart;     // MCUs since the last restart
+  int restartNumber;        // n of the next RSTn
   ComponentDecoder components[ScanComponentSlots];
 };
 
@@ -394,10 +406,18 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   const TransformFlags f = d->flags;
   for (int32_t column = 0; column < file->mcuColumns; ++column) {
     if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
-      // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
+      // The rest of the current byte is dropped; then the RSTn next in turn (after fill bytes) must
+      // follow: another marker or data there means lost or damaged data.
       d->sinceRestart = 0;
-      size_t next = takenPosition(r) + 2;
-      r.pos = next < r.size ? next : r.size;
+      size_t at = takenPosition(r);
+      while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
+      if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + d->restartNumber) {
+        file->error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
+        d->reader = r;
+        return false;
+      }
+      d->restartNumber = (d->restartNumber + 1) & 7;
+      r.pos = at + 2;
       r.buffer = 0;
       r.bits = 0;
       std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);

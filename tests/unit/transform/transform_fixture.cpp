@@ -2,6 +2,7 @@
 // from counts (T.81 annex C), 1-bit padding, 0xFF stuffing and RSTn in cycling order.
 #include "transform_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -262,4 +263,18 @@ std::string scratchPath(const std::string& name) {
     dir = scratchDir();
   }
   return dir + "/" + name;
+}
+
+// Under Wine through drive Z:.
+std::string hostileFile(const std::string& name) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') {
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    path = "Z:" + path;
+  }
+#endif
+  return path;
 }

@@ -76,3 +76,6 @@ bool runTransform(const std::string& command, const std::string& source, const s
                   JpegError* error = nullptr);
 
 std::string scratchPath(const std::string& name);
+
+// A fixed file of tests/unit/transform/hostile (found by fuzzing or made by flipping a bit).
+std::string hostileFile(const std::string& name);
