@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/info_charset.h"
+#include "batch/read_ahead.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/metadata_rows.h"
@@ -23,16 +24,40 @@ const char InfoUsage[] =
     "  --no-exif         leave out the EXIF rows\n"
     "  --xmp             add the XMP rows\n";
 
-// Prints the rows of one file as the metadata pane lists them; false (after the message on
-// stderr) when the file cannot be read.
-bool printFileRows(const std::string& path, const MetadataSwitches& switches, const CliLanguage& language) {
+int runInfo(const std::vector<std::string>& args);
+
+enum : int { InfoReadThreads = 8, InfoReadWindow = 4 };
+
+// What the workers reading ahead share: the paths and the switches, never the text lookup.
+struct InfoReading {
+  const std::vector<std::string>* files;
+  MetadataSwitches switches;
+  int32_t codePageClass;
+};
+
+// Reads one file with the readers the switches ask for. Null when every switch is off, the name
+// is empty or the JpegFile cannot be made. It looks up no text, so it may run on any thread.
+JpegFile* loadInfoFile(const std::string& path, const MetadataSwitches& switches, int32_t codePageClass) {
+  if (path.empty() || !(switches.imageData || switches.exifMetaData || switches.xmpMetaData)) return nullptr;
   JpegFile* file = createJpegFile();
-  if (!file) {
-    cliFail("out of memory");
-    return false;
-  }
-  file->codePage = language.codePageClass;
+  if (!file) return nullptr;
+  file->codePage = codePageClass;
   loadJpegFile(file, path.c_str(), switches.exifMetaData, switches.xmpMetaData);
+  return file;
+}
+
+void* readInfoFile(int index, void* context) {
+  const InfoReading* reading = static_cast<const InfoReading*>(context);
+  return loadInfoFile((*reading->files)[index], reading->switches, reading->codePageClass);
+}
+
+void discardInfoFile(void* file, void*) { destroyJpegFile(static_cast<JpegFile*>(file)); }
+
+// Prints the rows of a read file as the metadata pane lists them and destroys it (a null file
+// prints nothing); false, after the message on stderr, when the read failed.
+bool printFileRows(JpegFile* file, const std::string& path, const MetadataSwitches& switches,
+                   const CliLanguage& language) {
+  if (!file) return true;
   const JpegError error = file->error;
   for (const MetadataRow& row : CollectMetadataRows(*file, switches)) {
     std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
@@ -45,7 +70,6 @@ bool printFileRows(const std::string& path, const MetadataSwitches& switches, co
   return false;
 }
 
-int runInfo(const std::vector<std::string>& args);
 const CliCommand InfoCommand = {"info", "print the metadata rows of JPEG files", InfoUsage, runInfo};
 CliRegistration registerInfo(InfoCommand);
 
@@ -72,14 +96,20 @@ int runInfo(const std::vector<std::string>& args) {
   }
   if (files.empty()) return cliFail("info needs at least one FILE (see quillmark-cli info --help)", 2);
   applyCliLanguage(language);
+  // Several files are read and parsed on worker threads ahead of the rows, printed here in order.
+  InfoReading reading = {&files, switches, language.codePageClass};
+  int threads = files.size() > 1 ? ReadAheadThreads(InfoReadThreads) : 0;
+  ReadAhead* ahead = StartReadAhead(static_cast<int>(files.size()), threads, threads * InfoReadWindow, readInfoFile,
+                                    discardInfoFile, &reading);
   int status = 0;
-  for (const std::string& path : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
-    // Every switch off, or an empty name: no rows, and nothing is read.
-    if (!path.empty() && (switches.imageData || switches.exifMetaData || switches.xmpMetaData) &&
-        !printFileRows(path, switches, language))
-      status = 1;
+    JpegFile* file = ahead ? static_cast<JpegFile*>(TakeReadAhead(ahead, static_cast<int>(i)))
+                           : loadInfoFile(path, switches, language.codePageClass);
+    if (!printFileRows(file, path, switches, language)) status = 1;
   }
+  StopReadAhead(ahead);
   return status;
 }
 }  // namespace

@@ -16,8 +16,17 @@ struct TransformFlags {
 };
 
 // The six commands of the main window and the command line.
+// Their command ids: the ids of the window's six buttons.
+enum : int {
+  IdMirrorX = 249,
+  IdMirrorY = 250,
+  IdRotateRight = 251,
+  IdRotate180 = 252,
+  IdRotateLeft = 253,
+  IdNegative = 254,
+};
 struct TransformCommand {
-  int commandId;        // 249..254
+  int commandId;        // IdMirrorX ... IdNegative
   const char* name;     // command-line name: "mirror-x", "rotate-right", ...
   TransformFlags flags;
 };

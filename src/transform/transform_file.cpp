@@ -279,7 +279,15 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockP
       const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
       ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
       if (!counter) return false;
-      for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
+      for (int32_t row = 0; row < file->mcuRows; ++row) {
+        encodeMcuRow(counter, row, planes, firstBlockRow);
+        // The count writes nothing: it reports the start of the encoding, so that a caller's
+        // window stays served and Cancel is heard while it runs.
+        if (!reportTransformProgress(file, 1, 0, file->mcuRows)) {
+          abandonScanEncoding(counter);
+          return false;
+        }
+      }
       if (!endScanEncoding(counter)) return false;
     }
     if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;

@@ -5,12 +5,12 @@
 #include "transform/transform.h"
 
 const TransformCommand TransformCommands[TransformCommandCount] = {
-    {249, "mirror-x", {true, false, false, false}},
-    {250, "mirror-y", {false, true, false, false}},
-    {251, "rotate-right", {false, true, true, false}},
-    {252, "rotate-180", {true, true, false, false}},
-    {253, "rotate-left", {true, false, true, false}},
-    {254, "negative", {false, false, false, true}},
+    {IdMirrorX, "mirror-x", {true, false, false, false}},
+    {IdMirrorY, "mirror-y", {false, true, false, false}},
+    {IdRotateRight, "rotate-right", {false, true, true, false}},
+    {IdRotate180, "rotate-180", {true, true, false, false}},
+    {IdRotateLeft, "rotate-left", {true, false, true, false}},
+    {IdNegative, "negative", {false, false, false, true}},
 };
 
 const TransformCommand* findTransformCommand(const char* name) {

@@ -173,6 +173,16 @@ HuffmanSpec tableOfUsedSymbols(const FixtureImage& im, size_t component) {
   return t;
 }
 
+struct ProgressLog {
+  std::vector<std::pair<int, int>> calls;
+  int cancelAt = -1;  // call number that answers false
+};
+bool logProgress(uintptr_t user, int stage, int percent) {
+  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
+  log->calls.emplace_back(stage, percent);
+  return int(log->calls.size()) - 1 != log->cancelAt;
+}
+
 TEST(TransformJpegFile, TableLackingACodeIsReplacedAndTheRestKeptByteForByte) {
   FixtureImage image = makeFixture(64, 64, sampling(2, 2), 11);
   image.acTables[0] = tableOfUsedSymbols(image, 0);
@@ -211,6 +221,27 @@ TEST(TransformJpegFile, TableLackingACodeIsReplacedAndTheRestKeptByteForByte) {
               Bytes(rotated.begin(), rotated.begin() + after[0]));  // the frame header was patched
   EXPECT_TRUE(readCoefficients(rotatedPath).planes == expectedPlanes(image, findTransformCommand("rotate-right")->flags));
   EXPECT_TRUE(readCoefficients(chain(rotatedPath, {"rotate-left"})).planes == fixturePlanes(image));
+
+  // The symbol count between the two encodings reports (1, 0) once per MCU row, and is cancellable.
+  for (int cancelAt : {-1, 7}) {  // 7: the last row of the count
+    ProgressLog log;
+    log.cancelAt = cancelAt;
+    JpegFile* file = createJpegFile();
+    file->ProgressCallback = logProgress;
+    file->progressUser = reinterpret_cast<uintptr_t>(&log);
+    const std::string target = scratchPath("progress.jpg");
+    EXPECT_EQ(cancelAt < 0, transformJpegFile(file, source.c_str(), target.c_str(), false, true, true, false));
+    destroyJpegFile(file);
+    std::vector<std::pair<int, int>> expected;
+    for (int percent : {0, 25, 50, 75}) expected.emplace_back(0, percent);  // decoding, 4 MCU rows
+    // The first encoding stops inside its first row (a code is missing) before it reports.
+    for (int row = 0; row < 4; ++row) expected.emplace_back(1, 0);  // the count
+    for (int percent : {0, 25, 50, 75}) expected.emplace_back(1, percent);  // the second encoding
+    if (cancelAt >= 0) expected.resize(cancelAt + 1);
+    std::string seen;
+    for (auto& c : log.calls) seen += " " + std::to_string(c.first) + "/" + std::to_string(c.second);
+    EXPECT_TRUE(log.calls == expected) << cancelAt << ":" << seen;
+  }
 }
 
 TEST(TransformJpegFile, TablesInFrontOfTheFrameShiftItsPatchAndTheQuantizationPatch) {
@@ -239,16 +270,6 @@ TEST(TransformJpegFile, TablesInFrontOfTheFrameShiftItsPatchAndTheQuantizationPa
   EXPECT_EQ(1 + 1, rotated[q + 4 + 65 + 1 + 2]);  // zig-zag position 2 = natural (1, 0)
   EXPECT_EQ(0x11, rotated[sof + 11]);
   EXPECT_TRUE(readCoefficients(chain(out, {"rotate-right"})).planes == fixturePlanes(image));
-}
-
-struct ProgressLog {
-  std::vector<std::pair<int, int>> calls;
-  int cancelAt = -1;  // call number that answers false
-};
-bool logProgress(uintptr_t user, int stage, int percent) {
-  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
-  log->calls.emplace_back(stage, percent);
-  return int(log->calls.size()) - 1 != log->cancelAt;
 }
 
 TEST(TransformJpegFile, ProgressPerMcuRowAndCancel) {
