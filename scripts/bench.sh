@@ -24,6 +24,9 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   echo "== $1 (under Wine)"
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
+echo "== wine_transform_memory.sh"
+DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench/bench-photos" \
+  "$top/build/bench/tests/bench/coefficient_photo" || status=1
 runWine tests/win32/shell bench_shell.exe
 runWine tests/win32/foldertree bench_folder_tree.exe
 runWine tests/win32/batch bench_batch.exe

@@ -1,6 +1,7 @@
-// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded straight into
-// block planes (whole blocks in zig-zag order), each block stored at its transformed place as soon as
-// it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
+// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded block by
+// block, every coefficient sign-changed and moved to its transformed zig-zag position as it is read;
+// decodeScan appends the blocks to the compact coefficient store in decoding order, the row-by-row
+// transforms take them into a window of one MCU row of their transformed place.
 // One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
 // tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
 // marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, and a
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/scan_bit_reader.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -74,13 +76,22 @@ struct ComponentDecoder {
   int32_t h, v;
 };
 
-inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
+// Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
+inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
   int32_t place = c.place[k];
   int32_t sign = place >> 16;
-  block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
+  int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
+  int at = place & 0xFF;
+  block[at] = stored;
+  mask = (mask & ~(uint64_t(1) << at)) | (uint64_t(stored != 0) << at);  // exact even if a place is written again
 }
 
-inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites, and the mask of its nonzero places. False on failure
+// (error code as set or none).
+inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
+                            uint64_t& mask) {
+  mask = 0;
   std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
@@ -127,7 +138,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   }
   int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
   file->DcPredictors[predictor] = dc;
-  storeCoefficient(block, c, 0, dc);
+  storeCoefficient(block, mask, c, 0, dc);
 
   // AC.
   int k = 1;
@@ -156,7 +167,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
           value = extend(static_cast<int32_t>(peekBits(r, size)), size);
           dropBits(r, size);
         }
-        storeCoefficient(block, c, k, value);
+        storeCoefficient(block, mask, c, k, value);
         ++k;
         continue;
       }
@@ -187,31 +198,30 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    storeCoefficient(block, c, k, value);
+    storeCoefficient(block, mask, c, k, value);
     ++k;
   }
   return true;
 }
 
-// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites. False on failure (error code as set or none).
 // The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
 enum : int { McuBlockLimit = 4 * 16 };
 struct McuTargets {
   int count;
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
+  uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
 };
 
 // A function of its own, with the reader in registers: inlined, the loop ran short of them.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-bool decodeMcu(ScanReader& io, const ComponentDecoder* components, const McuTargets& mcu) {
+bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& mcu) {
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i]);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
   io = r;
   return ok;
 }
@@ -309,7 +319,32 @@ struct ScanDecoder {
   int32_t sinceRestart;     // MCUs since the last restart
   int restartNumber;        // n of the next RSTn
   ComponentDecoder components[ScanComponentSlots];
+  int16_t mcuBlocks[McuBlockLimit][64];  // one MCU on its way into the compact store
 };
+
+namespace {
+
+// At a restart interval: the rest of the current byte is dropped; then the RSTn next in turn (after
+// fill bytes) must follow: another marker or data there means lost or damaged data (false, error set).
+// The predictors start again.
+inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
+  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
+  d->sinceRestart = 0;
+  size_t at = takenPosition(r);
+  while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
+  if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + d->restartNumber) {
+    d->file->error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
+    return false;
+  }
+  d->restartNumber = (d->restartNumber + 1) & 7;
+  r.pos = at + 2;
+  r.buffer = 0;
+  r.bits = 0;
+  std::memset(d->file->DcPredictors, 0, sizeof d->file->DcPredictors);
+  return true;
+}
+
+}  // namespace
 
 ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                                int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
@@ -405,22 +440,9 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   int16_t scratch[64];
   const TransformFlags f = d->flags;
   for (int32_t column = 0; column < file->mcuColumns; ++column) {
-    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
-      // The rest of the current byte is dropped; then the RSTn next in turn (after fill bytes) must
-      // follow: another marker or data there means lost or damaged data.
-      d->sinceRestart = 0;
-      size_t at = takenPosition(r);
-      while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
-      if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + d->restartNumber) {
-        file->error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
-        d->reader = r;
-        return false;
-      }
-      d->restartNumber = (d->restartNumber + 1) & 7;
-      r.pos = at + 2;
-      r.buffer = 0;
-      r.bits = 0;
-      std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+    if (!restartIfDue(d, r)) {
+      d->reader = r;
+      return false;
     }
     McuTargets mcu;
     mcu.count = 0;
@@ -459,6 +481,40 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   return true;
 }
 
+// Decodes the next source MCU row into the store, block after block in decoding order. False on
+// failure (error 14 when the store has no room).
+bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
+  ScanReader r = d->reader;  // a local, kept in registers
+  JpegFile* file = d->file;
+  int order[ScanComponentSlots * 16 * 16];  // the component of each block of an MCU, in coding order
+  int blocksPerMcu = 0;
+  for (int p = 0; p < d->ns; ++p)
+    for (int32_t i = 0; i < d->components[p].h * d->components[p].v; ++i) order[blocksPerMcu++] = p;
+  bool ok = true;
+  for (int32_t column = 0; column < file->mcuColumns && ok; ++column) {
+    ok = restartIfDue(d, r);
+    // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
+    for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
+      McuTargets group;
+      group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
+      for (int i = 0; i < group.count; ++i) {
+        group.block[i] = d->mcuBlocks[i];
+        group.component[i] = order[first + i];
+      }
+      ok = decodeMcu(r, d->components, group);
+      for (int i = 0; ok && i < group.count; ++i) {
+        if (!appendStoredBlock(store, d->mcuBlocks[i], group.mask[i])) {
+          file->error = JpegErrorValue;  // the store cannot grow: the coefficients do not fit in memory
+          ok = false;
+        }
+      }
+    }
+    ++d->sinceRestart;
+  }
+  d->reader = r;
+  return ok;
+}
+
 void endScanDecoding(ScanDecoder* d, JpegStream* stream) {
   if (!d) return;
   if (stream) streamSeek(stream, static_cast<int64_t>(takenPosition(d->reader)));
@@ -469,13 +525,6 @@ bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t row
   return reportProgress(file, stage, row, rows);
 }
 
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
-  for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].coefficients);
-    planes[i] = CoefficientPlane{nullptr, 0, 0};
-  }
-}
-
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   for (int i = 0; i < ScanComponentSlots; ++i) {
     freePlaneMemory(planes[i].blocks);
@@ -483,31 +532,22 @@ void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   }
 }
 
-int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
-                         TransformFlags flags) {
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
-  for (int p = 0; p < ns && !dryRun; ++p) {
-    int32_t columns, rows;
-    sourceBlockGrid(d, p, &columns, &rows);
-    if (flags.transpose) std::swap(columns, rows);
-    uint64_t entries = uint64_t(columns) * uint64_t(rows) * 64u;
-    planes[p].blockColumns = columns;
-    planes[p].blockRows = rows;
-    if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(static_cast<size_t>(entries) * 2)))) {
-      file->error = JpegErrorValue;  // a plane too large for this computer's memory
-      endScanDecoding(d, nullptr);
-      return 0;
-    }
+  if (!dryRun && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows, flags,
+                                  int64_t(d->reader.size) - int64_t(d->reader.pos))) {
+    file->error = JpegErrorValue;  // the index does not fit in this computer's memory
+    endScanDecoding(d, nullptr);
+    return 0;
   }
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   for (int32_t row = 0; row < file->mcuRows; ++row) {
-    if (!decodeMcuRow(d, row, dryRun ? nullptr : planes, firstBlockRow) ||
-        !reportProgress(file, 0, row, file->mcuRows)) {
+    bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
+    if (!ok || !reportProgress(file, 0, row, file->mcuRows)) {
       endScanDecoding(d, nullptr);
       return 0;
     }
@@ -519,34 +559,5 @@ int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanC
   }
   endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
-  return ns;
-}
-
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  BlockPlane blocks[ScanComponentSlots] = {};
-  int ns = decodeScanIntoBlocks(file, stream, scanComponents, sosPosition, sosLength, blocks,
-                                TransformFlags{mirrorX, mirrorY, transpose, negative});
-  // The planes of the interface: every block an 8x8 tile of a row-major grid, natural order.
-  for (int p = 0; p < ns; ++p) {
-    const BlockPlane& b = blocks[p];
-    planes[p].width = 8 * b.blockColumns;
-    planes[p].height = 8 * b.blockRows;
-    planes[p].coefficients =
-        static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
-    if (!planes[p].coefficients) {
-      file->error = JpegErrorValue;
-      ns = 0;
-      break;
-    }
-    for (int64_t y = 0; y < b.blockRows; ++y)
-      for (int64_t x = 0; x < b.blockColumns; ++x) {
-        const int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
-        int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
-        for (int k = 0; k < 64; ++k) tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)] = block[k];
-      }
-  }
-  freeBlockPlanes(blocks);
   return ns;
 }

@@ -14,6 +14,7 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
+#include "transform/coefficient_store.h"
 #include "transform/transform.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
@@ -38,7 +39,8 @@ int stagePosition = -1;  // the stage bar's position as last set
 
 struct TransformRun {
   TransformFlags flags;
-  HWND window;  // the progress window, null when its resource is missing
+  HWND window;              // the progress window, null when its resource is missing
+  CoefficientStore* store;  // the whole run's coefficient memory (null: one per file)
 };
 
 // Transforms one target file; false ends the run (a box answered with Abort).
@@ -67,7 +69,7 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     SafeWriteOutcome outcome{SafeWriteOk, 0};
     const TransformFlags& f = run.flags;
     const bool ok =
-        transformJpegFile(file, copy.path, path, f.mirrorX, f.mirrorY, f.transpose, f.negative, &outcome);
+        transformJpegFile(file, copy.path, path, f.mirrorX, f.mirrorY, f.transpose, f.negative, &outcome, run.store);
     const int code = file->error;
     destroyJpegFile(file);
     FinishRewrite(path, &copy, ok);
@@ -99,13 +101,15 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
-  TransformRun run{TransformFlags{mirrorX, mirrorY, transpose, negative}, OpenProgressWindow(MainWindow, ProgressTwoBars)};
+  TransformRun run{TransformFlags{mirrorX, mirrorY, transpose, negative},
+                   OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
   for (int i = 0; i < count; ++i) {
     ShowBatchProgress(run.window, paths[i], i, count);
     const bool goOn = !paths[i] || transformOneFile(paths[i], run);
     if (PumpAndCheckAbort(run.window) || !goOn) break;
   }
   CloseProgressWindow(MainWindow, run.window);
+  destroyCoefficientStore(run.store);
   FreeTargetPaths(paths, count);
   if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
   ShowFileInfo(SelectedPath, MetadataList);

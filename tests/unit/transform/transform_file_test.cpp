@@ -68,33 +68,6 @@ TEST(TransformJpegFile, ChainsThatReturnToTheStartGiveTheSameBytes) {
   }
 }
 
-// The expected transformed planes, worked out from the picture's point of view: output block
-// (R, C) and coefficient (v, u) come from the source block and coefficient that the command moves there.
-std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& im, const TransformFlags& f) {
-  std::vector<std::vector<int16_t>> source = fixturePlanes(im), out;
-  for (size_t c = 0; c < im.components.size(); ++c) {
-    int bc = im.blockColumns(c), br = im.blockRows(c);
-    int outColumns = f.transpose ? br : bc, outRows = f.transpose ? bc : br;
-    std::vector<int16_t> plane(source[c].size());
-    for (int R = 0; R < outRows; ++R)
-      for (int C = 0; C < outColumns; ++C)
-        for (int v = 0; v < 8; ++v)
-          for (int u = 0; u < 8; ++u) {
-            int y = f.transpose ? C : R, x = f.transpose ? R : C;  // block before the mirrors
-            int sv = f.transpose ? u : v, su = f.transpose ? v : u;
-            if (f.mirrorY) y = br - 1 - y;
-            if (f.mirrorX) x = bc - 1 - x;
-            int value = source[c][size_t(8 * y + sv) * (8 * bc) + 8 * x + su];
-            if (f.mirrorX && (su & 1)) value = -value;
-            if (f.mirrorY && (sv & 1)) value = -value;
-            if (f.negative) value = -value;
-            plane[size_t(8 * R + v) * (8 * outColumns) + 8 * C + u] = int16_t(value);
-          }
-    out.push_back(plane);
-  }
-  return out;
-}
-
 TEST(TransformJpegFile, CoefficientsOfEachCommandForEverySamplingAndOddSizes) {
   for (const SamplingCase& s : samplings()) {
     for (auto size : {std::make_pair(64, 48), std::make_pair(37, 21)}) {
