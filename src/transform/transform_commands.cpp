@@ -1,5 +1,5 @@
-// The six transform commands: their command ids, command-line names and flags. (The zig-zag
-// tables are the file model's, jpeg/zigzag.h.)
+// The six transform commands: their command ids, command-line names and flags, and the lookup
+// by name that the command line uses.
 #include <cstring>
 
 #include "transform/transform.h"
