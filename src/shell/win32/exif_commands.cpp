@@ -14,7 +14,7 @@
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
-#include "shell/win32/file_list.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "transform/win32/temp_copy.h"

@@ -13,6 +13,7 @@
 #include "shell/file_list_text.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"

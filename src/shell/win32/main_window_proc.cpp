@@ -24,6 +24,7 @@
 #include "shell/win32/exif_commands.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/folder_tree_pane.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"

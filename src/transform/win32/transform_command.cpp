@@ -11,7 +11,7 @@
 #include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/file_list.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "transform/coefficient_store.h"
