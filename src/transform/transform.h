@@ -15,15 +15,11 @@ struct TransformFlags {
   bool negative;   // negate every coefficient
 };
 
-// The six commands of the main window and the command line.
-// Their command ids: the ids of the window's six buttons.
+// The six commands of the main window and the command line. Their command ids are the ids of the
+// window's six buttons.
 enum : int {
-  IdMirrorX = 249,
-  IdMirrorY = 250,
-  IdRotateRight = 251,
-  IdRotate180 = 252,
-  IdRotateLeft = 253,
-  IdNegative = 254,
+  IdMirrorX = 249, IdMirrorY = 250, IdRotateRight = 251,
+  IdRotate180 = 252, IdRotateLeft = 253, IdNegative = 254,
 };
 struct TransformCommand {
   int commandId;        // IdMirrorX ... IdNegative
