@@ -3,6 +3,7 @@
 // Cancel during the second of three files, and a progressive file refused and kept.
 #include <gtest/gtest.h>
 
+#include "jpeg/worker_pool.h"
 #include "batch/win32/batch_runner.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
@@ -124,11 +125,19 @@ TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
   CloseProgressWindow(MainWindow, window);
 }
 
+// One thread for the tests that watch the encoding stage: coded in bands on many threads, it can
+// pass between two samples of the watcher.
+struct OneThread {
+  OneThread() { setWorkerThreadLimit(1); }
+  ~OneThread() { setWorkerThreadLimit(0); }
+};
+
 TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
   QM_REQUIRE_CORPUS();
   if (largePhoto().empty()) GTEST_SKIP() << "no 24-megapixel photograph (ImageMagick convert missing at build time)";
   ASSERT_TRUE(copyPhoto(corpusFile("Nikon_D70.jpg"), path("a.jpg")));
   ASSERT_TRUE(copyPhoto(largePhoto(), path("b.jpg")));
+  OneThread oneThread;
   startOn(folder);
   selectRows({0, 1});
   std::vector<int> stage, files;
@@ -159,6 +168,7 @@ TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
 
 TEST_F(TransformCommandTest, CancelWhileTheSecondOfThreeIsEncoded) {
   QM_REQUIRE_CORPUS();
+  OneThread oneThread;
   if (largePhoto().empty()) GTEST_SKIP() << "no 24-megapixel photograph (ImageMagick convert missing at build time)";
   ASSERT_TRUE(copyPhoto(corpusFile("Canon_40D.jpg"), path("a.jpg")));
   ASSERT_TRUE(copyPhoto(largePhoto(), path("b.jpg")));
