@@ -10,6 +10,7 @@
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/main_window.h"
 #include "shell/win32/pending_features.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
@@ -70,7 +71,7 @@ void CopyExifFlow() {
   if (!block) return;
   if (putOnClipboard(block, size)) {
     ExifOnClipboard = true;
-    EnableWindow(GetDlgItem(TabPage, IdReplaceExifClipboard), TRUE);
+    EnableWindow(TabPageControl(IdReplaceExifClipboard), TRUE);
   }
   std::free(block);
 }
