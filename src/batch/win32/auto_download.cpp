@@ -136,21 +136,37 @@ const DWORD RepaintMs = 40;
 
 struct ProgressDisplay {
   HWND window;    // the progress window (null without its resource)
+  HWND name;      // its file name and bar, looked up once: every lookup asks the window system
+  HWND bar;
+  int position;   // the bar's position, -1 before the first file
   DWORD shownAt;  // tick of the last repaint
   bool current;   // the values on screen are those of the current file
 };
 
-void allowRepaint(HWND window, bool allow) {
-  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
+ProgressDisplay openDisplay(HWND window) {
+  ProgressDisplay display = {window, nullptr, nullptr, -1, GetTickCount() - RepaintMs, false};
+  if (window) {
+    display.name = GetDlgItem(window, ProgressFileName);
+    display.bar = GetDlgItem(window, ProgressFileBar);
+  }
+  return display;
 }
 
-// Before file i: its values, repainted when it is time.
+void allowRepaint(const ProgressDisplay* display, bool allow) {
+  for (HWND control : {display->name, display->bar}) SendMessageA(control, WM_SETREDRAW, allow, 0);
+}
+
+// Before file i: its values (as ShowBatchProgress sets them), repainted when it is time.
 void showFile(ProgressDisplay* display, const char* path, int i, int count) {
   if (!display->window) return;
   display->current = GetTickCount() - display->shownAt >= RepaintMs;
   if (display->current) display->shownAt = GetTickCount();
-  allowRepaint(display->window, display->current);  // before the new values, so that they repaint or not
-  ShowBatchProgress(display->window, path, i, count);
+  allowRepaint(display, display->current);  // before the new values, so that they repaint or not
+  const char* name = FileNamePart(path);
+  SetWindowTextA(display->name, name ? name : "");
+  const int position = count > 0 ? MulDiv(i, 100, count) : 0;
+  if (position != display->position) SendMessageA(display->bar, PBM_SETPOS, position, 0);
+  display->position = position;
 }
 
 // The current file's values on screen now.
@@ -158,9 +174,8 @@ void repaintCurrent(ProgressDisplay* display) {
   if (!display->window || display->current) return;
   display->current = true;
   display->shownAt = GetTickCount();
-  allowRepaint(display->window, true);
-  for (int id : {ProgressFileName, ProgressFileBar}) {
-    HWND control = GetDlgItem(display->window, id);
+  allowRepaint(display, true);
+  for (HWND control : {display->name, display->bar}) {
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
   }
@@ -187,14 +202,14 @@ bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* di
 }
 
 void copyImages(HWND window, char** list, int count, const char* target) {
-  ProgressDisplay display = {window, GetTickCount() - RepaintMs, false};
+  ProgressDisplay display = openDisplay(window);
   for (int i = 0; i < count; ++i) {
     showFile(&display, list[i], i, count);
     // Abort ends the walk after this file's pump.
     if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;
     if (PumpAndCheckAbort(window)) break;
   }
-  if (window) allowRepaint(window, true);
+  if (window) allowRepaint(&display, true);
 }
 
 // The change of folder after a download: the tree follows CurrentFolder, then everything that a

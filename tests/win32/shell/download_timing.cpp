@@ -1,13 +1,18 @@
 // Timing program of the automatic download (not a test): starts the main window with the
 // download switched on, sends the arrival of drive Q: (a card folder made by download_bench.sh)
-// and prints the seconds and bytes of the download, which the script sets beside `cp -r`.
-// Run: download_bench.sh BUILD_DIR DISPLAY (from make bench); alone: download_timing.exe DEST
+// and prints the seconds and bytes of the download, which the script sets beside `cp -r`. With
+// a second folder it then copies the card's files into it twice more, to show where the time
+// goes: with the download's copy function alone (no window, no scan) and with a bare
+// ReadFile/WriteFile loop of the same buffer size (no times, no attributes).
+// Run: download_bench.sh BUILD_DIR DISPLAY (from make bench); alone: download_timing.exe DEST [BARE]
 #include <windows.h>
 #include <dbt.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "batch/win32/new_file_copy.h"
 #include "milliseconds.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
@@ -37,6 +42,52 @@ unsigned long long bytesUnder(const std::string& folder) {
   } while (FindNextFileA(find, &entry));
   FindClose(find);
   return total;
+}
+
+// The card's files (drive Q:), depth first.
+void cardFiles(const std::string& folder, std::vector<std::string>* files) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      cardFiles(folder + "\\" + name, files);
+    } else {
+      files->push_back(folder + "\\" + name);
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+bool bareCopy(const std::string& from, const std::string& to, std::vector<char>& buffer) {
+  HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
+  for (DWORD got = 1, put = 0; ok && got;) {
+    ok = ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+         (!got || WriteFile(out, buffer.data(), got, &put, nullptr));
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  return ok;
+}
+
+// Copies every card file into `folder` (made) with the download's copy or the bare loop.
+double timeCopies(const std::vector<std::string>& files, const std::string& folder, bool bare) {
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::vector<char> buffer(256u << 10);
+  const double start = millisecondsNow();
+  for (const std::string& file : files) {
+    const std::string target = folder + "\\" + nameOf(file);
+    if (!(bare ? bareCopy(file, target, buffer) : CopyToNewFile(file.c_str(), target.c_str(), nullptr, nullptr))) {
+      std::fprintf(stderr, "download_timing: %s not copied\n", file.c_str());
+    }
+  }
+  return (millisecondsNow() - start) / 1000.0;
 }
 
 void pump() {
@@ -78,5 +129,12 @@ int main(int argc, char** argv) {
   DestroyWindow(MainWindow);
   pump();
   DeleteFileA(ini.c_str());
+  if (argc > 2) {  // the references: a folder of their own, emptied by the script
+    std::vector<std::string> files;
+    cardFiles("Q:", &files);
+    const std::string bare = argv[2];
+    std::printf("copy function alone: %.3f s\n", timeCopies(files, bare + "\\function", false));
+    std::printf("bare read/write loop: %.3f s\n", timeCopies(files, bare + "\\loop", true));
+  }
   return bytes ? 0 : 1;
 }
