@@ -13,6 +13,7 @@
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
 #include "batch/win32/batch_runner.h"
+#include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/folder_tree_pane.h"
@@ -187,11 +188,13 @@ void showDuringCopy(void* user) {
   if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
 }
 
-// Copies `source` into `target`, asking Abort/Retry/Ignore after each failure. False for Abort.
-bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* display) {
-  char destination[DownloadScanPathSize];
-  if (!DownloadCopyPath(target, FileNamePart(source), '\\', destination, sizeof destination)) return true;
+// Copies `source` to `destination`, asking Abort/Retry/Ignore after each failure. False for
+// Abort. Before a box the copies ahead end (those not yet taken are deleted): no copy runs while
+// the user decides, no partial file lies beside the box, and the walk goes on one file at a time.
+bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    StopCopyAhead(*ahead);
+    *ahead = nullptr;
     repaintCurrent(display);  // the box names the source; the window behind it shows the same file
     const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
                                       MB_ABORTRETRYIGNORE | MB_ICONERROR);
@@ -201,14 +204,38 @@ bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* di
   return true;
 }
 
+// Every image's copy path in the target (null where it cannot be built; prepareTarget has
+// refused paths that are too long), freed with FreeTargetPaths.
+char** copyPaths(char** list, int count, const char* target) {
+  char** paths = static_cast<char**>(std::calloc(static_cast<size_t>(count), sizeof(char*)));
+  if (!paths) return nullptr;
+  char destination[DownloadScanPathSize];
+  for (int i = 0; i < count; ++i) {
+    if (list[i] && DownloadCopyPath(target, FileNamePart(list[i]), '\\', destination, sizeof destination)) {
+      paths[i] = DuplicateText(destination);
+    }
+  }
+  return paths;
+}
+
+// The copies in list order. Workers copy the next files meanwhile (CopyAhead); the walk takes
+// their results in order, makes the others itself, and meets every failure in its turn.
 void copyImages(HWND window, char** list, int count, const char* target) {
   ProgressDisplay display = openDisplay(window);
+  char** destinations = copyPaths(list, count, target);
+  if (!destinations) return;
+  CopyAhead* ahead = StartCopyAhead(list, destinations, count);
   for (int i = 0; i < count; ++i) {
     showFile(&display, list[i], i, count);
     // Abort ends the walk after this file's pump.
-    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;
+    if (list[i] && destinations[i] && !TakeCopyAhead(ahead, i, showDuringCopy, &display) &&
+        !copyWithAnswers(list[i], destinations[i], &display, &ahead)) {
+      i = count;
+    }
     if (PumpAndCheckAbort(window)) break;
   }
+  StopCopyAhead(ahead);  // the copies made ahead of a walk that stopped early go
+  FreeTargetPaths(destinations, count);
   if (window) allowRepaint(&display, true);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 // Measured under Wine: 256 KiB stays in the processor's cache; 1-8 MiB copy slower.
-const DWORD BufferSize = 256u << 10;
+const DWORD BufferSize = CopyBufferSize;
 // Taken once and kept: fresh pages for every file would cost more than the copy itself.
 char* copyBuffer = nullptr;
 const DWORD CopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -38,6 +38,16 @@ DWORD creationAttributes(DWORD source) {
 }  // namespace
 
 bool CopyToNewFile(const char* source, const char* destination, CopyProgress progress, void* user) {
+  if (!copyBuffer) copyBuffer = static_cast<char*>(std::malloc(BufferSize));
+  if (!copyBuffer) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  return CopyToNewFileWith(source, destination, copyBuffer, progress, user);
+}
+
+bool CopyToNewFileWith(const char* source, const char* destination, char* buffer, CopyProgress progress,
+                       void* user) {
   HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                           nullptr);
   if (in == INVALID_HANDLE_VALUE) return false;
@@ -56,11 +66,8 @@ bool CopyToNewFile(const char* source, const char* destination, CopyProgress pro
     SetLastError(error);
     return false;
   }
-  if (!copyBuffer) copyBuffer = static_cast<char*>(std::malloc(BufferSize));
-  char* buffer = copyBuffer;
-  bool ok = buffer && copyBytes(in, out, buffer, progress, user) &&
-            SetFileTime(out, nullptr, nullptr, &info.ftLastWriteTime);
-  DWORD error = ok ? 0 : (buffer ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
+  bool ok = copyBytes(in, out, buffer, progress, user) && SetFileTime(out, nullptr, nullptr, &info.ftLastWriteTime);
+  DWORD error = ok ? 0 : GetLastError();
   if (!CloseHandle(out) && ok) {
     ok = false;
     error = GetLastError();

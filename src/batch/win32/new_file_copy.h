@@ -11,3 +11,7 @@ typedef void (*CopyProgress)(void* user);
 // touched; GetLastError is ERROR_FILE_EXISTS) or the copy fails (a full disk, a read error): then
 // the unfinished copy is deleted and GetLastError tells why. `progress` may be null.
 bool CopyToNewFile(const char* source, const char* destination, CopyProgress progress, void* user);
+// The same with a buffer of the caller's (of CopyBufferSize bytes), for copies made by several
+// threads at once; CopyToNewFile uses one buffer of its own and is for one thread only.
+enum : DWORD { CopyBufferSize = 256u << 10 };
+bool CopyToNewFileWith(const char* source, const char* destination, char* buffer, CopyProgress progress, void* user);

@@ -1,10 +1,11 @@
 // Timing program of the automatic download (not a test): starts the main window with the
 // download switched on, sends the arrival of drive Q: (a card folder made by download_bench.sh)
-// and prints the seconds and bytes of the download, which the script sets beside `cp -r`. With
-// a second folder it then copies the card's files into it twice more, to show where the time
-// goes: with the download's copy function alone (no window, no scan) and with a bare
-// ReadFile/WriteFile loop of the same buffer size (no times, no attributes).
-// Run: download_bench.sh BUILD_DIR DISPLAY (from make bench); alone: download_timing.exe DEST [BARE]
+// and prints the seconds and bytes of the download, which the script sets beside `cp -r`. To
+// show where the time goes, `function` copies the card's files into DEST with the download's
+// copy function alone (no window, no scan) and `loop` with a bare ReadFile/WriteFile loop of
+// the same buffer size (no times, no attributes).
+// Run: download_bench.sh BUILD_DIR DISPLAY (from make bench); alone: download_timing.exe DEST
+// [window|function|loop]
 #include <windows.h>
 #include <dbt.h>
 
@@ -76,9 +77,10 @@ bool bareCopy(const std::string& from, const std::string& to, std::vector<char>&
   return ok;
 }
 
-// Copies every card file into `folder` (made) with the download's copy or the bare loop.
-double timeCopies(const std::vector<std::string>& files, const std::string& folder, bool bare) {
-  CreateDirectoryA(folder.c_str(), nullptr);
+// Copies every card file into `folder` with the download's copy or the bare loop.
+double timeCopies(const std::string& folder, bool bare) {
+  std::vector<std::string> files;
+  cardFiles("Q:", &files);
   std::vector<char> buffer(256u << 10);
   const double start = millisecondsNow();
   for (const std::string& file : files) {
@@ -101,10 +103,16 @@ void pump() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: download_timing.exe DESTINATION_FOLDER (drive Q: is the card)\n");
+    std::fprintf(stderr, "usage: download_timing.exe DESTINATION_FOLDER [window|function|loop] (drive Q: is the card)\n");
     return 2;
   }
   const std::string destination = argv[1];
+  const std::string mode = argc > 2 ? argv[2] : "window";
+  if (mode == "function" || mode == "loop") {
+    const char* what = mode == "loop" ? "bare read/write loop" : "copy function alone";
+    std::printf("%s: %.3f s\n", what, timeCopies(destination, mode == "loop"));
+    return 0;
+  }
   const std::string ini = settingsPath();
   DeleteFileA(ini.c_str());
   WritePrivateProfileStringA("Dir", "CurrentDir", destination.c_str(), ini.c_str());
@@ -129,12 +137,5 @@ int main(int argc, char** argv) {
   DestroyWindow(MainWindow);
   pump();
   DeleteFileA(ini.c_str());
-  if (argc > 2) {  // the references: a folder of their own, emptied by the script
-    std::vector<std::string> files;
-    cardFiles("Q:", &files);
-    const std::string bare = argv[2];
-    std::printf("copy function alone: %.3f s\n", timeCopies(files, bare + "\\function", false));
-    std::printf("bare read/write loop: %.3f s\n", timeCopies(files, bare + "\\loop", true));
-  }
   return bytes ? 0 : 1;
 }
