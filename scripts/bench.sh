@@ -24,6 +24,9 @@ runWine() {  # runWine FOLDER PROGRAM [ARGUMENTS...]: in the program's own folde
   echo "== $1 (under Wine)"
   (cd "$win/$folder" && DISPLAY="$display" "$win/wine-run.sh" "$@") || status=1
 }
+echo "== wine_transform_memory.sh"
+DISPLAY="$display" "$top/tests/bench/wine_transform_memory.sh" "$win" "$top/build/bench/bench-photos" \
+  "$top/build/bench/tests/bench/coefficient_photo" || status=1
 runWine tests/win32/shell bench_shell.exe
 runWine tests/win32/foldertree bench_folder_tree.exe
 runWine tests/win32/batch bench_batch.exe
@@ -36,4 +39,20 @@ else
 fi
 echo "== automatic download of a 300-photograph card against cp -r (under Wine)"
 "$top/tests/win32/shell/download_bench.sh" "$win" "$display" || status=1
+# The window's rotation of ten 24-megapixel photographs beside quillmark-cli.exe, with jpegtran's
+# time for the same ten (natively, measured just before) handed to it for reference.
+photo="$win/tests/win32/transform/fixtures/large_420.jpg"
+if [ -f "$photo" ]; then
+  jpegtran_ms=0
+  if command -v jpegtran >/dev/null; then
+    scratch="$(mktemp -d)"
+    begin=$(date +%s%N)
+    for i in 0 1 2 3 4 5 6 7 8 9; do jpegtran -rotate 90 -copy all -outfile "$scratch/$i.jpg" "$photo"; done
+    jpegtran_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+    rm -rf "$scratch"
+  fi
+  runWine tests/win32/transform transform_timing.exe "$jpegtran_ms"
+else
+  echo "== transform_timing.exe skipped: no 24-megapixel photograph (ImageMagick's convert missing at build time)"
+fi
 exit $status

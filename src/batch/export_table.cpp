@@ -65,21 +65,30 @@ void ClearExportTable(ExportTable* table) {
   ClearPropertyList(&table->rows);
 }
 
-void AddExportFile(ExportTable* table, const char* path, int32_t codePageClass) {
-  PropertyList* row = NewPropertyList();
-  if (!row) return;
+JpegFile* LoadExportFile(const char* path, int32_t codePageClass) {
   JpegFile* file = createJpegFile();
   if (file) {
     file->codePage = codePageClass;
     // A file that cannot be read still gets its row: the fields hold zeros and empty texts.
     loadJpegFile(file, path, true, true);
+  }
+  return file;
+}
+
+void AddLoadedExportFile(ExportTable* table, const char* path, JpegFile* file) {
+  PropertyList* row = NewPropertyList();
+  if (row && file) {
     addFixedCells(table, row, path, file);
     addPropertyCells(table, row, file, RowListExif);
     addPropertyCells(table, row, file, RowListXmp);
-    destroyJpegFile(file);
   }
-  if (AddChildEntry(&table->rows, 0, row) < 0) {
+  destroyJpegFile(file);
+  if (row && AddChildEntry(&table->rows, 0, row) < 0) {
     ClearPropertyList(row);
     std::free(row);
   }
+}
+
+void AddExportFile(ExportTable* table, const char* path, int32_t codePageClass) {
+  AddLoadedExportFile(table, path, LoadExportFile(path, codePageClass));
 }

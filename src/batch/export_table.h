@@ -5,6 +5,8 @@
 
 #include "batch/property_list.h"
 
+struct JpegFile;
+
 struct ExportTable {
   PropertyList columns;  // text entries, name "0", value the column title; index = column number
   PropertyList rows;     // child entries, name "0", one per file; cells named by column number
@@ -26,3 +28,9 @@ void ClearExportTable(ExportTable* table);
 // the columns ASCII case-insensitively. An empty row is appended when the JpegFile cannot be
 // made; a cell or the row is left out when memory for its entry runs out.
 void AddExportFile(ExportTable* table, const char* path, int32_t codePageClass);
+
+// The two halves of AddExportFile. LoadExportFile reads and parses the file (null when the
+// JpegFile cannot be made); it looks up no text and touches no table, so it may run on any thread.
+// AddLoadedExportFile appends the row from it (an empty row for null) and destroys the file.
+JpegFile* LoadExportFile(const char* path, int32_t codePageClass);
+void AddLoadedExportFile(ExportTable* table, const char* path, JpegFile* file);

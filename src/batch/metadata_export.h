@@ -8,18 +8,28 @@
 #include "batch/export_table.h"
 #include "batch/export_writer.h"
 
+struct ExportReadAhead;
+
 struct MetadataExport {
   ExportStyle style;   // format from the output path, code page of the texts
   ExportTable table;   // columns and rows gathered so far
   ExportFile output;   // the file being written
+  ExportReadAhead* ahead;  // the targets being read on worker threads, or null
 };
 
 // Creates (truncates) outputPath and writes the preamble of its format. False when the file
 // cannot be created; then nothing else needs to be called.
 bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass);
-// Reads one target file and appends its row (AddExportFile).
+// Has worker threads read and parse paths[0..count) (copied; null entries are passed over) ahead
+// of AddMetadataExportFile, which then takes each file in that order. The rows, the text lookup
+// and the output stay on the calling thread, so the bytes are those of the serial export.
+// Without it, or when memory or threads are short, every file is read where it is added.
+void ReadMetadataExportAhead(MetadataExport* run, const char* const* paths, int count);
+// Reads one target file (or takes it from the read-ahead, when it is the next one there) and
+// appends its row (AddExportFile).
 void AddMetadataExportFile(MetadataExport* run, const char* path);
 // Writes the header and the rows gathered (when targetsCollected: false leaves only the
-// preamble and the closing lines), the closing lines, frees the table and closes the file.
+// preamble and the closing lines), the closing lines, frees the table and closes the file. A
+// read-ahead still running (after a Cancel) is stopped first and its files discarded.
 // False when any write failed (the disk is full): the file is then incomplete.
 bool FinishMetadataExport(MetadataExport* run, bool targetsCollected);

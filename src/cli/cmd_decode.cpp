@@ -142,6 +142,11 @@ int runDecode(const std::vector<std::string>& args) {
   JpegDecoder* decoder = openJpegDecoder(files[0].c_str());
   if (!decoder) return cliFail(files[0] + ": not a JPEG file this decoder reads");
   const JpegImageInfo& info = jpegImageInfo(decoder);
+  std::string size = std::to_string(info.width) + " x " + std::to_string(info.height);
+  if (!info.fitsData) {
+    closeJpegDecoder(decoder);
+    return cliFail(files[0] + ": declares " + size + " pixels, more than the file can hold; not decoded");
+  }
   if (!scale) scale = fit ? previewScaleFor(info.width, info.height, fitW, fitH) : 1;
   JpegPixelTarget target;
   target.width = jpegScaledSize(info.width, scale);
@@ -149,22 +154,28 @@ int runDecode(const std::vector<std::string>& args) {
   target.channels = grey ? 1 : info.channels;
   int stride = bitmapStride(target.width, target.channels);
   target.padBytes = stride - target.width * target.channels;
-  std::vector<unsigned char> pixels;
-  try {
-    pixels.resize((size_t)stride * target.height);
-  } catch (const std::bad_alloc&) {
+  // Allocated, not filled: the decoder writes every row.
+  unsigned long long bytes = (unsigned long long)(stride < 0 ? 0 : stride) * (unsigned long long)target.height;
+  unsigned char* pixels =
+      stride > 0 && bytes <= (unsigned long long)SIZE_MAX ? (unsigned char*)std::malloc((size_t)bytes) : nullptr;
+  if (!pixels) {
     closeJpegDecoder(decoder);
-    return cliFail(files[0] + ": image too large");
+    return cliFail(files[0] + ": not enough memory for a " + std::to_string(target.width) + " x " +
+                   std::to_string(target.height) + " image");
   }
-  target.pixels = pixels.data();
+  target.pixels = pixels;
   JpegDecodeStatus status = decodeJpegImage(decoder, scale, target);
   closeJpegDecoder(decoder);
-  if (status == JpegDecodeStatus::Failed) return cliFail(files[0] + ": could not be decoded");
+  if (status == JpegDecodeStatus::Failed) {
+    std::free(pixels);
+    return cliFail(files[0] + ": could not be decoded");
+  }
   if (status == JpegDecodeStatus::Damaged)
     std::fprintf(stderr, "quillmark-cli: warning: %s is damaged or truncated; the rest is grey\n", files[0].c_str());
   SafeWriteOutcome outcome{SafeWriteOk, 0};
-  if (!writeImage(files[1], target.width, target.height, target.channels, pixels.data(), (size_t)stride, &outcome))
-    return cliFail(files[1] + ": " + safeWriteMessage(outcome));
+  bool written = writeImage(files[1], target.width, target.height, target.channels, pixels, (size_t)stride, &outcome);
+  std::free(pixels);
+  if (!written) return cliFail(files[1] + ": " + safeWriteMessage(outcome));
   return 0;
 }
 

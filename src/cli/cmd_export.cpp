@@ -64,7 +64,10 @@ int runExport(const std::vector<std::string>& args) {
   MetadataExport run;
   if (!BeginMetadataExport(&run, paths[0].c_str(), exportCodePageClass(language)))
     return cliFail("cannot create '" + paths[0] + "'");
-  for (size_t i = 1; i < paths.size(); ++i) AddMetadataExportFile(&run, paths[i].c_str());
+  std::vector<const char*> targets;
+  for (size_t i = 1; i < paths.size(); ++i) targets.push_back(paths[i].c_str());
+  ReadMetadataExportAhead(&run, targets.data(), static_cast<int>(targets.size()));
+  for (const char* target : targets) AddMetadataExportFile(&run, target);
   if (!FinishMetadataExport(&run, true)) return cliFail("cannot write '" + paths[0] + "' completely");
   return 0;
 }

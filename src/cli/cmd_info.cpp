@@ -8,6 +8,7 @@
 #include "cli/info_charset.h"
 #include "cli/info_language.h"
 #include "cli/info_rows.h"
+#include "batch/read_ahead.h"
 #include "jpeg/jpeg_file.h"
 
 namespace {
@@ -24,6 +25,22 @@ const char InfoUsage[] =
     "  --xmp             add the XMP rows\n";
 
 int runInfo(const std::vector<std::string>& args);
+
+enum : int { InfoReadThreads = 8, InfoReadWindow = 4 };
+
+// What the workers reading ahead share: the paths and the switches, never the text lookup.
+struct InfoReading {
+  const std::vector<std::string>* files;
+  InfoSwitches switches;
+  int32_t codePageClass;
+};
+
+void* readInfoFile(int index, void* context) {
+  const InfoReading* reading = static_cast<const InfoReading*>(context);
+  return loadInfoFile((*reading->files)[index].c_str(), reading->switches, reading->codePageClass);
+}
+
+void discardInfoFile(void* file, void*) { destroyJpegFile(static_cast<JpegFile*>(file)); }
 const CliCommand InfoCommand = {"info", "print the metadata rows of JPEG files", InfoUsage, runInfo};
 CliRegistration registerInfo(InfoCommand);
 
@@ -52,11 +69,19 @@ int runInfo(const std::vector<std::string>& args) {
   }
   if (files.empty()) return cliFail("info needs at least one FILE (see quillmark-cli info --help)", 2);
   applyCliLanguage(language);
+  // Several files are read and parsed on worker threads ahead of the rows, printed here in order.
+  InfoReading reading = {&files, switches, language.codePageClass};
+  int threads = files.size() > 1 ? ReadAheadThreads(InfoReadThreads) : 0;
+  ReadAhead* ahead = StartReadAhead(static_cast<int>(files.size()), threads, threads * InfoReadWindow, readInfoFile,
+                                    discardInfoFile, &reading);
   int status = 0;
-  for (const std::string& path : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
     int32_t error = 0;
-    std::vector<InfoRow> rows = fileInfoRows(path.c_str(), switches, language.codePageClass, &error);
+    JpegFile* file = ahead ? static_cast<JpegFile*>(TakeReadAhead(ahead, static_cast<int>(i)))
+                           : loadInfoFile(path.c_str(), switches, language.codePageClass);
+    std::vector<InfoRow> rows = infoRowsOf(file, switches, &error);
     for (const InfoRow& row : rows) {
       std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
                   consoleText(row.value.c_str(), language.valueCodePage).c_str());
@@ -68,6 +93,7 @@ int runInfo(const std::vector<std::string>& args) {
                                           : path + ": " + consoleText(jpegErrorMessage(error).c_str(), language.nameCodePage));
     }
   }
+  StopReadAhead(ahead);
   return status;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "cli/cli_messages.h"
 #include "jpeg/jpeg_file.h"
+#include "transform/coefficient_store.h"
 #include "transform/transform.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +35,10 @@ struct JpegFileHolder {
   ~JpegFileHolder() { destroyJpegFile(file); }
 };
 
-// Transforms source into destination (the same path for in place); false after a message.
-bool transformOne(const TransformFlags& f, const std::string& source, const std::string& destination) {
+// Transforms source into destination (the same path for in place) with the coefficient store of the
+// whole command (null: one for this file); false after a message.
+bool transformOne(const TransformFlags& f, const std::string& source, const std::string& destination,
+                  CoefficientStore* store = nullptr) {
   JpegFileHolder holder;
   if (!holder.file) {
     cliFail("out of memory");
@@ -43,7 +46,7 @@ bool transformOne(const TransformFlags& f, const std::string& source, const std:
   }
   SafeWriteOutcome outcome{SafeWriteOk, 0};
   if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f.mirrorX, f.mirrorY, f.transpose,
-                        f.negative, &outcome))
+                        f.negative, &outcome, store))
     return true;
   cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
   return false;
@@ -73,8 +76,10 @@ int runTransform(const std::vector<std::string>& args) {
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
+    CoefficientStore* store = createCoefficientStore();  // its memory serves every file
     for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(command->flags, args[i], args[i])) ++failures;
+      if (!transformOne(command->flags, args[i], args[i], store)) ++failures;
+    destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }
   if (args.size() != 3) {

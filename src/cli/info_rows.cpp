@@ -17,15 +17,19 @@ void addList(std::vector<InfoRow>& rows, const JpegFile* file, int list) {
 }
 }  // namespace
 
-std::vector<InfoRow> fileInfoRows(const char* path, const InfoSwitches& switches, int32_t codePageClass,
-                                  int32_t* error) {
-  std::vector<InfoRow> rows;
-  if (error) *error = 0;
-  if (!path || !*path || !(switches.imageData || switches.exif || switches.xmp)) return rows;
+JpegFile* loadInfoFile(const char* path, const InfoSwitches& switches, int32_t codePageClass) {
+  if (!path || !*path || !(switches.imageData || switches.exif || switches.xmp)) return nullptr;
   JpegFile* file = createJpegFile();
-  if (!file) return rows;
+  if (!file) return nullptr;
   file->codePage = codePageClass;
   loadJpegFile(file, path, switches.exif, switches.xmp);
+  return file;
+}
+
+std::vector<InfoRow> infoRowsOf(JpegFile* file, const InfoSwitches& switches, int32_t* error) {
+  std::vector<InfoRow> rows;
+  if (error) *error = 0;
+  if (!file) return rows;
   if (error) *error = file->error;
   if (file->error != JpegErrorNone) {
     unsigned textId = JpegErrorText(file->error);
@@ -43,4 +47,9 @@ std::vector<InfoRow> fileInfoRows(const char* path, const InfoSwitches& switches
   }
   destroyJpegFile(file);
   return rows;
+}
+
+std::vector<InfoRow> fileInfoRows(const char* path, const InfoSwitches& switches, int32_t codePageClass,
+                                  int32_t* error) {
+  return infoRowsOf(loadInfoFile(path, switches, codePageClass), switches, error);
 }

@@ -23,15 +23,26 @@ namespace {
 
 using jpegdec::Frame;
 
-// Largest coefficient storage a multi-scan decode may take (bytes); beyond it the file is
-// refused rather than exhausting memory.
-constexpr unsigned long long kMaxPlaneBytes = 1ull << 30;
+// Blocks that one byte of entropy-coded data can hold at most: every block takes a DC code of at
+// least one bit.
+constexpr unsigned long long kBlocksPerByte = 8;
 
+// The frame's blocks that hold samples, over all components (a non-interleaved scan codes just
+// these; an interleaved one codes more).
+unsigned long long frameBlocks(const Frame& f) {
+  unsigned long long blocks = 0;
+  for (int i = 0; i < f.componentCount; ++i)
+    blocks += (unsigned long long)f.comp[i].dataBlocksW * (unsigned long long)f.comp[i].dataBlocksH;
+  return blocks;
+}
+
+// The coefficient planes of a multi-scan decode: bounded through fitsData by the file's size
+// (128 bytes a block), and refused when memory cannot hold them.
 bool allocatePlanes(Frame* f) {
   unsigned long long total = 0;
   for (int i = 0; i < f->componentCount; ++i)
     total += (unsigned long long)f->comp[i].blocksW * f->comp[i].blocksH * 64 * sizeof(int16_t);
-  if (total > kMaxPlaneBytes || total > (unsigned long long)SIZE_MAX) return false;
+  if (total > (unsigned long long)SIZE_MAX) return false;
   try {
     for (int i = 0; i < f->componentCount; ++i)
       f->comp[i].coefs.assign((size_t)f->comp[i].blocksW * f->comp[i].blocksH * 64, 0);
@@ -63,6 +74,7 @@ JpegDecoder* readHeaders(std::unique_ptr<JpegDecoder> d) {
   d->info.components = f->componentCount;
   d->info.channels = f->componentCount == 1 ? 1 : 3;
   d->info.progressive = f->progressive;
+  d->info.fitsData = frameBlocks(*f) <= kBlocksPerByte * (unsigned long long)(f->size - f->pos);
   return d.release();
 }
 
@@ -114,6 +126,7 @@ int jpegScaledSize(int fullSize, int scale) {
 JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixelTarget& target) {
   if (!decoder || (scale != 1 && scale != 2 && scale != 4 && scale != 8)) return JpegDecodeStatus::Failed;
   const JpegImageInfo& info = decoder->info;
+  if (!info.fitsData) return JpegDecodeStatus::Failed;
   if (!target.pixels || target.padBytes < 0 || (target.channels != 1 && target.channels != 3) ||
       target.width != jpegScaledSize(info.width, scale) || target.height != jpegScaledSize(info.height, scale))
     return JpegDecodeStatus::Failed;

@@ -11,6 +11,11 @@ struct JpegImageInfo {
   int channels = 0;    // 1 for a grey image, 3 for everything in colour (CMYK and YCCK too)
   int components = 0;  // components in the file: 1, 3 or 4
   bool progressive = false;
+  // False when the frame declares more blocks than the file can hold: every block takes at least
+  // one bit of entropy-coded data (its DC code, in a sequential and in a progressive file), so a
+  // frame of more than 8 blocks per byte from the first scan to the end of the file cannot be
+  // coded there. Such a file is not decoded, and its output should not be allocated.
+  bool fitsData = true;
 };
 
 // The caller's pixel buffer: `height` rows of `width` pixels, top row first, each row followed
@@ -45,5 +50,6 @@ const JpegImageInfo& jpegImageInfo(const JpegDecoder* decoder);
 int jpegScaledSize(int fullSize, int scale);
 
 // Decodes the whole image at 1/scale (1, 2, 4 or 8) into the target. May be called again,
-// at any scale. Damaged files still fill the whole target.
+// at any scale. Damaged files still fill the whole target. Failed for a frame that does not fit
+// its data (see fitsData).
 JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixelTarget& target);

@@ -50,6 +50,7 @@ struct BitReader {
   int count = 0;                 // number of valid bits
   int padding = 0;               // zero bits fed after the data ended (counted in `count`)
   bool atMarker = false;         // pos stands at the 0xFF of a marker (or at the end)
+  bool overran = false;          // a run passed a block's last coefficient (damaged data, read on)
 };
 
 // One frame component and its working storage.

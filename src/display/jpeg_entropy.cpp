@@ -2,7 +2,9 @@
 // bit reader, block decoding (AC coefficients that the output size does not use are passed
 // over, not decoded), and the MCU loop with restart intervals. A damaged or truncated
 // scan stops at the failing MCU (or resumes at the next restart marker); what is not decoded
-// keeps zero coefficients, which the inverse DCT turns into neutral grey.
+// keeps zero coefficients, which the inverse DCT turns into neutral grey. A run that passes a
+// block's last coefficient is read on as common decoders read it (its magnitude bits taken, the
+// coefficient on the last place), so the rest of the scan stays in step; the file counts as damaged.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -224,7 +226,8 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
       consume(r, fast & 255);
       if (k > 63) {
         if (run == kFastAcEnd) break;
-        return false;
+        k = 63;
+        r.overran = true;
       }
       coef[NaturalOrder[k]] = (int16_t)(fast >> 16);
       ++k;
@@ -239,7 +242,10 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
       continue;
     }
     k += run;
-    if (k > 63) return false;
+    if (k > 63) {
+      k = 63;
+      r.overran = true;
+    }
     ensureMagnitude(r);
     coef[NaturalOrder[k]] = (int16_t)receiveExtend(r, size);
     ++k;
@@ -272,7 +278,10 @@ inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const Hu
       continue;
     }
     k += run;
-    if (k > 63) return false;
+    if (k > 63) {
+      k = 63;
+      r.overran = true;
+    }
     ensureMagnitude(r);
     consume(r, size);
     ++k;
@@ -333,7 +342,10 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
     if (fast && ((fast >> 8) & 255) != kFastAcEnd) {  // a coefficient in one lookup
       k += (fast >> 8) & 255;
       consume(r, fast & 255);
-      if (k > 63) return false;
+      if (k > 63) {
+        k = 63;
+        r.overran = true;
+      }
       coef[NaturalOrder[k]] = clampCoef((fast >> 16) * (1 << f->al));
       ++k;
       continue;
@@ -352,7 +364,10 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
       continue;
     }
     k += run;
-    if (k > 63) return false;
+    if (k > 63) {
+      k = 63;
+      r.overran = true;
+    }
     coef[NaturalOrder[k]] = clampCoef(receiveExtend(r, size) * (1 << f->al));
     ++k;
   }
@@ -468,10 +483,11 @@ bool processRestart(Frame* f, BitReader& r, RestartState& rs, bool intervalDamag
   f->eobRun = 0;
   if (rs.lostAhead < 0) {
     RestartSearch found = findRestart(r.pos, r.end, rs.expected);
-    if (found.number < 0) {
+    if (found.number < 0) {  // the data end before the next interval: the rest is missing
       resetReader(r, found.stop);
       r.atMarker = true;
       dead = true;
+      f->damaged = true;
       return false;
     }
     int ahead = (found.number - rs.expected) & 7;
@@ -620,6 +636,7 @@ void decodeScan(Frame* f, McuRowSink* sink) {
     }
     if (sink) sink->mcuRowDecoded(my, stripPtr);
   }
+  if (r.overran) f->damaged = true;
   f->pos = (size_t)(r.pos - f->data);
   skipToMarker(f);
 }

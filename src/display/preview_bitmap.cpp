@@ -25,13 +25,13 @@ int bitmapStride(int width, int channels) {
   return stride > 0x7FFFFFFFLL ? -1 : (int)stride;
 }
 
-bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderBlock** header,
-                    unsigned char** pixels) {
-  if (!header || !pixels) return false;
+BitmapLoad loadJpegBitmapReporting(const char* path, int maxWidth, int maxHeight, BitmapHeaderBlock** header,
+                                   unsigned char** pixels) {
+  if (!header || !pixels) return BitmapLoad::NotDecodable;
   *header = nullptr;
   *pixels = nullptr;
   BitmapHeaderBlock* block = (BitmapHeaderBlock*)std::malloc(sizeof(BitmapHeaderBlock));
-  if (!block) return false;
+  if (!block) return BitmapLoad::NoMemory;
   std::memset(block, 0, sizeof *block);
   *header = block;
   BitmapInfoHeader& h = block->header;
@@ -39,23 +39,27 @@ bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderB
   h.biPlanes = 1;
 
   JpegDecoder* decoder = openJpegDecoder(path);
-  if (!decoder) return false;
+  if (!decoder) return BitmapLoad::NotDecodable;
   const JpegImageInfo& info = jpegImageInfo(decoder);
   int scale = previewScaleFor(info.width, info.height, maxWidth, maxHeight);
   h.biWidth = jpegScaledSize(info.width, scale);
   h.biHeight = jpegScaledSize(info.height, scale);
+  if (!info.fitsData) {  // before the bitmap is allocated: that size is not what the file holds
+    closeJpegDecoder(decoder);
+    return BitmapLoad::ExceedsData;
+  }
   int channels = info.channels;
   h.biBitCount = (uint16_t)(8 * channels);
   int stride = bitmapStride(h.biWidth, channels);
   unsigned long long bytes = (unsigned long long)(stride < 0 ? 0 : stride) * (unsigned long long)h.biHeight;
   if (stride < 0 || bytes == 0 || bytes > (unsigned long long)SIZE_MAX) {
     closeJpegDecoder(decoder);
-    return false;
+    return BitmapLoad::NoMemory;
   }
   unsigned char* buffer = (unsigned char*)std::malloc((size_t)bytes);
   if (!buffer) {
     closeJpegDecoder(decoder);
-    return false;
+    return BitmapLoad::NoMemory;
   }
   *pixels = buffer;
   if (channels == 1) {
@@ -70,7 +74,14 @@ bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderB
   target.padBytes = stride - channels * h.biWidth;
   JpegDecodeStatus status = decodeJpegImage(decoder, scale, target);
   closeJpegDecoder(decoder);
-  return status != JpegDecodeStatus::Failed;
+  if (status == JpegDecodeStatus::Failed) return BitmapLoad::NotDecodable;
+  return status == JpegDecodeStatus::Damaged ? BitmapLoad::Damaged : BitmapLoad::Decoded;
+}
+
+bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderBlock** header,
+                    unsigned char** pixels) {
+  BitmapLoad load = loadJpegBitmapReporting(path, maxWidth, maxHeight, header, pixels);
+  return load == BitmapLoad::Decoded || load == BitmapLoad::Damaged;
 }
 
 void freeJpegBitmap(BitmapHeaderBlock* header, unsigned char* pixels) {

@@ -52,3 +52,16 @@ bool loadJpegBitmap(const char* path, int maxWidth, int maxHeight, BitmapHeaderB
                     unsigned char** pixels);
 
 void freeJpegBitmap(BitmapHeaderBlock* header, unsigned char* pixels);
+
+// How a load went, for callers that report it.
+enum class BitmapLoad {
+  Decoded,       // every scan decoded cleanly
+  Damaged,       // decoded as far as the data allow; the rest is neutral grey
+  NotDecodable,  // not a JPEG file the decoder reads (or it cannot be read)
+  ExceedsData,   // the frame declares more blocks than the file can hold (JpegImageInfo::fitsData)
+  NoMemory,      // the bitmap of that size cannot be allocated
+};
+// loadJpegBitmap with the outcome. Decoded and Damaged are loadJpegBitmap's true; for
+// ExceedsData and NoMemory the header already holds the size that was asked for.
+BitmapLoad loadJpegBitmapReporting(const char* path, int maxWidth, int maxHeight, BitmapHeaderBlock** header,
+                                   unsigned char** pixels);

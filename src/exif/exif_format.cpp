@@ -119,7 +119,7 @@ MEANINGS(GainControls, {0, "None"}, {1, "Low gain up"}, {2, "High gain up"}, {3,
 MEANINGS(SubjectDistanceRanges, {0, "Unknown"}, {1, "Macro"}, {2, "Close view"}, {3, "Distant view"});
 MEANINGS(ResolutionUnits, {2, "inches"}, {3, "cm"});
 MEANINGS(YCbCrPositions, {1, "centered"}, {2, "co-sitted"});
-MEANINGS(ColorSpaces, {1, "sRGB"}, {-1, "Uncalibrated"});
+MEANINGS(ColorSpaces, {1, "sRGB"}, {0xFFFF, "Uncalibrated"});
 MEANINGS(SceneTypes, {1, "A directly photographed image"});
 MEANINGS(ExposureModes, {0, "Auto exposure"}, {1, "Manual exposure"}, {2, "Auto bracket"});
 MEANINGS(WhiteBalances, {0, "Auto white balance"}, {1, "Manual white balance"});
@@ -270,9 +270,9 @@ bool formatExifEntry(JpegFile* file, uint32_t, uint8_t nameId, const ExifBlock& 
         appendPiece(&t, reinterpret_cast<const char*>(bytes), length, true);
         break;
       }
-      case ExifTypeShort:
-        v = static_cast<int16_t>(tiffRead16(bytes + 2 * i, order));
-        pieceLength = signedText(v, piece);
+      case ExifTypeShort:  // unsigned 0-65535: an ISO of 40000 is 40000
+        v = tiffRead16(bytes + 2 * i, order);
+        pieceLength = unsignedText(static_cast<uint32_t>(v), piece);
         storeValue(&stored, v);
         break;
       case ExifTypeLong:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jpeg/entropy_search.h"
 #include "jpeg/safe_write.h"
 
 namespace {
@@ -29,15 +30,31 @@ int64_t measureLength(FILE* file) {
   return length < 0 ? 0 : length;
 }
 
-// Reads from the file at bufferStart + fill into the buffer until it holds `want` bytes or the file ends.
+// Positions the file for the next read, unless it already stands there.
+bool placeFile(JpegStream* s, int64_t position) {
+  if (s->filePosition == position) return true;
+  if (!seekFile(s->file, position)) {
+    s->filePosition = -1;
+    return false;
+  }
+  s->filePosition = position;
+  return true;
+}
+
+// Reads into the buffer behind its `fill` bytes, in large reads, until it holds `want` bytes or
+// the file ends; never asks for bytes past the length measured at open.
 void fillTo(JpegStream* s, size_t want) {
   if (want > StreamBufferSize) want = StreamBufferSize;
-  if (s->fill >= want) return;
-  if (!seekFile(s->file, s->bufferStart + static_cast<int64_t>(s->fill))) return;
-  while (s->fill < want) {
-    size_t got = std::fread(s->buffer + s->fill, 1, StreamBufferSize - s->fill, s->file);
+  int64_t at = s->bufferStart + static_cast<int64_t>(s->fill);
+  if (s->fill >= want || at >= s->length || !placeFile(s, at)) return;
+  while (s->fill < want && at < s->length) {
+    size_t room = StreamBufferSize - s->fill;
+    if (static_cast<uint64_t>(s->length - at) < room) room = static_cast<size_t>(s->length - at);
+    size_t got = std::fread(s->buffer + s->fill, 1, room, s->file);
+    s->filePosition += static_cast<int64_t>(got);
     if (got == 0) break;
     s->fill += got;
+    at += static_cast<int64_t>(got);
   }
 }
 
@@ -54,6 +71,8 @@ JpegStream* openReadStream(const char* path) {
   if (!path || !checkReadableFile(path, nullptr)) return nullptr;
   FILE* file = std::fopen(path, "rb");
   if (!file) return nullptr;
+  // The stream keeps its own buffer: reads go straight to the system, without a second copy.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   JpegStream* s = static_cast<JpegStream*>(std::calloc(1, sizeof(JpegStream)));
   unsigned char* buffer = static_cast<unsigned char*>(std::malloc(StreamBufferSize));
   if (!s || !buffer) {
@@ -91,8 +110,9 @@ size_t streamRead(JpegStream* s, void* out, size_t count) {
       // Large reads go straight to the caller's memory.
       if (count - done >= StreamBufferSize) {
         restartBuffer(s);
-        if (!seekFile(s->file, s->bufferStart)) break;
+        if (!placeFile(s, s->bufferStart)) break;
         size_t got = std::fread(dst + done, 1, count - done, s->file);
+        s->filePosition += static_cast<int64_t>(got);
         s->bufferStart += static_cast<int64_t>(got);
         done += got;
         break;
@@ -152,17 +172,17 @@ int64_t skipEntropyCodedData(JpegStream* s) {
     size_t available = 0;
     const unsigned char* bytes = streamBuffered(s, &available);
     if (available == 0) return -1;
-    const void* hit = std::memchr(bytes, 0xFF, available);
-    if (!hit) {
-      streamSeek(s, streamTell(s) + static_cast<int64_t>(available));
-      continue;
+    size_t at = findEntropyCodedEnd(bytes, available);
+    if (at + 1 < available) {  // the 0xFF and the code that ends the data are both buffered
+      s->pos += at + 2;
+      return streamTell(s);
     }
-    size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
-    streamSeek(s, streamTell(s) + static_cast<int64_t>(at) + 1);
-    int next = streamGetByte(s);
-    if (next < 0) return -1;
-    if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) continue;
-    return streamTell(s);
+    s->pos += at;
+    if (at == available) continue;  // no 0xFF that could end the data: on to the next read
+    ++s->pos;                       // a 0xFF as the last buffered byte: its code comes with the next read
+    int code = streamGetByte(s);
+    if (code < 0) return -1;
+    if (endsEntropyCodedData(static_cast<unsigned char>(code))) return streamTell(s);
   }
 }
 
@@ -175,9 +195,10 @@ bool streamLoadWhole(JpegStream* s) {
   unsigned char* whole = static_cast<unsigned char*>(std::malloc(capacity));
   if (!whole) return false;
   size_t got = 0;
-  if (seekFile(s->file, 0)) {
+  if (placeFile(s, 0)) {
     while (got < length) {
       size_t n = std::fread(whole + got, 1, length - got, s->file);
+      s->filePosition += static_cast<int64_t>(n);
       if (n == 0) break;
       got += n;
     }

@@ -16,6 +16,7 @@ struct JpegStream {
   size_t fill;             // valid bytes in buffer
   size_t pos;              // index of the next byte in buffer
   int64_t length;          // file length, measured at open
+  int64_t filePosition;    // where the next read of `file` begins (no seek when it is already there)
 };
 
 // Opens path for binary reading; null when the file cannot be opened or memory is short.

@@ -229,6 +229,9 @@ bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp
         file->restartInterval = wordOrZero(s);
         break;
       case 0xE0: {
+        // The JFIF extension segment (thumbnail) that follows a JFIF APP0 belongs to the JFIF
+        // format: it is passed over, the JFIF fields stay. Any other APP0 is refused.
+        if (file->hasJfif && payloadStartsWith(s, payload, "JFXX", 5)) break;
         static const char jfif[5] = {'J', 'F', 'I', 'F', 0};
         for (char expected : jfif) {
           if (streamGetByte(s) != static_cast<unsigned char>(expected)) {

@@ -1,5 +1,6 @@
-// The engine's own coefficient layout and the row-by-row steps of decoding and encoding a scan:
-// every block's 64 coefficients contiguous in zig-zag order, blocks row by row in the output grid.
+// The row-by-row steps of decoding and encoding a scan, and the dense window they share with the
+// transforms that keep the MCU rows in order: every block's 64 coefficients contiguous in zig-zag
+// order, blocks row by row in the output grid.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -7,11 +8,11 @@
 #include "transform/block_placement.h"
 #include "transform/transform.h"
 
-// One component's blocks in the transformed grid (or a window of whole block rows of it).
+// One component's blocks in a window of whole block rows of the transformed grid.
 struct BlockPlane {
   int16_t* blocks;       // blockColumns * blockRows * 64 entries, each block in zig-zag order
   int32_t blockColumns;  // of the transformed grid
-  int32_t blockRows;     // held: the whole grid, or the block rows of one MCU row
+  int32_t blockRows;     // held: the block rows of one MCU row
 };
 
 // ---- Decoding (scan_decoder.cpp) ----------------------------------------------------------------
@@ -54,15 +55,11 @@ void abandonScanEncoding(ScanEncoder* e);
 // Frees the encoder.
 bool endScanEncoding(ScanEncoder* e);
 
-// ---- Whole planes ---------------------------------------------------------------------------------
+// ---- Row windows and the compact store --------------------------------------------------------------
 
 // Releases the blocks of all four slots (each empty afterwards).
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]);
-// Decodes the whole scan into transformed block planes (allocated here, freed by the caller, also on
-// failure), reporting stage 0 per MCU row, then brings the geometry into the transformed orientation.
-// Returns Ns, or 0 with the error set as decodeScan does.
-int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
-                         TransformFlags flags);
+// Codes output MCU row `row` from the compact store.
+void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* store);
 // Calls the progress callback with the stage and row * 100 / rows; false (error 19) on cancel.
 bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t rows);

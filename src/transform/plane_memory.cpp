@@ -1,5 +1,5 @@
-// Plane memory: on Linux aligned to 2 MiB and advised for transparent huge pages (a plane is written
-// in transposed order, one 4 KiB page fault and one TLB miss per block otherwise); plain heap elsewhere.
+// Large transform memory: on Linux aligned to 2 MiB and advised for transparent huge pages (one page
+// fault per 2 MiB instead of per 4 KiB, and fewer address-translation misses); plain heap elsewhere.
 #include "transform/plane_memory.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// Memory for whole coefficient planes: tens of megabytes written once in a scattered order. Where the
-// system offers large pages they back it, which saves most page faults and address-translation misses.
+// Memory for the coefficient store's chunks and index and the row windows: megabytes written once,
+// front to back. Where the system offers large pages they back it, which saves most page faults.
 #pragma once
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // The slow steps of the scan decoder's bit reader: bit by bit next to markers and the end of the data
-// (RSTn skipped, stray markers refused), the window walk, and the lookahead tables.
+// (markers refused), the window walk, and the lookahead tables.
 #include "transform/scan_bit_reader.h"
 
 namespace scanbits {
@@ -22,31 +22,23 @@ void buildLookahead(Lookahead* look, const HuffmanTable& table) {
   }
 }
 
-// The next bit as a byte-at-a-time reader takes it: a new byte is fetched only when the buffer is
-// empty; RSTn is skipped there (clearing the DC predictors when resetPredictors), 0xFF 0x00 is a data
-// 0xFF, any other marker is error 3 and the end of the file error 18. -1 on failure.
-int slowBit(ScanReader& r, bool resetPredictors) {
+// The next bit as a byte-at-a-time reader takes it (see the header).
+int slowBit(ScanReader& r) {
   if (r.bits == 0) {
-    int b;
-    for (;;) {
-      if (r.pos >= r.size) {
-        r.file->error = JpegErrorScanEnd;
-        return -1;
-      }
-      b = r.data[r.pos++];
-      if (b != 0xFF) break;
-      if (r.pos >= r.size) {
-        r.file->error = JpegErrorScanEnd;
-        return -1;
-      }
-      int m = r.data[r.pos++];
-      if (m == 0x00) break;
-      if (m >= 0xD0 && m <= 0xD7) {
-        if (resetPredictors) std::memset(r.file->DcPredictors, 0, sizeof r.file->DcPredictors);
-        continue;
-      }
-      r.file->error = JpegErrorMarker;
+    if (r.pos >= r.size) {
+      r.file->error = JpegErrorScanEnd;
       return -1;
+    }
+    int b = r.data[r.pos++];
+    if (b == 0xFF) {
+      if (r.pos >= r.size) {
+        r.file->error = JpegErrorScanEnd;
+        return -1;
+      }
+      if (r.data[r.pos++] != 0x00) {
+        r.file->error = JpegErrorMarker;
+        return -1;
+      }
     }
     r.buffer = uint64_t(b) << 56;
     r.bits = 8;
@@ -60,7 +52,7 @@ int slowBit(ScanReader& r, bool resetPredictors) {
 int32_t slowBits(ScanReader& r, int n) {
   int32_t value = 0;
   for (int i = 0; i < n; ++i) {
-    int bit = slowBit(r, false);
+    int bit = slowBit(r);
     if (bit < 0) return -1;
     value = 2 * value + bit;
   }
@@ -79,10 +71,10 @@ size_t takenPosition(const ScanReader& r) {
 }
 
 // The same walk bit by bit, for symbols next to a marker or the end of the data.
-int slowSymbol(ScanReader& r, const HuffmanTable& table, bool resetPredictors) {
+int slowSymbol(ScanReader& r, const HuffmanTable& table) {
   uint32_t code = 0;
   for (int L = 1; L <= 16; ++L) {
-    int bit = slowBit(r, resetPredictors);
+    int bit = slowBit(r);
     if (bit < 0) return SymbolFailed;
     code = 2 * code + static_cast<uint32_t>(bit);
     int s = windowProbe(table, L, code);

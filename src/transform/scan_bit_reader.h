@@ -101,9 +101,10 @@ inline void dropBits(ScanReader& r, int n) {
 }
 
 // The next bit as a byte-at-a-time reader takes it: a new byte is fetched only when the buffer is
-// empty; RSTn is skipped there (clearing the DC predictors when resetPredictors), 0xFF 0x00 is a data
-// 0xFF, any other marker is error 3 and the end of the file error 18. -1 on failure.
-int slowBit(ScanReader& r, bool resetPredictors);
+// empty; 0xFF 0x00 is a data 0xFF, a marker is error 3 (a restart marker too: where bits are still
+// needed it means lost data, which no decoder reads back in step) and the end of the file error 18.
+// -1 on failure.
+int slowBit(ScanReader& r);
 
 // n bits (most significant first) through slowBit; -1 on failure.
 int32_t slowBits(ScanReader& r, int n);
@@ -138,7 +139,7 @@ pastLongestCode:  // running past the longest code of a table is invalid data
 }
 
 // The same walk bit by bit, for symbols next to a marker or the end of the data.
-int slowSymbol(ScanReader& r, const HuffmanTable& table, bool resetPredictors);
+int slowSymbol(ScanReader& r, const HuffmanTable& table);
 
 // Runs a slow step on a copy of the reader, so that the caller's reader never has its address taken
 // and its buffer stays in registers on the fast path.

@@ -1,15 +1,17 @@
-// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded straight into
-// block planes (whole blocks in zig-zag order), each block stored at its transformed place as soon as
-// it is decoded, MCU row by MCU row; decodeScan hands them out as the 8x8 tiles of its interface.
+// Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded block by
+// block, every coefficient sign-changed and moved to its transformed zig-zag position as it is read;
+// decodeScan appends the blocks to the compact coefficient store in decoding order, the row-by-row
+// transforms take them into a window of one MCU row of their transformed place.
 // One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
 // tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
-// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, with
-// RSTn skipped and stray markers refused there.
+// marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, and a
+// marker met there is refused. At each restart the marker must be the RSTn next in turn.
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/scan_bit_reader.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -23,8 +25,14 @@ namespace {
 // bits 0-3 the code and magnitude bits together when they fit in the prefix (0 when they do not),
 // bits 4-7 the code length (0: a longer code, found by the window walk), bits 8-14 the advance, and
 // bits 16-31 the extended value when it fits, else the magnitude size. AC: the coefficient lands
-// `advance` positions on (ZRL and other runs without a coefficient store a zero on the last skipped
-// position; EOB advances past the block). DC: the value is the difference.
+// `advance` positions on, and on the last position when that is past it (ZRL stores a zero on the
+// last skipped position); the advance EndOfBlock ends the block. DC: the value is the difference.
+//
+// Damaged data is read as every common decoder reads it, so that the rewritten file shows what they
+// show: a run past the last position still has its magnitude bits read, and the coefficient lands
+// on the last position; a symbol of size 0 other than ZRL ends the block like EOB.
+enum : int { EndOfBlock = 64 };
+
 struct FastTable {
   int32_t entries[1 << LookaheadBits];
 };
@@ -39,10 +47,9 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
     if (size > 16) continue;  // an invalid DC size: the slow path refuses it
     int advance = 0;
     if (ac) {
-      int run = symbol >> 4;
-      if (symbol == 0x00) advance = 64;
-      else if (size == 0) advance = symbol == 0xF0 ? 15 : run - 1;
-      else advance = run;
+      if (symbol == 0xF0) advance = 15;
+      else if (size == 0) advance = EndOfBlock;
+      else advance = symbol >> 4;
     }
     int32_t field = size;  // the size, when the magnitude bits reach past the prefix
     int total = 0;
@@ -69,17 +76,26 @@ struct ComponentDecoder {
   int32_t h, v;
 };
 
-inline void storeCoefficient(int16_t* block, const ComponentDecoder& c, int k, int32_t value) {
+// Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
+inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
   int32_t place = c.place[k];
   int32_t sign = place >> 16;
-  block[place & 0xFF] = static_cast<int16_t>((value ^ sign) - sign);
+  int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
+  int at = place & 0xFF;
+  block[at] = stored;
+  mask = (mask & ~(uint64_t(1) << at)) | (uint64_t(stored != 0) << at);  // exact even if a place is written again
 }
 
-inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block) {
+// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
+// transformed block), which it fully overwrites, and the mask of its nonzero places. False on failure
+// (error code as set or none).
+inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
+                            uint64_t& mask) {
+  mask = 0;
   std::memset(block, 0, 64 * sizeof(int16_t));
   JpegFile* file = r.file;
 
-  // DC: the symbol is read with restart markers clearing the predictors, its bits without.
+  // DC.
   int32_t diff = 0;
   if (r.bits < 32) fillBuffer(r);
   if (r.bits >= 32) {
@@ -108,7 +124,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       }
     }
   } else {
-    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc, true); });
+    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
     if (s < 0) return false;
     if (s > 16) {
       file->error = JpegErrorValue;
@@ -122,7 +138,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   }
   int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
   file->DcPredictors[predictor] = dc;
-  storeCoefficient(block, c, 0, dc);
+  storeCoefficient(block, mask, c, 0, dc);
 
   // AC.
   int k = 1;
@@ -134,11 +150,13 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
       int length = (e >> 4) & 15;
       if (length) {
-        k += (e >> 8) & 0x7F;
-        if (k >= 64) {  // EOB, or a run past the block: its magnitude bits are not read
+        int advance = (e >> 8) & 0x7F;
+        if (advance == EndOfBlock) {
           dropBits(r, length);
           break;
         }
+        k += advance;
+        if (k > 63) k = 63;  // a run past the block: the coefficient lands on the last position
         int total = e & 15;
         if (total) {
           dropBits(r, total);
@@ -149,58 +167,61 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
           value = extend(static_cast<int32_t>(peekBits(r, size)), size);
           dropBits(r, size);
         }
-        storeCoefficient(block, c, k, value);
+        storeCoefficient(block, mask, c, k, value);
         ++k;
         continue;
       }
       rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
-      if (rs == 0) break;
-      int run = rs == 0xF0 ? 16 : rs >> 4;
       int size = rs & 15;
-      k += run;
-      if (k >= 64) break;
-      if (size == 0) continue;
+      if (size == 0) {
+        if (rs != 0xF0) break;  // EOB, and every other run without a coefficient
+        k += 16;
+        continue;
+      }
+      k += rs >> 4;
+      if (k > 63) k = 63;
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac, false); });
+      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
       if (rs < 0) return false;
-      if (rs == 0) break;
-      int run = rs == 0xF0 ? 16 : rs >> 4;
       int size = rs & 15;
-      k += run;
-      if (k >= 64) break;
-      if (size == 0) continue;
+      if (size == 0) {
+        if (rs != 0xF0) break;
+        k += 16;
+        continue;
+      }
+      k += rs >> 4;
+      if (k > 63) k = 63;
       int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, size); });
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    storeCoefficient(block, c, k, value);
+    storeCoefficient(block, mask, c, k, value);
     ++k;
   }
   return true;
 }
 
-// Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites. False on failure (error code as set or none).
 // The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
 enum : int { McuBlockLimit = 4 * 16 };
 struct McuTargets {
   int count;
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
+  uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
 };
 
 // A function of its own, with the reader in registers: inlined, the loop ran short of them.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-bool decodeMcu(ScanReader& io, const ComponentDecoder* components, const McuTargets& mcu) {
+bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& mcu) {
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i]);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
   io = r;
   return ok;
 }
@@ -296,8 +317,34 @@ struct ScanDecoder {
   bool cannotFill;          // more blocks than the data could code
   int32_t restartInterval;
   int32_t sinceRestart;     // MCUs since the last restart
+  int restartNumber;        // n of the next RSTn
   ComponentDecoder components[ScanComponentSlots];
+  int16_t mcuBlocks[McuBlockLimit][64];  // one MCU on its way into the compact store
 };
+
+namespace {
+
+// At a restart interval: the rest of the current byte is dropped; then the RSTn next in turn (after
+// fill bytes) must follow: another marker or data there means lost or damaged data (false, error set).
+// The predictors start again.
+inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
+  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
+  d->sinceRestart = 0;
+  size_t at = takenPosition(r);
+  while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
+  if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + d->restartNumber) {
+    d->file->error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
+    return false;
+  }
+  d->restartNumber = (d->restartNumber + 1) & 7;
+  r.pos = at + 2;
+  r.buffer = 0;
+  r.bits = 0;
+  std::memset(d->file->DcPredictors, 0, sizeof d->file->DcPredictors);
+  return true;
+}
+
+}  // namespace
 
 ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                                int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
@@ -393,14 +440,9 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   int16_t scratch[64];
   const TransformFlags f = d->flags;
   for (int32_t column = 0; column < file->mcuColumns; ++column) {
-    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
-      // The rest of the current byte is dropped and the two marker bytes are passed over unchecked.
-      d->sinceRestart = 0;
-      size_t next = takenPosition(r) + 2;
-      r.pos = next < r.size ? next : r.size;
-      r.buffer = 0;
-      r.bits = 0;
-      std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+    if (!restartIfDue(d, r)) {
+      d->reader = r;
+      return false;
     }
     McuTargets mcu;
     mcu.count = 0;
@@ -439,6 +481,40 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
   return true;
 }
 
+// Decodes the next source MCU row into the store, block after block in decoding order. False on
+// failure (error 14 when the store has no room).
+bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
+  ScanReader r = d->reader;  // a local, kept in registers
+  JpegFile* file = d->file;
+  int order[ScanComponentSlots * 16 * 16];  // the component of each block of an MCU, in coding order
+  int blocksPerMcu = 0;
+  for (int p = 0; p < d->ns; ++p)
+    for (int32_t i = 0; i < d->components[p].h * d->components[p].v; ++i) order[blocksPerMcu++] = p;
+  bool ok = true;
+  for (int32_t column = 0; column < file->mcuColumns && ok; ++column) {
+    ok = restartIfDue(d, r);
+    // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
+    for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
+      McuTargets group;
+      group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
+      for (int i = 0; i < group.count; ++i) {
+        group.block[i] = d->mcuBlocks[i];
+        group.component[i] = order[first + i];
+      }
+      ok = decodeMcu(r, d->components, group);
+      for (int i = 0; ok && i < group.count; ++i) {
+        if (!appendStoredBlock(store, d->mcuBlocks[i], group.mask[i])) {
+          file->error = JpegErrorValue;  // the store cannot grow: the coefficients do not fit in memory
+          ok = false;
+        }
+      }
+    }
+    ++d->sinceRestart;
+  }
+  d->reader = r;
+  return ok;
+}
+
 void endScanDecoding(ScanDecoder* d, JpegStream* stream) {
   if (!d) return;
   if (stream) streamSeek(stream, static_cast<int64_t>(takenPosition(d->reader)));
@@ -449,13 +525,6 @@ bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t row
   return reportProgress(file, stage, row, rows);
 }
 
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]) {
-  for (int i = 0; i < ScanComponentSlots; ++i) {
-    std::free(planes[i].coefficients);
-    planes[i] = CoefficientPlane{nullptr, 0, 0};
-  }
-}
-
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   for (int i = 0; i < ScanComponentSlots; ++i) {
     freePlaneMemory(planes[i].blocks);
@@ -463,31 +532,22 @@ void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   }
 }
 
-int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-                         int64_t sosPosition, int32_t sosLength, BlockPlane planes[ScanComponentSlots],
-                         TransformFlags flags) {
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
-  for (int p = 0; p < ns && !dryRun; ++p) {
-    int32_t columns, rows;
-    sourceBlockGrid(d, p, &columns, &rows);
-    if (flags.transpose) std::swap(columns, rows);
-    uint64_t entries = uint64_t(columns) * uint64_t(rows) * 64u;
-    planes[p].blockColumns = columns;
-    planes[p].blockRows = rows;
-    if (entries > SIZE_MAX / sizeof(int16_t) ||
-        !(planes[p].blocks = static_cast<int16_t*>(allocatePlaneMemory(static_cast<size_t>(entries) * 2)))) {
-      file->error = JpegErrorValue;  // a plane too large for this computer's memory
-      endScanDecoding(d, nullptr);
-      return 0;
-    }
+  if (!dryRun && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows, flags,
+                                  int64_t(d->reader.size) - int64_t(d->reader.pos))) {
+    file->error = JpegErrorValue;  // the index does not fit in this computer's memory
+    endScanDecoding(d, nullptr);
+    return 0;
   }
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   for (int32_t row = 0; row < file->mcuRows; ++row) {
-    if (!decodeMcuRow(d, row, dryRun ? nullptr : planes, firstBlockRow) ||
-        !reportProgress(file, 0, row, file->mcuRows)) {
+    bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
+    if (!ok || !reportProgress(file, 0, row, file->mcuRows)) {
       endScanDecoding(d, nullptr);
       return 0;
     }
@@ -499,34 +559,5 @@ int decodeScanIntoBlocks(JpegFile* file, JpegStream* stream, ScanComponent scanC
   }
   endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
-  return ns;
-}
-
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative) {
-  BlockPlane blocks[ScanComponentSlots] = {};
-  int ns = decodeScanIntoBlocks(file, stream, scanComponents, sosPosition, sosLength, blocks,
-                                TransformFlags{mirrorX, mirrorY, transpose, negative});
-  // The planes of the interface: every block an 8x8 tile of a row-major grid, natural order.
-  for (int p = 0; p < ns; ++p) {
-    const BlockPlane& b = blocks[p];
-    planes[p].width = 8 * b.blockColumns;
-    planes[p].height = 8 * b.blockRows;
-    planes[p].coefficients =
-        static_cast<int16_t*>(std::malloc(size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t)));
-    if (!planes[p].coefficients) {
-      file->error = JpegErrorValue;
-      ns = 0;
-      break;
-    }
-    for (int64_t y = 0; y < b.blockRows; ++y)
-      for (int64_t x = 0; x < b.blockColumns; ++x) {
-        const int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
-        int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
-        for (int k = 0; k < 64; ++k) tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)] = block[k];
-      }
-  }
-  freeBlockPlanes(blocks);
   return ns;
 }

@@ -1,16 +1,15 @@
-// Baseline scan encoding (ITU-T T.81 F.1.2): the planes are Huffman-coded in MCU order of the new
-// geometry, with restart markers, 1-bit padding and 0xFF stuffing. A statistics pass counts the symbols
-// and replaces each table that lacks a needed code by one built from a fixed length template; the
-// output pass reports a symbol without a code, so the driver counts only when one is missing.
-// Speed: blocks are read whole in zig-zag order, a 64-bit bit accumulator, and per block a bit mask
-// of the nonzero coefficients.
+// Baseline scan encoding (ITU-T T.81 F.1.2): the blocks (of the compact store, or of a window of
+// whole block rows) are Huffman-coded in MCU order of the new geometry, with restart markers, 1-bit
+// padding and 0xFF stuffing. A statistics pass counts the symbols and replaces each table that lacks
+// a needed code by one built from a fixed length template; the output pass reports a symbol without
+// a code, so the driver counts only when one is missing.
+// Speed: a 64-bit bit accumulator, and per block a bit mask of the nonzero coefficients (stored with
+// a compact block, computed for a dense one) that the walk follows.
 #include <cstdlib>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "jpeg/zigzag.h"
@@ -34,25 +33,50 @@ inline uint32_t magnitudeBits(int32_t v, int n) {
   return static_cast<uint32_t>(v + (v >> 31)) & ((uint32_t(1) << n) - 1);
 }
 
-// The mask of a block's nonzero AC positions (block in zig-zag order).
-inline uint64_t nonzeroMask(const int16_t* block) {
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t zeros = 0;
-  for (int k = 0; k < 64; k += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8));
-    __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    zeros |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(z))) << k;
+// The magnitude category of each one-byte stored value, by its byte.
+struct SmallCategoryTable {
+  uint8_t size[256];
+  SmallCategoryTable() {
+    for (int b = 0; b < 256; ++b) size[b] = static_cast<uint8_t>(magnitudeCategory(static_cast<int8_t>(b)));
   }
-  return ~zeros & ~uint64_t(1);
-#else
-  uint64_t mask = 0;
-  for (int k = 1; k < 64; ++k)
-    if (block[k]) mask |= uint64_t(1) << k;
-  return mask;
-#endif
-}
+};
+const SmallCategoryTable SmallCategory;
+
+// A block as the encoder walks it: its DC value, the mask of its nonzero AC positions, and the value
+// at each of them, asked for in rising order. Dense: 64 coefficients in zig-zag order.
+struct DenseBlock {
+  const int16_t* block;
+  int32_t dc;
+  uint64_t acMask;
+  explicit DenseBlock(const int16_t* b) : block(b), dc(b[0]), acMask(nonzeroPositions(b) & ~uint64_t(1)) {}
+  int32_t value(int k, int& size) {
+    int32_t v = block[k];
+    size = magnitudeCategory(v);
+    return v;
+  }
+};
+// Stored in the compact coefficient store: the values follow the mask in rising order.
+struct CompactBlock {
+  const uint8_t* next;
+  int32_t dc;
+  uint64_t acMask;
+  explicit CompactBlock(const uint8_t* q) : next(q) {
+    uint64_t mask = readStoredMask(next);
+    dc = (mask & 1) ? readStoredValue(next) : 0;
+    acMask = mask & ~uint64_t(1);
+  }
+  int32_t value(int, int& size) {
+    int8_t small = static_cast<int8_t>(*next);
+    if (small != -128) {
+      ++next;
+      size = SmallCategory.size[uint8_t(small)];
+      return small;
+    }
+    int32_t v = readStoredValue(next);
+    size = magnitudeCategory(v);
+    return v;
+  }
+};
 
 // A symbol's code packed in one word: the code bits from bit 8 up, bit 7 set when the symbol has no
 // code (it then writes nothing), the length in bits 0-4.
@@ -145,10 +169,11 @@ inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
-inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predictor, const Code* dc, const Code* ac) {
-  uint64_t mask = nonzeroMask(block);
-  int32_t diff = block[0] - predictor;
-  predictor = block[0];
+template <typename Block>
+inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, const Code* dc, const Code* ac) {
+  uint64_t mask = block.acMask;
+  int32_t diff = block.dc - predictor;
+  predictor = block.dc;
   int s = magnitudeCategory(diff);
   putSymbol(w, dc[s], diff, s);
   int k = 1;
@@ -157,8 +182,7 @@ inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predic
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) putSymbol(w, ac[SymbolZrl], 0, 0);
-    int32_t v = block[z];
-    s = magnitudeCategory(v);
+    int32_t v = block.value(z, s);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
     k = z + 1;
   }
@@ -167,30 +191,33 @@ inline void encodeBlockWith(ScanWriter& w, const int16_t* block, int32_t& predic
 
 // The blocks of one MCU in coding order (or a group of McuBlockLimit of them), with their
 // component's predictor and tables.
+template <typename Pointer>
 struct McuBlocks {
   int count;
-  const int16_t* block[McuBlockLimit];
+  Pointer block[McuBlockLimit];
   int32_t* predictor[McuBlockLimit];
   const Code* dc[McuBlockLimit];
   const Code* ac[McuBlockLimit];
 };
 
 // A function of its own, with the writer in registers: inlined, the loop ran short of them.
+template <typename Block, typename Pointer>
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void encodeMcu(ScanWriter& io, const McuBlocks& mcu) {
+void encodeMcu(ScanWriter& io, const McuBlocks<Pointer>& mcu) {
   ScanWriter w = io;
   makeRoom(w);
-  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, mcu.block[i], *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
+  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
   io = w;
 }
 
 // The same walk, counting the symbols instead of writing them.
-void countBlockSymbols(const int16_t* block, int32_t& predictor, int64_t* dc, int64_t* ac) {
-  uint64_t mask = nonzeroMask(block);
-  int32_t diff = block[0] - predictor;
-  predictor = block[0];
+template <typename Block>
+void countBlockSymbols(Block block, int32_t& predictor, int64_t* dc, int64_t* ac) {
+  uint64_t mask = block.acMask;
+  int32_t diff = block.dc - predictor;
+  predictor = block.dc;
   ++dc[magnitudeCategory(diff)];
   int k = 1;
   while (mask) {
@@ -198,7 +225,8 @@ void countBlockSymbols(const int16_t* block, int32_t& predictor, int64_t* dc, in
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) ++ac[SymbolZrl];
-    int s = magnitudeCategory(block[z]);
+    int s;
+    block.value(z, s);
     ++ac[((run & 15) << 4) | (s & 15)];
     k = z + 1;
   }
@@ -243,26 +271,7 @@ bool replaceTableIfNeeded(JpegFile* file, int slot, const int64_t counts[256]) {
   return true;
 }
 
-bool planesFitGeometry(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientPlane* planes) {
-  if (ns < 1 || ns > ScanComponentSlots) return false;
-  for (int p = 0; p < ns; ++p) {
-    if (!planes[p].coefficients || sc[p].acTable < 0 || sc[p].acTable >= HuffmanSlotCount ||
-        sc[p].dcTable < 0 || sc[p].dcTable >= HuffmanSlotCount)
-      return false;
-    if (int64_t(planes[p].width) != int64_t(8) * sc[p].h * file->mcuColumns ||
-        int64_t(planes[p].height) != int64_t(8) * sc[p].v * file->mcuRows)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-// The first block of block row `by` of the MCU at (row, column) of a component.
-inline const int16_t* mcuBlock(const BlockPlane& plane, const ScanComponent& sc, int32_t row, int32_t column,
-                               int32_t by, int32_t firstBlockRow) {
-  return plane.blocks + ((int64_t(row) * sc.v + by - firstBlockRow) * plane.blockColumns + int64_t(column) * sc.h) * 64;
-}
 
 struct ScanEncoder {
   JpegFile* file;
@@ -309,10 +318,17 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
   return e;
 }
 
-void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
-                  const int32_t firstBlockRow[ScanComponentSlots]) {
+namespace {
+
+// Codes one output MCU row, finding block (by, bx) of component p in the row's MCU `column` through
+// locate(p, column, by, bx); Block is how such a block is read. before(column) runs ahead of each
+// MCU (the store's prefetch).
+template <typename Block, typename Locate, typename Before>
+void encodeRow(ScanEncoder* e, Locate locate, Before before) {
+  typedef decltype(locate(0, 0, 0, 0)) Pointer;
   ScanWriter w = e->writer;  // a local, kept in registers
   for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
+    before(column);
     if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
       e->sinceRestart = 0;
       if (!e->statisticsPass) {
@@ -326,25 +342,23 @@ void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanCompo
     if (e->statisticsPass) {
       for (int p = 0; p < e->ns; ++p) {
         const ScanComponent& sc = e->components[p];
-        for (int32_t by = 0; by < sc.v; ++by) {
-          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
-          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64)
-            countBlockSymbols(block, e->predictors[p], e->counts[sc.dcTable], e->counts[sc.acTable]);
-        }
+        for (int32_t by = 0; by < sc.v; ++by)
+          for (int32_t bx = 0; bx < sc.h; ++bx)
+            countBlockSymbols(Block(locate(p, column, by, bx)), e->predictors[p], e->counts[sc.dcTable],
+                              e->counts[sc.acTable]);
       }
     } else {
-      McuBlocks mcu;
+      McuBlocks<Pointer> mcu;
       mcu.count = 0;
       for (int p = 0; p < e->ns; ++p) {
         const ScanComponent& sc = e->components[p];
         for (int32_t by = 0; by < sc.v; ++by) {
-          const int16_t* block = mcuBlock(planes[p], sc, row, column, by, firstBlockRow[p]);
-          for (int32_t bx = 0; bx < sc.h; ++bx, block += 64) {
+          for (int32_t bx = 0; bx < sc.h; ++bx) {
             if (mcu.count == McuBlockLimit) {  // sampling factors beyond the baseline's: in groups
-              encodeMcu(w, mcu);
+              encodeMcu<Block>(w, mcu);
               mcu.count = 0;
             }
-            mcu.block[mcu.count] = block;
+            mcu.block[mcu.count] = locate(p, column, by, bx);
             mcu.predictor[mcu.count] = &e->predictors[p];
             mcu.dc[mcu.count] = e->codes[sc.dcTable];
             mcu.ac[mcu.count] = e->codes[sc.acTable];
@@ -352,11 +366,50 @@ void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanCompo
           }
         }
       }
-      encodeMcu(w, mcu);
+      encodeMcu<Block>(w, mcu);
     }
     ++e->sinceRestart;
   }
   e->writer = w;
+}
+
+// A rotation takes its blocks from far apart in the store: the index entries of an MCU some columns
+// ahead, and the blocks of a nearer one, are asked for early, so that they are in the cache in time.
+enum : int32_t { PrefetchIndexMcus = 8, PrefetchBlockMcus = 4 };
+
+}  // namespace
+
+void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanComponentSlots],
+                  const int32_t firstBlockRow[ScanComponentSlots]) {
+  encodeRow<DenseBlock>(
+      e,
+      [&](int p, int32_t column, int32_t by, int32_t bx) -> const int16_t* {
+        const ScanComponent& sc = e->components[p];
+        int64_t blockRow = int64_t(row) * sc.v + by - firstBlockRow[p];
+        return planes[p].blocks + (blockRow * planes[p].blockColumns + int64_t(column) * sc.h + bx) * 64;
+      },
+      [](int32_t) {});
+}
+
+void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* store) {
+  int32_t columns = e->file->mcuColumns;
+  encodeRow<CompactBlock>(
+      e,
+      [&](int p, int32_t column, int32_t by, int32_t bx) -> const uint8_t* {
+        int64_t first = storedMcuIndex(store, row, column);
+        return storedBlockAt(store, first + store->withinMcu[p][by * e->components[p].h + bx]);
+      },
+      [&](int32_t column) {
+        if (column + PrefetchIndexMcus < columns) {
+          int64_t first = storedMcuIndex(store, row, column + PrefetchIndexMcus);
+          __builtin_prefetch(store->blockOffset + first);
+          __builtin_prefetch(store->groupStart + first / StoreGroupBlocks);
+        }
+        if (column + PrefetchBlockMcus < columns) {
+          int64_t first = storedMcuIndex(store, row, column + PrefetchBlockMcus);
+          for (int32_t i = 0; i < store->blocksPerMcu; i += 4) __builtin_prefetch(storedBlockAt(store, first + i));
+        }
+      });
 }
 
 bool encoderLacksCode(const ScanEncoder* e) { return (e->writer.absent & CodeAbsent) != 0; }
@@ -388,44 +441,23 @@ bool endScanEncoding(ScanEncoder* e) {
 }
 
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
-                const ScanComponent scanComponents[ScanComponentSlots],
-                const CoefficientPlane planes[ScanComponentSlots]) {
-  if (!planesFitGeometry(file, ns, scanComponents, planes)) {
-    file->error = JpegErrorValue;
+                const ScanComponent scanComponents[ScanComponentSlots], const CoefficientStore* store) {
+  int64_t blocks = int64_t(file->mcuColumns) * file->mcuRows * store->blocksPerMcu;
+  if (ns < 1 || ns != store->ns || blocks != store->blockCount) {
+    file->error = JpegErrorValue;  // the store holds another scan than the geometry describes
     return false;
   }
-  // The planes of the interface (8x8 tiles of a row-major grid) in the engine's block layout.
-  BlockPlane blocks[ScanComponentSlots] = {};
-  for (int p = 0; p < ns; ++p) {
-    BlockPlane& b = blocks[p];
-    b.blockColumns = planes[p].width / 8;
-    b.blockRows = planes[p].height / 8;
-    size_t bytes = size_t(planes[p].width) * size_t(planes[p].height) * sizeof(int16_t);
-    b.blocks = static_cast<int16_t*>(allocatePlaneMemory(bytes));
-    if (!b.blocks) {
-      file->error = JpegErrorValue;
-      freeBlockPlanes(blocks);
+  ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
+  if (!e) return false;
+  for (int32_t row = 0; row < file->mcuRows; ++row) {
+    encodeStoredMcuRow(e, row, store);
+    // The count writes nothing: it reports the start of the encoding, so that a caller's window
+    // stays served and Cancel is heard while it runs.
+    if (statisticsPass ? !reportTransformProgress(file, 1, 0, file->mcuRows)
+                       : encoderLacksCode(e) || !reportTransformProgress(file, 1, row, file->mcuRows)) {
+      abandonScanEncoding(e);
       return false;
     }
-    for (int64_t y = 0; y < b.blockRows; ++y)
-      for (int64_t x = 0; x < b.blockColumns; ++x) {
-        int16_t* block = b.blocks + (y * b.blockColumns + x) * 64;
-        const int16_t* tile = planes[p].coefficients + 8 * y * planes[p].width + 8 * x;
-        for (int k = 0; k < 64; ++k) block[k] = tile[(NaturalOrder[k] >> 3) * planes[p].width + (NaturalOrder[k] & 7)];
-      }
   }
-  ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
-  bool ok = e != nullptr;
-  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-  for (int32_t row = 0; ok && row < file->mcuRows; ++row) {
-    encodeMcuRow(e, row, blocks, firstBlockRow);
-    if (!statisticsPass && !reportTransformProgress(file, 1, row, file->mcuRows)) {
-      abandonScanEncoding(e);
-      e = nullptr;
-      ok = false;
-    }
-  }
-  if (e) ok = endScanEncoding(e);
-  freeBlockPlanes(blocks);
-  return ok;
+  return endScanEncoding(e);
 }

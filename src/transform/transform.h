@@ -1,5 +1,5 @@
-// The lossless transform engine: the baseline scan decoded into coefficient planes with every block
-// placed at its mirrored, rotated or negated position, and the planes re-encoded into a new file.
+// The lossless transform engine: the baseline scan decoded with every block placed at its mirrored,
+// rotated or negated position (in the compact coefficient store, or row by row), and re-encoded.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -45,26 +45,20 @@ struct ScanComponent {
   int32_t h;        // horizontal sampling factor
 };
 
-// One component's quantized coefficients as its padded block grid: every block an 8x8 tile, the
-// coefficient (v, u) of the block in block row r, block column c at row 8r+v, column 8c+u.
-struct CoefficientPlane {
-  int16_t* coefficients;  // width * height entries, row-major; null while empty
-  int32_t width;          // entries per row (after a transpose: of the transposed grid)
-  int32_t height;         // rows
-};
+struct CoefficientStore;  // coefficient_store.h: the transformed blocks of one scan, compactly
 
-// Releases the coefficients of all four slots (each empty afterwards).
-void freeCoefficientPlanes(CoefficientPlane planes[ScanComponentSlots]);
-
-// Decodes the scan whose Ns byte is at sosPosition (sosLength: the SOS length field) into planes,
-// every block placed by placeBlock with the flags, then calls finishTransformGeometry. Returns Ns
-// (1 or 3), or 0 with the error code set (none for a table that is missing or a code that matches
-// nothing in 16 bits). The stream is left after the last byte the decoder took. Planes must be
-// empty on entry; whatever was allocated stays in them for the caller to free, also on failure.
+// Decodes the scan whose Ns byte is at sosPosition (sosLength: the SOS length field) into the store,
+// every coefficient sign-changed and placed by the flags' rules (those of placeBlock), then calls
+// finishTransformGeometry. Returns Ns (1 or 3), or 0 with the error code set (none for a table that is
+// missing or a code that matches nothing in 16 bits; 14 when the blocks do not fit in memory). The
+// stream is left after the last byte the decoder took. The store's earlier contents are dropped; its
+// memory is reused.
 int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientPlane planes[ScanComponentSlots],
-               bool mirrorX, bool mirrorY, bool transpose, bool negative);
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags);
 
+// The placement rules on a dense plane of 8x8 tiles (natural order, 8 * blockColumns entries wide, or
+// 8 * blockRows after a transpose): sign-changes one block and stores it at its transformed place. The
+// engine follows the same rules through prepareBlockPlacement (block_placement.h) without such planes.
 // Sign-changes one block (natural order) and stores it at its transformed place in a plane of a
 // component with blockColumns x blockRows blocks (source grid; blockRow, blockColumn in it too).
 void placeBlock(const int16_t block[64], int16_t* plane, int32_t blockRow, int32_t blockColumn,
@@ -75,22 +69,26 @@ void placeBlock(const int16_t block[64], int16_t* plane, int32_t blockRow, int32
 void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanComponentSlots], int ns,
                              TransformFlags flags);
 
-// Huffman-encodes the planes under the file's current geometry. statisticsPass (stream unused)
-// counts the symbols and replaces every table that lacks a code the planes need; the output pass
-// writes the entropy-coded data to stream. False when the user aborts (error 19), when writing
-// fails (error 21) or when a plane does not fit the geometry (error 14).
+// Huffman-encodes the store's blocks under the file's current geometry. statisticsPass (stream unused)
+// counts the symbols and replaces every table that lacks a code the blocks need; the output pass writes
+// the entropy-coded data to stream and stops at once, false with no error code, at a symbol its table
+// has no code for (the statistics pass then replaces that table). Also false when the user aborts
+// (error 19), when writing fails (error 21) or when the store does not hold this geometry (error 14).
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
-                const ScanComponent scanComponents[ScanComponentSlots],
-                const CoefficientPlane planes[ScanComponentSlots]);
+                const ScanComponent scanComponents[ScanComponentSlots], const CoefficientStore* store);
 
 // Transforms sourcePath into the temporary file of a safe write that the caller has begun and
 // commits or abandons (the source may be the write's own target: it is read after the lock and
 // closed before this returns). False with the error code telling why (0 when none was set); for
 // error 21 the write's outcome holds the system's reason.
-bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags);
+// A command over many files passes one store for all of them, so that its memory is taken once
+// (createCoefficientStore, destroyCoefficientStore in coefficient_store.h); null: one for this file.
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
+                       CoefficientStore* store = nullptr);
 // The same from path to path through the safe write path (they may be the same file): the
 // destination is replaced in one step when the whole output is written and is otherwise left as
 // it was. False with the error code; 21 when the write path refused or failed, *outcome (when
 // given) then telling why.
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr);
+                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr,
+                       CoefficientStore* store = nullptr);

@@ -1,13 +1,14 @@
-// The transform of one file: read it once, decode the scan into transformed planes, choose the
+// The transform of one file: read it once, decode the scan into the compact store, choose the
 // Huffman tables, and write the source's bytes with the DHT segments rewritten, the new scan, and the
 // frame header and quantization tables patched into the transformed geometry. The scan is first coded
 // with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
-// go row by row without planes for the whole image.
+// go row by row without holding the whole image.
 #include <cstdlib>
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "jpeg/zigzag.h"
@@ -245,30 +246,12 @@ done:
   return outcome;
 }
 
-// The output pass over whole planes. LacksCode (when allowed) as soon as a row needs a missing code.
-Outcome encodeOutput(JpegFile* file, FILE* destination, int ns, const ScanComponent* scanComponents,
-                     const BlockPlane* planes, bool stopOnLackingCode) {
-  const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-  ScanEncoder* e = beginScanEncoding(file, destination, ns, scanComponents);
-  if (!e) return Outcome::Failed;
-  for (int32_t row = 0; row < file->mcuRows; ++row) {
-    encodeMcuRow(e, row, planes, firstBlockRow);
-    if (stopOnLackingCode && encoderLacksCode(e)) {
-      abandonScanEncoding(e);
-      return Outcome::LacksCode;
-    }
-    if (!reportTransformProgress(file, 1, row, file->mcuRows)) {
-      abandonScanEncoding(e);
-      return Outcome::Failed;
-    }
-  }
-  return endScanEncoding(e) ? Outcome::Done : Outcome::Failed;
-}
-
-bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockPlane planes[ScanComponentSlots],
-                   int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
+// Decodes the whole scan into the store, then codes it: first with the file's own tables, and only
+// when one lacks a code, again after the statistics pass has replaced it.
+bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
+                      int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
-  int ns = decodeScanIntoBlocks(file, source, scanComponents, sosPosition + 4, sosLength, planes, flags);
+  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
   if (!ns) return false;
   int64_t scanEnd = streamTell(source);
   const uint8_t* bytes = streamWholeData(source);
@@ -276,16 +259,13 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockP
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
       if (!restartOutput(file, output)) return false;
-      const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-      ScanEncoder* counter = beginScanEncoding(file, nullptr, ns, scanComponents);
-      if (!counter) return false;
-      for (int32_t row = 0; row < file->mcuRows; ++row) encodeMcuRow(counter, row, planes, firstBlockRow);
-      if (!endScanEncoding(counter)) return false;
+      if (!encodeScan(file, nullptr, true, ns, scanComponents, store)) return false;
     }
     if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;
-    Outcome outcome = encodeOutput(file, output->stream, ns, scanComponents, planes, attempt == 0);
-    if (outcome == Outcome::Failed) return false;
-    if (outcome == Outcome::LacksCode) continue;
+    if (!encodeScan(file, output->stream, false, ns, scanComponents, store)) {
+      if (file->error || attempt == 1) return false;
+      continue;  // a symbol without a code
+    }
     if (scanEnd < size && !writeAll(output->stream, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
       file->error = JpegErrorWrite;
       return false;
@@ -295,43 +275,51 @@ bool rewritePlanes(JpegFile* file, JpegStream* source, SafeWrite* output, BlockP
   return false;
 }
 
-bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, BlockPlane planes[ScanComponentSlots],
-             TransformFlags flags) {
+bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
   if (!readJpegSegments(file, source, false, false, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
-  if (!flags.mirrorY && !flags.transpose) {
+  if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
     Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
   }
-  return rewritePlanes(file, source, output, planes, sosPosition, sosLength, flags);
+  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags);
 }
 
 }  // namespace
 
-bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags) {
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
+                       CoefficientStore* store) {
   resetJpegFile(file);
   if (!output || !output->stream) {
     file->error = JpegErrorWrite;
     return false;
   }
-  BlockPlane planes[ScanComponentSlots] = {};
+  CoefficientStore* own = store ? nullptr : createCoefficientStore();
+  if (!store && !own) {
+    file->error = JpegErrorValue;
+    return false;
+  }
   JpegStream* source = openJpegFile(file, sourcePath);
-  if (!source) return false;
+  if (!source) {
+    destroyCoefficientStore(own);
+    return false;
+  }
   // The source is read whole, then closed before the caller replaces it (it may be the target).
   bool ok = streamLoadWhole(source);
   if (!ok) file->error = JpegErrorValue;
-  ok = ok && rewrite(file, source, output, planes, flags);
+  ok = ok && rewrite(file, source, output, store ? store : own, flags);
   if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
   closeStream(source);
-  freeBlockPlanes(planes);
+  destroyCoefficientStore(own);
   return ok;
 }
 
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome) {
+                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome,
+                       CoefficientStore* store) {
   SafeWrite output;
   if (!beginSafeWrite(&output, destinationPath, SafeWriteDefaultWaitMs)) {
     resetJpegFile(file);
@@ -339,7 +327,7 @@ bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* desti
     reportSafeWriteOutcome(&output, outcome);
     return false;
   }
-  if (!transformJpegInto(file, sourcePath, &output, TransformFlags{mirrorX, mirrorY, transpose, negative})) {
+  if (!transformJpegInto(file, sourcePath, &output, TransformFlags{mirrorX, mirrorY, transpose, negative}, store)) {
     reportSafeWriteOutcome(&output, outcome);
     abandonSafeWrite(&output);
     return false;

@@ -1,6 +1,7 @@
 // Input forms and character reading: byte-order marks and the first four bytes choose UCS-4,
-// UTF-16 or an 8-bit form (XML 1.0 appendix F); UTF-8 is decoded by its lead-byte patterns
-// with continuation bytes taken as they come, and a sequence cut off by the end ends the input.
+// UTF-16 or an 8-bit form (XML 1.0 appendix F); UTF-8 is decoded by the well-formed byte
+// sequences of RFC 3629, ill-formed ones read as U+FFFD, and a sequence cut off by the end ends
+// the input.
 #include "xml/xml_input.h"
 
 #include "xml/xml_result.h"
@@ -11,6 +12,40 @@ bool startsWith(const unsigned char* b, size_t size, const unsigned char* prefix
   for (size_t i = 0; i < n; ++i)
     if (b[i] != prefix[i]) return false;
   return true;
+}
+// One UTF-8 character from b (left > 0 bytes, b[0] >= 0x80). *used is the bytes taken: the
+// whole sequence, the maximal ill-formed part for U+FFFD, or 0 when a well-formed start is cut
+// off by the end.
+unsigned long decodeUtf8(const unsigned char* b, size_t left, size_t* used) {
+  const unsigned lead = b[0];
+  size_t extra;
+  unsigned long value;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte (RFC 3629 table)
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, value = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, value = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, value = lead & 0x07;
+  else {
+    *used = 1;  // a continuation byte, an overlong lead (C0, C1) or a byte above F4
+    return 0xFFFD;
+  }
+  if (lead == 0xE0) low = 0xA0;        // overlong below U+0800
+  else if (lead == 0xED) high = 0x9F;  // surrogates
+  else if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+  else if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  for (size_t i = 1; i <= extra; ++i) {
+    if (i >= left) {
+      *used = 0;
+      return 0;
+    }
+    unsigned next = b[i];
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+      *used = i;
+      return 0xFFFD;
+    }
+    value = value << 6 | (next & 0x3F);
+  }
+  *used = 1 + extra;
+  return value;
 }
 }  // namespace
 
@@ -94,23 +129,27 @@ int xmlReadChar(XmlInput* input, char16_t* c) {
       } else if (input->form == XmlFormEightBit && input->upperHalf) {
         value = input->upperHalf[lead - 0x80], used = 1;
       } else {
-        size_t extra = 0;
-        if ((lead & 0xE0) == 0xC0) extra = 1, value = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0) extra = 2, value = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0) extra = 3, value = lead & 0x07;
-        else value = 0xFFFD;  // a stray continuation byte or an invalid lead byte
-        if (left < 1 + extra) return XmlInputEnds;
-        for (size_t i = 1; i <= extra; ++i) value = value << 6 | (b[i] & 0x3F);
-        used = 1 + extra;
+        value = decodeUtf8(b, left, &used);
+        if (used == 0) return XmlInputEnds;
       }
       break;
     }
   }
   if (value == 0) return XmlInputEnds;
+  if (value >= 0xD800 && value <= 0xDFFF && (input->form == XmlFormUcs4Le || input->form == XmlFormUcs4Be))
+    value = 0xFFFD;  // a surrogate is no character; as two units it would pair with its neighbour
   if (value > 0xFFFF) value = '_';
+  size_t at = input->position;
   input->position += used;
-  if (value == '\r') ++input->line, input->column = 0;
-  else ++input->column;
+  if (value == '\r') {
+    ++input->line, input->column = 0;
+    input->afterCr = input->position;
+  } else if (value == '\n') {
+    if (input->afterCr != at || at == 0) ++input->line;  // the LF of a CR LF counts no second line
+    input->column = 0;
+  } else {
+    ++input->column;
+  }
   *c = static_cast<char16_t>(value);
   return XmlOk;
 }

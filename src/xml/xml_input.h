@@ -22,8 +22,9 @@ struct XmlInput {
   const char16_t* upperHalf = nullptr;   // 8-bit form: table of the encoding in use, null for UTF-8
   // Reading state.
   size_t position = 0;   // byte offset of the next character
-  unsigned line = 1;     // counted from 1; a carriage return starts a new line
+  unsigned line = 1;     // counted from 1; LF, CR and CR LF each start a new line
   unsigned column = 0;
+  size_t afterCr = 0;    // position just after the last carriage return (an LF there is part of it)
 };
 
 // Recognises the form (byte-order marks, then, unless declarationOptional, the first
@@ -36,13 +37,16 @@ int xmlOpenInput(XmlInput* input, const unsigned char* bytes, size_t size, bool 
 
 // The next character as a UTF-16 unit (values above 0xFFFF read as "_"). XmlInputEnds at the
 // end of the input, at a zero character, and at a multi-byte sequence cut off by the end.
+// Ill-formed UTF-8 (a byte that cannot lead, a missing continuation byte, an overlong form, an
+// encoded surrogate, a value above U+10FFFF) reads as U+FFFD, one for each maximal ill-formed
+// part, and never takes the bytes that follow it; so does a surrogate value in UCS-4.
 int xmlReadChar(XmlInput* input, char16_t* c);
 
 // xmlReadChar with the common case inline: a plain ASCII byte of a UTF-8 or 8-bit input.
 inline int xmlNextChar(XmlInput* input, char16_t* c) {
   if ((input->form == XmlFormUtf8 || input->form == XmlFormEightBit) && input->position < input->size) {
     unsigned char b = input->bytes[input->position];
-    if (b != 0 && b < 0x80 && b != '\r') {
+    if (b != 0 && b < 0x80 && b != '\r' && b != '\n') {
       ++input->position;
       ++input->column;
       *c = b;

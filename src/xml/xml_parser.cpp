@@ -245,9 +245,11 @@ int completeElementTag(XmlParser* p) {
   size_t nameEnd = 0;
   while (nameEnd < t.size() && !isXmlSpace(t[nameEnd])) ++nameEnd;
   if (nameEnd == 0) return XmlMalformed;
+  if (p->current == p->document && p->sawRoot) return XmlMalformed;  // one document element only
   if (p->depth >= XmlMaxDepth) return XmlTooDeep;
   if (int r = countNode(p)) return r;
   CDOMElement* element = new CDOMElement(t.substr(0, nameEnd));
+  if (p->current == p->document) p->sawRoot = true;
   appendNode(p, element);
   if (int r = parseAttributes(p, element, t, nameEnd)) return r;
   if (int r = checkAttributes(p, element)) return r;
@@ -367,8 +369,8 @@ int textChar(XmlParser* p, char16_t c) {
     p->squareDepth = p->roundDepth = 0;
     return XmlOk;
   }
-  if (c == '>') return XmlMalformed;
   if (insideSubset(p)) {
+    if (c == '>') return XmlMalformed;  // a ">" of no declaration
     if (c != ']') return XmlOk;  // text of the internal subset is ignored
     if (!p->conditionals.empty()) {
       // "]]>" closes the innermost conditional section.
@@ -413,7 +415,7 @@ int scanDocument(XmlParser* p) {
         p->token.push_back(c);
         continue;
       }
-    } else if (p->state == ScanText && c != '<' && c != '>' && !p->subsetOpen) {
+    } else if (p->state == ScanText && c != '<' && !p->subsetOpen) {  // ">" is text as well
       if (p->current->nodeType == ElementNode) p->text.push_back(c);
       continue;
     }

@@ -47,6 +47,7 @@ struct XmlParser {
   bool subsetIgnored = false;   // that subset belongs to a later document type, which does not count
   std::vector<bool> conditionals;  // open conditional sections: true for IGNORE
   bool sawMarkup = false;       // a token has been completed (the XML declaration must be first)
+  bool sawRoot = false;         // the document element has begun (a second one is malformed)
 };
 
 bool isXmlSpace(char16_t c);

@@ -80,6 +80,7 @@ int expandReferences(XmlParser* p, const char16_t* in, size_t n, XmlString* out)
       else if (in[from] == '#') {
         unsigned long code = characterCode(in, from, end);
         if (code > 0xFFFF) out->push_back('_');
+        else if (code >= 0xD800 && code <= 0xDFFF) out->push_back(0xFFFD);  // no character: never half a pair
         else if (code != 0) out->push_back(static_cast<char16_t>(code));
       }
       // any other general entity reference is dropped

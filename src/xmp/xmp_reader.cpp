@@ -46,7 +46,8 @@ void appendItem(std::string* text, const char* item) {
 }
 
 // Attributes: the first "xmlns:" declaration sets the prefix; after it, attributes whose names
-// begin with the prefix are rows. Namespace declarations never are.
+// begin with the prefix and a colon are rows ("tiffany:A" is not in "tiff"). Namespace
+// declarations never are.
 void attributeRows(JpegFile* file, const CDOMElement* description) {
   std::string prefix;
   for (const CDOMAttr* attr : description->attributes) {
@@ -58,7 +59,8 @@ void attributeRows(JpegFile* file, const CDOMElement* description) {
       std::free(name);
       continue;
     }
-    if (length < prefix.size() || std::strncmp(name, prefix.c_str(), prefix.size()) != 0) {
+    if (length <= prefix.size() || std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+        name[prefix.size()] != ':') {
       std::free(name);
       continue;
     }

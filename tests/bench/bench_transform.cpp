@@ -1,6 +1,8 @@
-// Lossless transforms of a 24-megapixel 4:2:0 photograph against jpegtran, measured in the same run:
-// median CPU time (user + system) of each of the six commands and the peak memory of both, each run
-// in its own process (ours forked, jpegtran started), so a busy machine moves the figures little.
+// Lossless transforms against jpegtran, measured in the same run: for a 24-megapixel 4:2:0 photograph
+// the median CPU time (user + system) of each of the six commands and the peak memory of both; for a
+// 400-megapixel one (made from coefficients by coefficient_photo) one run of each, with our output's
+// coefficients checked against jpegtran's. Each run is its own process (ours forked, jpegtran
+// started), so a busy machine moves the figures little.
 // Usage: bench_transform [runs] [image.jpg]
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -95,6 +97,67 @@ std::string makeImage(const std::string& folder) {
   return status == 0 ? jpeg : std::string();
 }
 
+struct Row {
+  const char* command;
+  std::vector<std::string> jpegtranOptions;  // the equivalent; negative has none, plain copy instead
+};
+const Row Rows[] = {
+    {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
+    {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
+    {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
+};
+
+std::vector<std::string> jpegtranCommand(const Row& row, const std::string& image, const std::string& out) {
+  std::vector<std::string> argv = {"jpegtran", "-copy", "all"};
+  argv.insert(argv.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
+  argv.insert(argv.end(), {"-outfile", out, image});
+  return argv;
+}
+
+#ifdef QM_COEFFICIENT_PHOTO
+// The coefficient digest of a file (optionally of its coefficients negated), or "" when it fails.
+std::string digest(const std::string& path, bool negated) {
+  std::string command = std::string("'") + QM_COEFFICIENT_PHOTO + "' digest '" + path + "'" + (negated ? " --negated" : "");
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = "";
+  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+  return pclose(pipe) == 0 ? line : "";
+}
+
+// The 400-megapixel photograph: one run of each command, memory and time beside jpegtran's, and
+// the coefficients of our output against those of jpegtran's (negative: the source's negated).
+bool measureLargePhotograph(const std::string& folder) {
+  std::string image = folder + "/bench_transform_400mp.jpg";
+  if (access(image.c_str(), R_OK) != 0) {
+    std::string make = std::string("'") + QM_COEFFICIENT_PHOTO + "' make '" + image + "' 20000 20000";
+    std::printf("making the 400-megapixel photograph from coefficients (once): %s\n", make.c_str());
+    std::fflush(stdout);
+    if (std::system(make.c_str()) != 0) return false;
+  }
+  std::string ours = folder + "/bench_transform_ours.jpg", theirs = folder + "/bench_transform_jpegtran.jpg";
+  std::printf("\nimage %s (20000 x 20000, 4:2:0), one run each, CPU time (user + system)\n", image.c_str());
+  std::printf("%-13s %10s %10s %7s %10s %10s %7s  %s\n", "command", "ours s", "jpegtran", "time", "ours MiB",
+              "jpegtran", "memory", "coefficients");
+  bool ok = true;
+  for (const Row& row : Rows) {
+    Measure a = runOurs(findTransformCommand(row.command)->flags, image, ours);
+    Measure b = runTool(jpegtranCommand(row, image, theirs));
+    bool negative = row.jpegtranOptions.empty();
+    std::string mine = a.ok ? digest(ours, false) : "", reference = digest(negative ? image : theirs, negative);
+    bool equal = a.ok && b.ok && !mine.empty() && mine == reference;
+    ok = ok && equal;
+    std::printf("%-13s %10.2f %10.2f %6.2fx %10.1f %10.1f %6.2fx  %s%s\n", row.command, a.seconds, b.seconds,
+                b.seconds > 0 ? a.seconds / b.seconds : 0, a.peakKiB / 1024.0, b.peakKiB / 1024.0,
+                b.peakKiB > 0 ? double(a.peakKiB) / b.peakKiB : 0,
+                equal ? "equal" : "DIFFER", negative ? " (source negated; jpegtran: plain copy)" : "");
+  }
+  std::remove(ours.c_str());
+  std::remove(theirs.c_str());
+  return ok;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,24 +181,13 @@ int main(int argc, char** argv) {
   std::string ours = folder + "/bench_transform_ours.jpg";
   std::string theirs = folder + "/bench_transform_jpegtran.jpg";
 
-  struct Row {
-    const char* command;
-    std::vector<std::string> jpegtranOptions;  // the equivalent; negative has none, plain copy instead
-  };
-  const Row rows[] = {
-      {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
-      {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
-      {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
-  };
   std::printf("image %s, %d runs each, medians of CPU time (user + system)\n", image.c_str(), runs);
   std::printf("%-13s %10s %10s %7s %13s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time",
               "time spread", "ours MiB", "jpegtran", "memory");
   bool failed = false;
-  for (const Row& row : rows) {
+  for (const Row& row : Rows) {
     const TransformCommand* command = findTransformCommand(row.command);
-    std::vector<std::string> argvTool = {"jpegtran", "-copy", "all"};
-    argvTool.insert(argvTool.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
-    argvTool.insert(argvTool.end(), {"-outfile", theirs, image});
+    std::vector<std::string> argvTool = jpegtranCommand(row, image, theirs);
     std::vector<double> ourTimes, toolTimes;
     long ourPeak = 0, toolPeak = 0;
     for (int i = 0; i < runs; ++i) {
@@ -155,9 +207,17 @@ int main(int argc, char** argv) {
                 toolPeak > 0 ? double(ourPeak) / toolPeak : 0,
                 row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "");
   }
-  std::printf("ratios are ours / jpegtran; goals: rotations 0.5x, flips and 180 0.7x time, 0.6x memory\n");
   std::remove(ours.c_str());
   std::remove(theirs.c_str());
+#ifdef QM_COEFFICIENT_PHOTO
+  if (argc <= 2 && !measureLargePhotograph(folder)) {
+    std::printf("bench_transform: the 400-megapixel photograph was not transformed as jpegtran does it\n");
+    failed = true;
+  }
+#else
+  std::printf("(no 400-megapixel photograph: coefficient_photo needs libjpeg's headers)\n");
+#endif
+  std::printf("ratios are ours / jpegtran; goals: memory 0.25x for every command, rotate-right 0.35x time\n");
   if (failed) std::printf("bench_transform: a run failed\n");
   return failed ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 // Fuzz target of the preview decoder: headers, then a decode at all four scales, in colour and
-// grey. Frames above four megapixels are only opened, to keep each input fast.
+// grey. Frames above four megapixels, or larger than the file can hold, are only opened.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JpegDecoder* d = openJpegDecoderMemory(data, size);
   if (!d) return 0;
   const JpegImageInfo& info = jpegImageInfo(d);
-  if ((long long)info.width * info.height <= 4000000) {
+  if (info.fitsData && (long long)info.width * info.height <= 4000000) {
     for (int scale : {1, 2, 4, 8}) {
       JpegPixelTarget t;
       t.width = jpegScaledSize(info.width, scale);

@@ -20,8 +20,9 @@ args="$out/.exiftool-args"
 
 # name; size; sampling; quality; camera make; camera model; further words:
 #   gps:LATITUDE,LONGITUDE  xmp  comment  description  orientation:N  grey  progressive  truncated
+#   taken:YYYY:MM:DD_hh:mm:ss (the date of original of the real photograph, where a test reads it)
 photos='
-Canon_40D.jpg;100x68;1x1;65;Canon;Canon EOS 40D;xmp
+Canon_40D.jpg;100x68;1x1;65;Canon;Canon EOS 40D;xmp taken:2008:05:30_15:56:01
 Canon_PowerShot_S40.jpg;480x360;2x2;75;Canon;Canon PowerShot S40;
 Fujifilm_FinePix6900ZOOM.jpg;100x75;2x1;57;FUJIFILM;FinePix6900ZOOM;comment
 Fujifilm_FinePix_E500.jpg;59x100;2x2;50;FUJIFILM;FinePix E500;
@@ -79,6 +80,7 @@ while IFS=';' read -r name size sampling quality make model words; do
                "-GPSLongitude=${lon#-}" "-GPSLongitudeRef=$([ "${lon#-}" = "$lon" ] && echo E || echo W)"
                "-GPSAltitude=29.5" "-GPSAltitudeRef#=0") ;;
       orientation:*) tags+=("-Orientation#=${word#orientation:}") ;;
+      taken:*) taken="${word#taken:}"; tags+=("-DateTimeOriginal=${taken/_/ }") ;;
       xmp)
         tags+=("-XMP-dc:Creator=Quillmark tests" "-XMP-dc:Title=Stand-in $n" "-XMP-xmp:Rating=$((n % 5 + 1))"
                "-XMP-xmp:CreatorTool=ImageMagick and exiftool" "-XMP-xmp:CreateDate=2024:05:0$((n % 9 + 1)) 10:20:30"

@@ -21,6 +21,7 @@ bool ExportMetadataList(const char* outputPath) {
   int count = 0;
   bool collected = CollectTargetPaths(FileList, CurrentFolder, &paths, &count);
   if (collected) {
+    ReadMetadataExportAhead(&run, paths, count);  // read on worker threads, rows added here
     WalkTargetPaths(MainWindow, ProgressOneBar, paths, count, exportStep, &run);
     FreeTargetPaths(paths, count);
   }

@@ -1,6 +1,9 @@
-// The EXIF commands of the main window that need no temporary copy: "Save to file..." writes the
-// selected file's EXIF block to a ".xif" file, "Copy to clipboard" puts it on the clipboard under
-// the "ExifData" format (one zero byte after it), which enables "Replace from clipboard".
+// The EXIF commands of the main window: "Save to file..." writes the selected file's EXIF block to
+// a ".xif" file, "Copy to clipboard" puts it on the clipboard under the "ExifData" format (one zero
+// byte after it), which enables "Replace from clipboard"; the two replace commands rewrite the
+// selected file from its temporary copy with a block from a ".xif" file or from the clipboard.
+#include "shell/win32/exif_commands.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -10,15 +13,24 @@
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
-#include "shell/win32/pending_features.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
+#include "transform/win32/temp_copy.h"
+#include "transform/win32/transform_command.h"
 #include "uikit/texts.h"
+#include "uikit/win32/message_box.h"
 
 namespace {
 
-enum : TextId { TextSaveExifTitle = 476, TextExifFilter = 480 };
+enum : TextId {
+  TextSaveExifTitle = 476,
+  TextLoadExifTitle = 479,
+  TextExifFilter = 480,
+  TextPrompt = 620,
+  TextReallyReplace = 621,
+};
 
 char exifFileName[ShellPathSize];  // shared by "Save to file..." and "Replace from file...", kept between uses
 
@@ -47,7 +59,73 @@ bool putOnClipboard(const uint8_t* block, size_t size) {
   return put;
 }
 
+// Question 621: true when answered Yes.
+bool confirmReplace() {
+  return ShowMessageBox(AppInstance, MainWindow, LoadText(TextReallyReplace), LoadText(TextPrompt),
+                        MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Steps 3-5 of both replace flows: `replace` writes SelectedPath from the copy at `source`.
+template <typename Replace>
+bool replaceSelectedExif(Replace replace) {
+  JpegFile* file = fileForCommand();
+  if (!file) return false;
+  TempCopy copy;
+  if (!prepareTempCopy(SelectedPath, &copy)) {
+    destroyJpegFile(file);
+    ReportTempCopyFailure(SelectedPath, copy, MB_OK);
+    return false;
+  }
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  const bool ok = replace(file, copy.path, &outcome);
+  const int code = file->error;
+  destroyJpegFile(file);
+  FinishRewrite(SelectedPath, &copy, ok);
+  if (ok) {
+    ShowFileInfo(SelectedPath, MetadataList);
+  } else {
+    ReportRewriteFailure(SelectedPath, code, outcome);
+  }
+  return ok;
+}
+
 }  // namespace
+
+bool ReplaceSelectedExifFromFile(const char* xifPath) {
+  return replaceSelectedExif([xifPath](JpegFile* file, const char* source, SafeWriteOutcome* outcome) {
+    return replaceExifFromFile(file, source, SelectedPath, xifPath, outcome);
+  });
+}
+
+bool ReplaceSelectedExifFromBlock(const uint8_t* block, size_t size) {
+  return replaceSelectedExif([block, size](JpegFile* file, const char* source, SafeWriteOutcome* outcome) {
+    return replaceExifFromMemory(file, source, SelectedPath, block, size, outcome);
+  });
+}
+
+size_t ClipboardExifLength(const uint8_t* data, size_t size) {
+  return size > 0 && data[size - 1] == 0 ? size - 1 : size;
+}
+
+void ReplaceExifFromFileFlow() {
+  if (!confirmReplace()) return;
+  char filter[TextBufferSize];
+  std::snprintf(filter, sizeof filter, "%s", LoadText(TextExifFilter));
+  if (!AskFileName(MainWindow, exifFileName, ShellPathSize - 1, filter, TextLoadExifTitle, true)) return;
+  ReplaceSelectedExifFromFile(exifFileName);
+}
+
+void ReplaceExifFromClipboardFlow() {
+  if (!confirmReplace()) return;
+  if (!OpenClipboard(MainWindow)) return;
+  HGLOBAL data = GetClipboardData(ExifClipboardFormat);
+  const uint8_t* bytes = data ? static_cast<const uint8_t*>(GlobalLock(data)) : nullptr;
+  if (bytes) {
+    ReplaceSelectedExifFromBlock(bytes, ClipboardExifLength(bytes, GlobalSize(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+}
 
 void SaveExifFlow() {
   char filter[TextBufferSize];

@@ -20,12 +20,13 @@
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/display_panes.h"
+#include "shell/win32/exif_commands.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/folder_tree_pane.h"
-#include "shell/win32/pending_features.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "transform/win32/transform_command.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
@@ -257,12 +258,7 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
     case IdXmpSwitch: switchRows(id, &DisplayFlagSet::xmpMetaData); break;
     case IdHistogramSwitch: switchHistogram(); break;
     case CommandRefresh: RefreshFolder(); break;
-    case 249: transformSelectedFiles(true, false, false, false); break;
-    case 250: transformSelectedFiles(false, true, false, false); break;
-    case 251: transformSelectedFiles(false, true, true, false); break;
-    case 252: transformSelectedFiles(true, true, false, false); break;
-    case 253: transformSelectedFiles(true, false, true, false); break;
-    case 254: transformSelectedFiles(false, false, false, true); break;
+    case 249: case 250: case 251: case 252: case 253: case 254: RunTransformCommand(id); break;
     case IdShowQuantTable: ShowQuantizationTable(window); break;
     case IdHistogram:
       if (code == HistogramShownOrClosed) histogramReport(lParam);

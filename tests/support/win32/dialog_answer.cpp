@@ -24,7 +24,7 @@ BOOL CALLBACK findDialog(HWND window, LPARAM param) {
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
   if (IsWindowVisible(window) && std::strcmp(name, s->windowClass) == 0 && !existing.count(window) &&
-      (!s->childId || GetDlgItem(window, s->childId))) {
+      (!s->childId || GetDlgItem(window, s->childId)) && (!pending.accept || pending.accept(window))) {
     s->found = window;
     return FALSE;
   }
@@ -50,20 +50,21 @@ void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
   }
   KillTimer(nullptr, timerId);
   timerId = 0;
-  if (pending.inspect) pending.inspect(s.found);
-  if (pending.key) {
+  const DialogAnswer current = pending;  // the inspection may arm the next answer
+  answered = true;
+  if (current.inspect) current.inspect(s.found);
+  if (current.key) {
     HWND focus = GetFocus();
-    PostMessageA(focus ? focus : s.found, WM_KEYDOWN, pending.key, 1);
-    PostMessageA(focus ? focus : s.found, WM_KEYUP, pending.key, 0xC0000001);
+    PostMessageA(focus ? focus : s.found, WM_KEYDOWN, current.key, 1);
+    PostMessageA(focus ? focus : s.found, WM_KEYUP, current.key, 0xC0000001);
   } else {
-    HWND button = GetDlgItem(s.found, pending.button);
+    HWND button = GetDlgItem(s.found, current.button);
     if (button) {
       PostMessageA(button, BM_CLICK, 0, 0);
     } else {
-      PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(pending.button, BN_CLICKED), 0);
+      PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(current.button, BN_CLICKED), 0);
     }
   }
-  answered = true;
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 struct DialogAnswer {
   int button = IDOK;                        // id of the button to press (or command to post)
   UINT key = 0;                             // when non-zero: post this key to the focus instead
-  std::function<void(HWND)> inspect;        // called with the dialog before it is answered
+  std::function<void(HWND)> inspect;        // called with the dialog before it is answered (it
+                                            // may arm the answer to the dialog that follows)
   std::string windowClass = "#32770";       // class of the window to wait for
   int childId = 0;                          // when non-zero: only a window with a child of this id
+  std::function<bool(HWND)> accept;         // when set: only a window it accepts
   DWORD timeoutMs = 60000;                  // give up after this long
 };
 

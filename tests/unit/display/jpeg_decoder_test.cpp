@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -243,14 +244,16 @@ struct ScanBits {
 };
 
 // A grey 16 x 8 baseline file (two blocks, every quantizer 8) with tiny Huffman tables:
-// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110".
+// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110",
+// run 15 size 1 = "1110".
 std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
   std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
   b.insert(b.end(), 64, 8);
   const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, 0x00, 16, 1, 1, 0x11, 0};
   b.insert(b.end(), frame, frame + sizeof frame);
   const unsigned char dc[] = {0xFF, 0xC4, 0x00, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 22, 0x10, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0xF0};
+  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 23, 0x10, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0x01, 0x00, 0xF0, 0xF1};
   b.insert(b.end(), dc, dc + sizeof dc);
   b.insert(b.end(), ac, ac + sizeof ac);
   const unsigned char sos[] = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0};
@@ -285,6 +288,149 @@ TEST(JpegDecoder, ABlockFilledToItsLastCoefficientEndsWithoutAnEndOfBlockCode) {
     int n = 8 / scale;
     for (int y = 0; y < n; ++y)
       for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129) << "1/" << scale;
+  }
+}
+
+// A damaged run past the last coefficient is read as common decoders read it: its magnitude bit
+// is taken and lands on the last place, so block two starts in step. The file counts as damaged.
+TEST(JpegDecoder, ARunPastTheLastCoefficientKeepsTheNextBlockInStep) {
+  ScanBits scan;
+  scan.put("0" "110" "110" "110" "1110" "1");  // block one: DC 0, k = 49, then run 15 to 64, value +1
+  scan.put("10" "1" "10");                      // block two: DC +1, end of block
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  for (int scale : {1, 2, 4, 8}) {
+    SCOPED_TRACE(scale);
+    RasterImage image;
+    ASSERT_EQ(decodeBytesToRaster(jpeg, scale, 1, &image), JpegDecodeStatus::Damaged);
+    int n = 8 / scale;
+    bool blockOneFlat = true;
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) blockOneFlat = blockOneFlat && image.samples[(size_t)y * 2 * n + x] == 128;
+      for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129);
+    }
+    if (scale == 1) EXPECT_FALSE(blockOneFlat) << "the last coefficient shows at full size";
+  }
+}
+
+// The frame must fit its data: at most 8 blocks per byte from the first scan on (every block takes
+// a DC code of at least one bit). A grey 20000 x 20000 photograph (400 megapixels, 6.25 million
+// blocks) is admitted from 781250 bytes on; a tiny file declaring 65535 x 65535 is refused before
+// anything is decoded.
+TEST(JpegDecoder, FrameMustFitTheDataThatCodesIt) {
+  ScanBits scan;
+  scan.put("0" "10" "0" "10");
+  scan.finish();
+  std::vector<unsigned char> small = twoBlockJpeg(scan);
+  const size_t sof = findMarker(small, 0xC0), scanData = findMarker(small, 0xDA) + 10;
+  auto withSize = [&](int width, int height, size_t dataBytes) {
+    std::vector<unsigned char> b(small.begin(), small.begin() + scanData);
+    b[sof + 5] = (unsigned char)(height >> 8), b[sof + 6] = (unsigned char)height;
+    b[sof + 7] = (unsigned char)(width >> 8), b[sof + 8] = (unsigned char)width;
+    b.resize(scanData + dataBytes - 2, 0x00);
+    b.insert(b.end(), {0xFF, 0xD9});  // counted with the data
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    bool fits;
+  } cases[] = {
+      {"400 megapixels, data enough", withSize(20000, 20000, 781250), true},
+      {"400 megapixels, one byte short", withSize(20000, 20000, 781249), false},
+      {"65535 x 65535 in a small file", withSize(65535, 65535, 1100), false},
+      {"two blocks", small, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JpegDecoder* d = openJpegDecoderMemory(c.bytes.data(), c.bytes.size());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(c.fits, jpegImageInfo(d).fitsData);
+    if (!c.fits) {  // a target of the declared size (allocated, never touched) is refused as well
+      JpegPixelTarget target;
+      target.channels = 1;
+      target.width = jpegScaledSize(jpegImageInfo(d).width, 8);
+      target.height = jpegScaledSize(jpegImageInfo(d).height, 8);
+      target.padBytes = (4 - target.width % 4) % 4;
+      target.pixels = (unsigned char*)std::malloc((size_t)(target.width + target.padBytes) * target.height);
+      ASSERT_NE(target.pixels, nullptr);
+      EXPECT_EQ(JpegDecodeStatus::Failed, decodeJpegImage(d, 8, target));
+      std::free(target.pixels);
+    }
+    closeJpegDecoder(d);
+  }
+  RasterImage image;
+  EXPECT_EQ(JpegDecodeStatus::Complete, decodeBytesToRaster(small, 1, 1, &image));
+}
+
+// Hostile headers are refused, and no check of them reads past the data: every file is handed
+// over in a buffer of its exact size (the decoder keeps its own exact copy), so the sanitizer
+// builds see any byte read beyond it.
+TEST(JpegDecoder, HostileHeadersAreRefusedWithinTheData) {
+  ScanBits scan;
+  scan.put("0" "10" "0" "10");
+  scan.finish();
+  const std::vector<unsigned char> good = twoBlockJpeg(scan);
+  const size_t dqt = findMarker(good, 0xDB), sof = findMarker(good, 0xC0), dht = findMarker(good, 0xC4),
+               sos = findMarker(good, 0xDA);
+  typedef std::vector<unsigned char> Bytes;
+  auto head = [&](size_t end) { return Bytes(good.begin(), good.begin() + end); };
+  auto plus = [](Bytes b, const Bytes& tail) {
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+  };
+  Bytes tooManySymbols = plus(head(sof), {0xFF, 0xC4, 0x01, 0x3F, 0x00});  // 300 codes of 15 and 16 bits
+  tooManySymbols.insert(tooManySymbols.end(), 14, 0);
+  tooManySymbols.insert(tooManySymbols.end(), {45, 255});
+  tooManySymbols.insert(tooManySymbols.end(), 300, 0x07);
+  tooManySymbols = plus(tooManySymbols, Bytes(good.begin() + sof, good.end()));
+  // A further table numbered 4, behind the good ones; a scan selecting DC table 4.
+  Bytes dqtFour = Bytes(good.begin() + dqt, good.begin() + dqt + 69);
+  dqtFour[4] = 0x04;
+  dqtFour = plus(plus(head(sos), dqtFour), Bytes(good.begin() + sos, good.end()));
+  Bytes dhtFour = Bytes(good.begin() + dht, good.begin() + dht + 23);
+  dhtFour[4] = 0x04;
+  dhtFour = plus(plus(head(sos), dhtFour), Bytes(good.begin() + sos, good.end()));
+  Bytes scanTableFour = good;
+  scanTableFour[sos + 6] = 0x40;
+  Bytes wideMcu = plus(head(sof), {0xFF, 0xC0, 0x00, 17, 8, 0x00, 64, 0x00, 64, 3, 1, 0x44, 0, 2, 0x44, 0, 3, 0x44, 0});
+  wideMcu = plus(wideMcu, Bytes(good.begin() + dht, good.begin() + sos));
+  wideMcu = plus(wideMcu, {0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0, 0x00, 0xFF, 0xD9});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"frame header cut by the file end", plus(head(sof), {0xFF, 0xC0, 0x00, 0x02})},
+      {"symbols cut by the file end", plus(head(sof), {0xFF, 0xC4, 0x00, 22, 0x00, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 1, 2, 3})},
+      {"more than 256 codes", tooManySymbols},
+      {"quantization table 4", dqtFour},
+      {"Huffman table 4", dhtFour},
+      {"scan selecting DC table 4", scanTableFour},
+      {"64 blocks in an MCU", wideMcu},
+      {"segment longer than the file", plus(head(sof), {0xFF, 0xEE, 0x00, 20, 'A', 'd', 'o'})},
+      {"length field cut by the file end", plus(head(sof), {0xFF, 0xE0, 0x00})},
+  };
+  ASSERT_TRUE(!refused(good));
+  for (const Case& c : cases) EXPECT_TRUE(refused(c.bytes)) << c.what;
+}
+
+// Scan data that ends in 0xFF (and no end of image) is read without a byte past the data, also
+// where a restart marker is searched for.
+TEST(JpegDecoder, ScanDataEndingInAnFFByte) {
+  ScanBits scan;
+  scan.put("0" "10");  // block one only
+  scan.finish();
+  std::vector<unsigned char> jpeg = twoBlockJpeg(scan);
+  jpeg.resize(jpeg.size() - 2);  // no end of image
+  jpeg.push_back(0xFF);
+  std::vector<unsigned char> restarts = jpeg;
+  const unsigned char dri[] = {0xFF, 0xDD, 0x00, 4, 0x00, 1};
+  restarts.insert(restarts.begin() + findMarker(restarts, 0xDA), dri, dri + sizeof dri);
+  for (const std::vector<unsigned char>* bytes : {&jpeg, &restarts}) {
+    RasterImage image;
+    EXPECT_EQ(JpegDecodeStatus::Damaged, decodeBytesToRaster(*bytes, 1, 1, &image)) << "block two is missing";
+    EXPECT_EQ(16, image.width);
   }
 }
 

@@ -124,4 +124,43 @@ TEST_F(LoadJpegBitmap, FailureStillHandsBackWhatWasAllocated) {
   freeJpegBitmap(header, pixels);
 }
 
+// A small file that declares 65535 x 65535 gets no bitmap at all, for the pane or at full size;
+// a truncated one is decoded, and says so.
+TEST_F(LoadJpegBitmap, OutcomesOfDamagedAndOversizedFiles) {
+  std::vector<unsigned char> photo = readFileBytes(make("photo", 64, 48, 3, "-sample 2x2"));
+  std::vector<unsigned char> oversized = photo, truncated;
+  for (size_t i = 0; i + 8 < photo.size(); ++i) {
+    if (photo[i] == 0xFF && photo[i + 1] == 0xC0)
+      for (size_t k = i + 5; k < i + 9; ++k) oversized[k] = 0xFF;
+    if (photo[i] == 0xFF && photo[i + 1] == 0xDA && truncated.empty())  // half the scan data
+      truncated.assign(photo.begin(), photo.begin() + i + (photo.size() - i) / 2);
+  }
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int maxWidth, maxHeight;
+    BitmapLoad load;
+  } cases[] = {
+      {"intact", photo, -1, -1, BitmapLoad::Decoded},
+      {"truncated", truncated, 40, 30, BitmapLoad::Damaged},
+      {"oversized, for a pane", oversized, 400, 300, BitmapLoad::ExceedsData},
+      {"oversized, at full size", oversized, -1, -1, BitmapLoad::ExceedsData},
+      {"not a JPEG file", {'h', 'i'}, -1, -1, BitmapLoad::NotDecodable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = scratch_ + "/case.jpg";
+    ASSERT_TRUE(writeFileBytes(path, c.bytes));
+    BitmapHeaderBlock* header = nullptr;
+    unsigned char* pixels = nullptr;
+    EXPECT_EQ(c.load, loadJpegBitmapReporting(path.c_str(), c.maxWidth, c.maxHeight, &header, &pixels));
+    bool decoded = c.load == BitmapLoad::Decoded || c.load == BitmapLoad::Damaged;
+    EXPECT_EQ(decoded, pixels != nullptr);
+    if (c.load == BitmapLoad::ExceedsData) {
+      EXPECT_EQ(c.maxWidth < 0 ? 65535 : 8192, header->header.biWidth) << "the size that was asked for";
+    }
+    freeJpegBitmap(header, pixels);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../jpeg/jpeg_fixture.h"
 #include "tiff_fixture.h"
@@ -57,6 +58,27 @@ TEST(CliInfo, ErrorsAndOptions) {
   EXPECT_EQ(2, cli("info --lang xx '" + bad + "'").status);
   EXPECT_EQ(2, cli("info").status);
   EXPECT_EQ(0, cli("info --help").status);
+}
+
+// Many files in one run are read on worker threads: the output is each file's own, in order.
+TEST(CliInfo, ManyFilesPrintWhatEachFileAloneDoes) {
+  std::vector<std::string> paths = corpusJpegFiles();
+  paths.push_back(writeScratch("bad.jpg", {0xFF, 0xD9}));
+  paths.push_back(writeScratch("a.jpg", sampleFile()));
+  paths.push_back(testScratchDir() + "/absent.jpg");
+  std::vector<std::string> all = paths;
+  all.insert(all.end(), paths.begin(), paths.end());  // every file twice
+  std::string list, wantOut, wantErr;
+  for (const std::string& p : all) {
+    CliRun one = runCli("info --xmp --lang slo '" + p + "'", true);
+    wantOut += "== " + p + " ==\n" + one.out;
+    wantErr += one.err;
+    list += " '" + p + "'";
+  }
+  CliRun many = runCli("info --xmp --lang slo" + list, true);
+  EXPECT_EQ(1, many.status);
+  EXPECT_EQ(wantOut, many.out);
+  EXPECT_EQ(wantErr, many.err);
 }
 
 TEST(CliQuant, TableRowsAndZeros) {

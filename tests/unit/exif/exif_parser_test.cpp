@@ -177,6 +177,26 @@ TEST(ParseExifSegment, ErrorsLeaveTheWalkGoing) {
   EXPECT_TRUE(readBytes(f, cut.bytes));
   EXPECT_EQ(JpegErrorRead, f->error);
   EXPECT_EQ(664u, JpegErrorText(f->error));
+  // A header of one byte after "Exif": the TIFF data would begin past the segment's end, in
+  // the comment that follows, which must not be read as EXIF.
+  JpegBuilder shortHeader;
+  shortHeader.soi().segment(0xE1, {'E', 'x', 'i', 'f', 0}).segment(0xFE, Bytes(40, 'z')).eoi();
+  ScopedJpegFile g;
+  EXPECT_TRUE(readBytes(g, shortHeader.bytes));
+  EXPECT_EQ(JpegErrorRead, g->error);
+}
+
+// A value whose offset lies inside the block but whose size runs past its end gives no row and is
+// not read: the block is handed over in a buffer of its exact size for the sanitizer builds.
+TEST(ParseExifBlock, ValueRunningPastTheBlockEnd) {
+  const Bytes block = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0,
+                       0x7C, 0x92, 7, 0, 16, 0, 0, 0, 34, 0, 0, 0,  // maker note: 16 bytes at 34, 6 past the end
+                       0x0F, 0x01, 2, 0, 6, 0, 0, 0, 38, 0, 0, 0,   // Make: the last 6 bytes
+                       0, 0, 0, 0, 'A', 'B', 'C', 'D', 'E', 0};
+  ASSERT_EQ(44u, block.size());
+  std::vector<uint8_t>* exact = new std::vector<uint8_t>(block);
+  EXPECT_EQ((Rows{{8, "ABCDE"}}), parseRows(*exact));
+  delete exact;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(SaveExifBlock, WritesTheTiffData) {
 }
 
 TEST(SaveExifBlock, Errors) {
-  JpegBuilder xmpOnly, brokenWalk, emptyBlock, exifAfterScan;
+  JpegBuilder xmpOnly, brokenWalk, emptyBlock, exifAfterScan, shortHeader;
+  shortHeader.soi().segment(0xE1, {'E', 'x', 'i', 'f'}).raw(body());  // no room for its two zero bytes
   xmpOnly.soi().segment(0xE1, xmpPayload()).raw(body());
   brokenWalk.soi().segment(0xFE, {'c'}).raw({0x00, 0x01}).exif(Tiff);
   emptyBlock.soi().exif({}).raw(body());
@@ -67,6 +68,7 @@ TEST(SaveExifBlock, Errors) {
       {"missing marker byte", brokenWalk.bytes, JpegErrorMarker, JpegErrorMarker},
       {"empty block", emptyBlock.bytes, JpegErrorNone, JpegErrorNoExif},
       {"after EOI", exifAfterScan.bytes, JpegErrorNoExif, JpegErrorNoExif},
+      {"segment shorter than the EXIF header", shortHeader.bytes, JpegErrorNoExif, JpegErrorNoExif},
       {"not a JPEG file", {0x89, 'P', 'N', 'G'}, JpegErrorHeader, JpegErrorHeader},
   };
   for (const Case& c : cases) {

@@ -123,6 +123,9 @@ TEST(BuildHuffmanTable, OverfullCountsStopAtTheLookupEnd) {
   uint8_t symbols[256];
   for (int i = 0; i < 256; ++i) symbols[i] = uint8_t(i);
   EXPECT_TRUE(buildHuffmanTable(f, 3, counts, symbols));
+  // 244 codes whose lengths fill the lookup while codes of the last lengths are still placed.
+  const uint8_t symbolEnd[16] = {1, 4, 1, 0, 2, 16, 64, 16, 4, 2, 0, 4, 32, 64, 32, 2};
+  EXPECT_TRUE(buildHuffmanTable(f, 4, symbolEnd, symbols));
 }
 
 }  // namespace

@@ -100,12 +100,33 @@ TEST(ReadJpegSegments, JfifHeader) {
     EXPECT_EQ(72, f->xDensity);
     EXPECT_EQ(300, f->yDensity);
   }
-  ScopedJpegFile f;
-  JpegBuilder jfxx;
-  jfxx.soi().segment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}).eoi();
-  EXPECT_FALSE(readBytes(f, jfxx.bytes));
-  EXPECT_EQ(JpegErrorNoJfif, f->error);
-  EXPECT_EQ(657u, JpegErrorText(f->error));
+}
+
+// The JFIF extension segment is part of a JFIF file when it follows the JFIF APP0; alone, or any
+// other APP0, is refused with 657.
+TEST(ReadJpegSegments, JfifExtensionSegment) {
+  const Bytes jfxx = {'J', 'F', 'X', 'X', 0, 0x10, 0xFF, 0xD8, 0xFF, 0xD9};
+  {
+    ScopedJpegFile f;
+    JpegBuilder b;
+    b.soi().jfif(1, 2, 1, 72, 72).segment(0xE0, jfxx).frame(8, 8, {{1, 0x11, 0}}).eoi();
+    ASSERT_TRUE(readBytes(f, b.bytes));
+    EXPECT_EQ(0, f->error);
+    EXPECT_STREQ("1.2", f->jfifVersion);
+    EXPECT_EQ(72, f->xDensity);
+    EXPECT_EQ(1, f->hasFrame);
+  }
+  const Bytes refused[] = {jfxx, {'J', 'F', 'X', 'X', 1}, {'A', 'V', 'I', '1', 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    ScopedJpegFile f;
+    JpegBuilder b;
+    b.soi();
+    if (i > 0) b.jfif(1, 2, 1, 72, 72);
+    b.segment(0xE0, refused[i]).eoi();
+    EXPECT_FALSE(readBytes(f, b.bytes)) << i;
+    EXPECT_EQ(JpegErrorNoJfif, f->error) << i;
+    EXPECT_EQ(657u, JpegErrorText(f->error));
+  }
 }
 
 Bytes quantTable(uint8_t pqTq, int first) {
@@ -171,12 +192,34 @@ TEST(ReadJpegSegments, QuantTableNumberAboveThreeIsSkippedWhole) {
 }
 
 TEST(ReadJpegSegments, LengthBelowTwoIsRefused) {
-  for (uint8_t length : {0, 1}) {
+  // A comment, tables and other segments: their payload of length - 2 bytes would be negative.
+  for (uint8_t marker : {0xE5, 0xFE, 0xDB, 0xC4, 0xE1}) {
+    for (uint8_t length : {0, 1}) {
+      JpegBuilder b;
+      b.soi().raw({0xFF, marker, 0x00, length}).text("Exif").raw(Bytes(64, 0x41)).eoi();
+      ScopedJpegFile f;
+      EXPECT_FALSE(readBytes(f, b.bytes, true, true, true)) << int(marker);
+      EXPECT_EQ(JpegErrorMarker, f->error) << int(marker);
+    }
+  }
+}
+
+// A table cut by the end of the file keeps the values that are there and zeros for the rest.
+TEST(ReadJpegSegments, QuantTableCutByTheFileEnd) {
+  static const int natural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  for (uint8_t pqTq : {0x00, 0x11}) {
+    Bytes table = quantTable(pqTq, 1);
     JpegBuilder b;
-    b.soi().raw({0xFF, 0xE5, 0x00, length}).eoi();
+    b.soi().raw({0xFF, 0xDB, 0x00, uint8_t(table.size() + 2)}).raw(Bytes(table.begin(), table.begin() + 21));
     ScopedJpegFile f;
-    EXPECT_FALSE(readBytes(f, b.bytes));
-    EXPECT_EQ(JpegErrorMarker, f->error);
+    ASSERT_TRUE(readBytes(f, b.bytes));
+    const QuantTable& q = f->quant[pqTq & 15];
+    EXPECT_EQ(1, q.defined);
+    int kept = pqTq ? 10 : 20;  // whole values among the 20 bytes after Pq/Tq
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(k < kept ? k + 1 : 0, q.values[natural[k]]) << int(pqTq) << " " << k;
   }
 }
 

@@ -68,33 +68,6 @@ TEST(TransformJpegFile, ChainsThatReturnToTheStartGiveTheSameBytes) {
   }
 }
 
-// The expected transformed planes, worked out from the picture's point of view: output block
-// (R, C) and coefficient (v, u) come from the source block and coefficient that the command moves there.
-std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& im, const TransformFlags& f) {
-  std::vector<std::vector<int16_t>> source = fixturePlanes(im), out;
-  for (size_t c = 0; c < im.components.size(); ++c) {
-    int bc = im.blockColumns(c), br = im.blockRows(c);
-    int outColumns = f.transpose ? br : bc, outRows = f.transpose ? bc : br;
-    std::vector<int16_t> plane(source[c].size());
-    for (int R = 0; R < outRows; ++R)
-      for (int C = 0; C < outColumns; ++C)
-        for (int v = 0; v < 8; ++v)
-          for (int u = 0; u < 8; ++u) {
-            int y = f.transpose ? C : R, x = f.transpose ? R : C;  // block before the mirrors
-            int sv = f.transpose ? u : v, su = f.transpose ? v : u;
-            if (f.mirrorY) y = br - 1 - y;
-            if (f.mirrorX) x = bc - 1 - x;
-            int value = source[c][size_t(8 * y + sv) * (8 * bc) + 8 * x + su];
-            if (f.mirrorX && (su & 1)) value = -value;
-            if (f.mirrorY && (sv & 1)) value = -value;
-            if (f.negative) value = -value;
-            plane[size_t(8 * R + v) * (8 * outColumns) + 8 * C + u] = int16_t(value);
-          }
-    out.push_back(plane);
-  }
-  return out;
-}
-
 TEST(TransformJpegFile, CoefficientsOfEachCommandForEverySamplingAndOddSizes) {
   for (const SamplingCase& s : samplings()) {
     for (auto size : {std::make_pair(64, 48), std::make_pair(37, 21)}) {
@@ -173,6 +146,16 @@ HuffmanSpec tableOfUsedSymbols(const FixtureImage& im, size_t component) {
   return t;
 }
 
+struct ProgressLog {
+  std::vector<std::pair<int, int>> calls;
+  int cancelAt = -1;  // call number that answers false
+};
+bool logProgress(uintptr_t user, int stage, int percent) {
+  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
+  log->calls.emplace_back(stage, percent);
+  return int(log->calls.size()) - 1 != log->cancelAt;
+}
+
 TEST(TransformJpegFile, TableLackingACodeIsReplacedAndTheRestKeptByteForByte) {
   FixtureImage image = makeFixture(64, 64, sampling(2, 2), 11);
   image.acTables[0] = tableOfUsedSymbols(image, 0);
@@ -211,6 +194,27 @@ TEST(TransformJpegFile, TableLackingACodeIsReplacedAndTheRestKeptByteForByte) {
               Bytes(rotated.begin(), rotated.begin() + after[0]));  // the frame header was patched
   EXPECT_TRUE(readCoefficients(rotatedPath).planes == expectedPlanes(image, findTransformCommand("rotate-right")->flags));
   EXPECT_TRUE(readCoefficients(chain(rotatedPath, {"rotate-left"})).planes == fixturePlanes(image));
+
+  // The symbol count between the two encodings reports (1, 0) once per MCU row, and is cancellable.
+  for (int cancelAt : {-1, 7}) {  // 7: the last row of the count
+    ProgressLog log;
+    log.cancelAt = cancelAt;
+    JpegFile* file = createJpegFile();
+    file->ProgressCallback = logProgress;
+    file->progressUser = reinterpret_cast<uintptr_t>(&log);
+    const std::string target = scratchPath("progress.jpg");
+    EXPECT_EQ(cancelAt < 0, transformJpegFile(file, source.c_str(), target.c_str(), false, true, true, false));
+    destroyJpegFile(file);
+    std::vector<std::pair<int, int>> expected;
+    for (int percent : {0, 25, 50, 75}) expected.emplace_back(0, percent);  // decoding, 4 MCU rows
+    // The first encoding stops inside its first row (a code is missing) before it reports.
+    for (int row = 0; row < 4; ++row) expected.emplace_back(1, 0);  // the count
+    for (int percent : {0, 25, 50, 75}) expected.emplace_back(1, percent);  // the second encoding
+    if (cancelAt >= 0) expected.resize(cancelAt + 1);
+    std::string seen;
+    for (auto& c : log.calls) seen += " " + std::to_string(c.first) + "/" + std::to_string(c.second);
+    EXPECT_TRUE(log.calls == expected) << cancelAt << ":" << seen;
+  }
 }
 
 TEST(TransformJpegFile, TablesInFrontOfTheFrameShiftItsPatchAndTheQuantizationPatch) {
@@ -239,16 +243,6 @@ TEST(TransformJpegFile, TablesInFrontOfTheFrameShiftItsPatchAndTheQuantizationPa
   EXPECT_EQ(1 + 1, rotated[q + 4 + 65 + 1 + 2]);  // zig-zag position 2 = natural (1, 0)
   EXPECT_EQ(0x11, rotated[sof + 11]);
   EXPECT_TRUE(readCoefficients(chain(out, {"rotate-right"})).planes == fixturePlanes(image));
-}
-
-struct ProgressLog {
-  std::vector<std::pair<int, int>> calls;
-  int cancelAt = -1;  // call number that answers false
-};
-bool logProgress(uintptr_t user, int stage, int percent) {
-  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
-  log->calls.emplace_back(stage, percent);
-  return int(log->calls.size()) - 1 != log->cancelAt;
 }
 
 TEST(TransformJpegFile, ProgressPerMcuRowAndCancel) {
@@ -299,10 +293,12 @@ TEST(TransformJpegFile, RefusalsAndTheirErrorCodes) {
   FixtureImage greyTwoByTwo = makeFixture(16, 16, {{1, 2, 2, 0, 0, 0}}, 1);
   // Grey 8x8 with one-code tables: DC '0' = category 0, AC '0' = EOB. Scan byte 0x3F is a valid
   // block; 0x7F has an AC bit '1' that runs past the AC table's only code.
-  auto tiny = [](Bytes scan) {
+  // With a width of 16, two blocks; with a restart interval, a DRI segment.
+  auto tiny = [](Bytes scan, uint8_t width = 8, uint8_t restartInterval = 0) {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
     for (int i = 0; i < 64; ++i) b.push_back(1);
-    b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0});
+    b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8, 0, 8, 0, width, 1, 1, 0x11, 0});
+    if (restartInterval) b.insert(b.end(), {0xFF, 0xDD, 0, 4, 0, restartInterval});
     b.insert(b.end(), {0xFF, 0xC4, 0, 38, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.insert(b.end(), {0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
@@ -333,6 +329,10 @@ TEST(TransformJpegFile, RefusalsAndTheirErrorCodes) {
       {"scan cut short", cut, "negative", 18},
       {"foreign marker inside the scan", cutWithEnd, "negative", 3},
       {"bits past the longest code", tiny({0x7F}), "negative", 14},
+      // Where a restart marker is missing, out of turn or met inside an interval, data were lost.
+      {"restart marker out of turn", tiny({0x3F, 0xFF, 0xD1, 0x3F}, 16, 1), "negative", 3},
+      {"restart marker missing", tiny({0x3F, 0x3F}, 16, 1), "negative", 3},
+      {"restart marker inside an interval", tiny({0xFF, 0xD0, 0x0F}, 16), "negative", 3},
       {"width that a mirror would grow past 65535", wide, "mirror-x", 14},
       {"height 0", noHeight, "mirror-y", 14},
       {"no start of image", Bytes(colour.begin() + 2, colour.end()), "negative", 2},
@@ -348,6 +348,8 @@ TEST(TransformJpegFile, RefusalsAndTheirErrorCodes) {
   // The valid variants of the hand-made files do transform.
   std::string source = scratchPath("tiny.jpg");
   writeFileBytes(source, tiny({0x3F}));
+  EXPECT_TRUE(runTransform("rotate-left", source, scratchPath("tiny-out.jpg")));
+  writeFileBytes(source, tiny({0x3F, 0xFF, 0xFF, 0xD0, 0x3F}, 16, 1));  // a fill byte before the marker
   EXPECT_TRUE(runTransform("rotate-left", source, scratchPath("tiny-out.jpg")));
   writeFileBytes(source, wide);
   EXPECT_TRUE(runTransform("mirror-y", source, scratchPath("wide-out.jpg")));
@@ -405,20 +407,6 @@ TEST(TransformJpegFile, CorpusPhotographsTransformAndDecodeAgain) {
 
 namespace {
 
-// The fixed files of tests/unit/transform/hostile, found by fuzzing; under Wine through drive Z:.
-std::string hostileFile(const std::string& name) {
-  const char* source = std::getenv("QM_SOURCE_DIR");
-  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
-#ifdef _WIN32
-  if (!path.empty() && path[0] == '/') {
-    for (char& ch : path)
-      if (ch == '/') ch = '\\';
-    path = "Z:" + path;
-  }
-#endif
-  return path;
-}
-
 // The canonical code (T.81 annex C) of a symbol of a table, as a string of '0' and '1'.
 std::string codeOf(const HuffmanSpec& spec, int symbol) {
   uint32_t code = 0;
@@ -435,40 +423,57 @@ std::string codeOf(const HuffmanSpec& spec, int symbol) {
   return "";
 }
 
-// A symbol whose run passes the last position ends the block before its magnitude bits: they are
-// the next block's DC code. The scan is long enough for the decoder's fast path to read it.
-TEST(TransformJpegFile, RunPastTheLastPositionLeavesItsMagnitudeBitsToTheNextBlock) {
-  FixtureImage image = makeFixture(256, 8, greySampling(), 1);  // one row of 32 blocks
-  Bytes file = encodeFixture(image);
-  size_t sos = segmentsOf(file, 0xDA)[0];
-  file.resize(sos + 2 + (size_t(file[sos + 2]) << 8 | file[sos + 3]));
-  const HuffmanSpec dc = dcTableSpec(), ac = fullAcTableSpec();
-  std::string bits = codeOf(dc, 0);                                                  // block 0: DC 0,
-  bits += codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF1);  // run to 64
-  bits += codeOf(dc, 1) + "1" + codeOf(ac, 0x00);                                     // block 1: DC +1
-  for (int block = 2; block < 32; ++block) bits += codeOf(dc, 0) + codeOf(ac, 0x00);  // the rest: zero
-  while (bits.size() % 8) bits += '1';
-  for (size_t i = 0; i < bits.size(); i += 8) {
-    file.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
-    if (file.back() == 0xFF) file.push_back(0x00);
-  }
-  file.insert(file.end(), {0xFF, 0xD9});
-  std::string source = scratchPath("run_past_end.jpg");
-  writeFileBytes(source, file);
+// Damaged symbols are read as every common decoder reads them, so that no bit is left to the wrong
+// block: a run past the last position still takes its magnitude bits, and its coefficient lands on
+// the last position; a run of size 0 other than ZRL ends the block. The scan is long enough for the
+// decoder's fast path; the mirrored transform takes the row-by-row path.
+TEST(TransformJpegFile, DamagedRunsKeepTheDecoderInStep) {
+  // An AC table with EOB, ZRL, run 1 of size 0, and two coded coefficients.
+  const HuffmanSpec dc = dcTableSpec();
+  const HuffmanSpec ac{{0, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x00, 0xF0, 0xF1, 0x01, 0x10, 0x02}};
+  struct Case {
+    const char* what;
+    std::string block0;     // the AC codes of block 0 after its DC 0
+    int last;               // the coefficient it leaves on the last position
+  } cases[] = {
+      {"run past 63", codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF0) + codeOf(ac, 0xF1) + "1", 1},
+      {"run 1 of size 0", codeOf(ac, 0x10), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureImage image = makeFixture(256, 8, greySampling(), 1);  // one row of 32 blocks
+    std::fill(image.blocks[0].begin(), image.blocks[0].end(), int16_t(0));
+    image.acTables.assign(image.dcTables.size(), ac);  // every table pair the fixture writes
+    Bytes file = encodeFixture(image);
+    size_t sos = segmentsOf(file, 0xDA)[0];
+    file.resize(sos + 2 + (size_t(file[sos + 2]) << 8 | file[sos + 3]));
+    std::string bits = codeOf(dc, 0) + c.block0;
+    bits += codeOf(dc, 1) + "1" + codeOf(ac, 0x00);                                     // block 1: DC +1
+    for (int block = 2; block < 32; ++block) bits += codeOf(dc, 0) + codeOf(ac, 0x00);  // the rest: zero
+    while (bits.size() % 8) bits += '1';
+    for (size_t i = 0; i < bits.size(); i += 8) {
+      file.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+      if (file.back() == 0xFF) file.push_back(0x00);
+    }
+    file.insert(file.end(), {0xFF, 0xD9});
+    std::string source = scratchPath("damaged_run.jpg");
+    writeFileBytes(source, file);
 
-  std::vector<int16_t> expected(256 * 8, 0);
-  for (int column = 8; column < 256; column += 8) expected[column] = 1;  // DC 1 from block 1 on
-  FileCoefficients read = readCoefficients(source);
-  ASSERT_EQ(1u, read.planes.size());
-  EXPECT_TRUE(read.planes[0] == expected);
-  // The same through the row-by-row path: mirrored, block 0 is last.
-  std::string mirrored = scratchPath("run_past_end_mirrored.jpg");
-  ASSERT_TRUE(runTransform("mirror-x", source, mirrored));
-  std::reverse(expected.begin(), expected.begin() + 256);
-  for (int column = 0; column < 256; column += 8) std::swap(expected[column], expected[column + 7]);
-  FileCoefficients back = readCoefficients(mirrored);
-  ASSERT_EQ(1u, back.planes.size());
-  EXPECT_TRUE(back.planes[0] == expected);
+    std::vector<int16_t> expected(256 * 8, 0);
+    expected[7 * 256 + 7] = int16_t(c.last);                                // block 0, position 63
+    for (int column = 8; column < 256; column += 8) expected[column] = 1;  // DC 1 from block 1 on
+    FileCoefficients read = readCoefficients(source);
+    ASSERT_EQ(1u, read.planes.size());
+    EXPECT_TRUE(read.planes[0] == expected);
+    std::string mirrored = scratchPath("damaged_run_mirrored.jpg");
+    ASSERT_TRUE(runTransform("mirror-x", source, mirrored));
+    FileCoefficients back = readCoefficients(mirrored);
+    ASSERT_EQ(1u, back.planes.size());
+    for (int column = 0; column < 256; column += 8) {  // block b lands at 31 - b, its odd columns negated
+      EXPECT_EQ(column == 248 ? 0 : 1, back.planes[0][column]) << column;
+      EXPECT_EQ(column == 248 ? -c.last : 0, back.planes[0][7 * 256 + column + 7]) << column;
+    }
+  }
 }
 
 TEST(TransformJpegFile, HostileInputsAreRefusedInsteadOfWrittenDamaged) {

@@ -2,8 +2,12 @@
 // from counts (T.81 annex C), 1-bit padding, 0xFF stuffing and RSTn in cycling order.
 #include "transform_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "transform/coefficient_store.h"
+#include "jpeg/zigzag.h"
 
 namespace {
 
@@ -201,24 +205,32 @@ FileCoefficients readCoefficients(const std::string& path, JpegError* error) {
   FileCoefficients result;
   JpegFile* file = createJpegFile();
   JpegStream* stream = openJpegFile(file, path.c_str());
-  CoefficientPlane planes[ScanComponentSlots] = {};
+  CoefficientStore* store = createCoefficientStore();
   ScanComponent scan[ScanComponentSlots] = {};
   int ns = 0;
   if (stream && readJpegSegments(file, stream, false, false, true, true) && file->markerIndex.offsets[0xDA] > 0)
     ns = decodeScan(file, stream, scan, file->markerIndex.offsets[0xDA] + 4, file->markerIndex.lengths[0xDA],
-                    planes, false, false, false, false);
+                    store, TransformFlags{false, false, false, false});
   if (ns) {
     result.width = file->width;
     result.height = file->height;
     for (int p = 0; p < ns; ++p) {
-      result.planeShapes.push_back(CoefficientPlane{nullptr, planes[p].width, planes[p].height});
-      result.planes.emplace_back(planes[p].coefficients,
-                                 planes[p].coefficients + size_t(planes[p].width) * planes[p].height);
+      int blockColumns = scan[p].h * file->mcuColumns, blockRows = scan[p].v * file->mcuRows;
+      int width = 8 * blockColumns;
+      std::vector<int16_t> plane(size_t(width) * 8 * blockRows);
+      for (int r = 0; r < blockRows; ++r)
+        for (int c = 0; c < blockColumns; ++c) {
+          int16_t block[64];
+          expandStoredBlock(storedBlock(store, p, r, c), block);
+          for (int k = 0; k < 64; ++k)
+            plane[size_t(8 * r + NaturalOrder[k] / 8) * width + 8 * c + NaturalOrder[k] % 8] = block[k];
+        }
+      result.planes.push_back(plane);
       result.factors.emplace_back(file->components[p].h, file->components[p].v);
     }
   }
   if (error) *error = file->error;
-  freeCoefficientPlanes(planes);
+  destroyCoefficientStore(store);
   closeStream(stream);
   destroyJpegFile(file);
   return result;
@@ -236,6 +248,33 @@ std::vector<std::vector<int16_t>> fixturePlanes(const FixtureImage& im) {
     planes.push_back(plane);
   }
   return planes;
+}
+
+// Worked out from the picture's point of view: output block (R, C) and coefficient (v, u) come from
+// the source block and coefficient that the command moves there.
+std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& im, const TransformFlags& f) {
+  std::vector<std::vector<int16_t>> source = fixturePlanes(im), out;
+  for (size_t c = 0; c < im.components.size(); ++c) {
+    int bc = im.blockColumns(c), br = im.blockRows(c);
+    int outColumns = f.transpose ? br : bc, outRows = f.transpose ? bc : br;
+    std::vector<int16_t> plane(source[c].size());
+    for (int R = 0; R < outRows; ++R)
+      for (int C = 0; C < outColumns; ++C)
+        for (int v = 0; v < 8; ++v)
+          for (int u = 0; u < 8; ++u) {
+            int y = f.transpose ? C : R, x = f.transpose ? R : C;  // block before the mirrors
+            int sv = f.transpose ? u : v, su = f.transpose ? v : u;
+            if (f.mirrorY) y = br - 1 - y;
+            if (f.mirrorX) x = bc - 1 - x;
+            int value = source[c][size_t(8 * y + sv) * (8 * bc) + 8 * x + su];
+            if (f.mirrorX && (su & 1)) value = -value;
+            if (f.mirrorY && (sv & 1)) value = -value;
+            if (f.negative) value = -value;
+            plane[size_t(8 * R + v) * (8 * outColumns) + 8 * C + u] = int16_t(value);
+          }
+    out.push_back(plane);
+  }
+  return out;
 }
 
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
@@ -262,4 +301,18 @@ std::string scratchPath(const std::string& name) {
     dir = scratchDir();
   }
   return dir + "/" + name;
+}
+
+// Under Wine through drive Z:.
+std::string hostileFile(const std::string& name) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') {
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    path = "Z:" + path;
+  }
+#endif
+  return path;
 }

@@ -59,11 +59,11 @@ Bytes encodeFixture(const FixtureImage& image);
 std::vector<FixtureComponent> sampling(int h, int v);  // 3 components, luma h x v, chroma 1 x 1
 std::vector<FixtureComponent> greySampling();
 
-// The coefficients of a file as our decoder reads them (no transform), per component in plane
-// layout; also width and height. Empty when decoding fails (error in *error).
+// The coefficients of a file as our decoder reads them (no transform) into the compact store, per
+// component in plane layout (8x8 tiles, natural order); also width and height. Empty when decoding
+// fails (error in *error).
 struct FileCoefficients {
   int width = 0, height = 0;
-  std::vector<CoefficientPlane> planeShapes;      // width and height of each plane
   std::vector<std::vector<int16_t>> planes;
   std::vector<std::pair<int, int>> factors;       // h, v of each frame component
 };
@@ -71,8 +71,14 @@ FileCoefficients readCoefficients(const std::string& path, JpegError* error = nu
 // The fixture's coefficients in plane layout, for comparison with readCoefficients.
 std::vector<std::vector<int16_t>> fixturePlanes(const FixtureImage& image);
 
+// The fixture's coefficients as a transform with these flags must leave them, in plane layout.
+std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& image, const TransformFlags& flags);
+
 // Runs one command (by name) on source into destination; returns the result and *error.
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
                   JpegError* error = nullptr);
 
 std::string scratchPath(const std::string& name);
+
+// A fixed file of tests/unit/transform/hostile (found by fuzzing or made by flipping a bit).
+std::string hostileFile(const std::string& name);

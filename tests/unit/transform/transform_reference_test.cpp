@@ -134,6 +134,24 @@ TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
   }
 }
 
+// One flipped bit of a cjpeg file gives an AC run past the last position, which libjpeg reads
+// without a warning; every transform of it must hold what jpegtran's holds.
+TEST(TransformReference, DamagedRunIsReadAsJpegtranReadsIt) {
+  REQUIRE_TOOLS();
+  std::string source = hostileFile("ac-run-past-end.jpg");
+  ASSERT_TRUE(decodesCleanly(source));
+  for (const Equivalent& e : Equivalents) {
+    SCOPED_TRACE(e.command);
+    std::string ours = scratchPath("ours.jpg"), theirs = scratchPath("theirs.jpg");
+    JpegError error = 0;
+    ASSERT_TRUE(runTransform(e.command, source, ours, &error)) << "error " << error;
+    ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + " -outfile '" + theirs + "' '" + source + "'"));
+    Coefficients a = libjpegCoefficients(ours), b = libjpegCoefficients(theirs);
+    EXPECT_TRUE(a.ok);
+    EXPECT_TRUE(a.components == b.components);
+  }
+}
+
 TEST(TransformReference, CorpusPhotographsGiveFilesDjpegReadsWithoutWarning) {
   REQUIRE_TOOLS();
   QM_REQUIRE_CORPUS();

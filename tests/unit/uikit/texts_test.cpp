@@ -171,6 +171,40 @@ TEST(LocalizedDialogName, AppendsTheLanguageSuffix) {
   EXPECT_EQ(LocalizedDialogName(nullptr), nullptr);
 }
 
+// A dialog name too long for its buffer is cut so that the language suffix still fits.
+TEST(LocalizedDialogName, LongNameIsCutBeforeTheSuffix) {
+  LanguageScope scope(LanguageSlovenian);
+  std::string name(3 * DialogNameSize, 'N');
+  std::string result = LocalizedDialogName(name.c_str());
+  EXPECT_EQ(size_t(DialogNameSize - 1), result.size());
+  EXPECT_EQ("NSlo", result.substr(result.size() - 4));
+}
+
+#ifndef _WIN32
+// The native loader copies like the platform's: at most size - 1 characters and a zero, nothing for
+// a size of 0, nothing for an id past the table's last. The buffers are of their exact size, so the
+// sanitizer builds see any byte written past them.
+TEST(LoadStringEntry, CopiesAreCutToTheBuffer) {
+  std::string longText(3 * TextBufferSize, 'x');
+  std::vector<TextEntry>* entries = new std::vector<TextEntry>{{5, "short"}, {9, longText.c_str()}};
+  TextTable table{entries->data(), unsigned(entries->size())};
+  selectTextTable(&table);
+  char* small = new char[4];
+  loadStringEntry(9, small, 4);
+  EXPECT_STREQ("xxx", small);
+  loadStringEntry(5, small, 4);
+  EXPECT_STREQ("sho", small);
+  small[0] = '-';
+  loadStringEntry(5, small, 0);
+  EXPECT_EQ('-', small[0]) << "a size of 0 writes nothing";
+  EXPECT_EQ(nullptr, findTextEntry(table, 10));
+  EXPECT_EQ(std::string(TextBufferSize - 1, 'x'), LoadText(9));
+  delete[] small;
+  selectTextTable(nullptr);
+  delete entries;
+}
+#endif
+
 TEST(StartupLanguage, RulesOfBothPrograms) {
   struct Case {
     unsigned langId;

@@ -58,11 +58,25 @@ const FormCase forms[] = {
     {"default encoding 6 ignores the declared code page", "<?xml encoding='windows-1250'?><a>\xC3\xA9</a>", false, 6,
      0, "?xml\"encoding='windows-1250'\" a{\"\xC3\xA9\"}"},
     {"default code page for an undeclared 8-bit input", "<a>\xC8</a>", true, 2, 0, "a{\"\xC4\x8C\"}"},
-    // UTF-8: four-byte sequences give "_", a stray continuation byte U+FFFD, continuation bytes
-    // are not tested, and a sequence cut off by the end ends the input.
+    // UTF-8: four-byte sequences give "_"; each maximal ill-formed part gives U+FFFD and never
+    // takes the byte after it; a sequence cut off by the end ends the input.
     {"four-byte sequence", "<a>\xF0\x9F\x98\x80.</a>", true, 6, 0, "a{\"_.\"}"},
     {"stray continuation byte", "<a>\x80.</a>", true, 6, 0, "a{\"\xEF\xBF\xBD.\"}"},
-    {"continuation bytes taken as they come", "<a>\xC3\x29</a>", true, 6, 0, "a{\"\xC3\xA9\"}"},
+    {"lead byte without its continuation", "<a>\xC3\x29</a>", true, 6, 0, "a{\"\xEF\xBF\xBD)\"}"},
+    {"overlong slash", "<a>\xC0\xAF</a>", true, 6, 0, "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    {"overlong less-than cannot open a tag", "<a>\xE0\x80\xBC" "b/></a>", true, 6, 0,
+     "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b/>\"}"},
+    {"overlong four-byte form", "<a>\xF0\x8F\xBF\xBF</a>", true, 6, 0,
+     "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    {"encoded surrogate", "<a>\xED\xA0\x80</a>", true, 6, 0, "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    {"above U+10FFFF", "<a>\xF4\x90\x80\x80</a>", true, 6, 0,
+     "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    {"two-byte and three-byte characters", "<a>\xC3\xA9\xE2\x82\xAC\xED\x9F\xBF</a>", true, 6, 0,
+     "a{\"\xC3\xA9\xE2\x82\xAC\xED\x9F\xBF\"}"},
+    {"UCS-4 surrogate values are no characters",
+     ucs4("<a>", true, true) + std::string("\0\0\xD8\x3D\0\0\xDE\x00", 8) + ucs4("</a>", true, false), true, 0, 0,
+     "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    {"third byte that does not continue", "<a>\xE2\x82(</a>", true, 6, 0, "a{\"\xEF\xBF\xBD(\"}"},
     {"sequence cut off by the end", "<a>x</a>\xE2\x82", true, 6, 0, "a{\"x\"}"},
     {"sequence cut off inside an element", "<a>x\xE2\x82", true, 6, 301, ""},
 };
@@ -79,20 +93,35 @@ TEST(XmlInputForms, EachFormReadsOrFails) {
   }
 }
 
-// A line count for diagnostics: a carriage return starts a new line.
+// A line count for diagnostics: LF, CR and CR LF each end one line, in every input form.
 TEST(XmlInputForms, PositionOfAFailure) {
-  XmlParser* parser = nullptr;
-  createXmlParser(&parser);
-  std::string text = "<a>\r\n<b>\r\n</c>";
-  CDOMDocument* document = nullptr;
-  XmlParseOptions o;
-  o.declarationOptional = true;
-  EXPECT_EQ(301, parseXml(parser, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), o, &document));
-  unsigned line = 0, column = 0;
-  xmlParserPosition(parser, &line, &column);
-  EXPECT_EQ(3u, line);
-  EXPECT_EQ(5u, column);  // "\n</c>"
-  destroyXmlParser(parser);
+  struct Case {
+    const char* what;
+    std::string text;
+    unsigned line, column;
+  } cases[] = {
+      {"CR LF", "<a>\r\n<b>\r\n</c>", 3, 4},
+      {"LF", "<a>\n<b>\n\n</c>", 4, 4},
+      {"CR", "<a>\r<b>\r</c>", 3, 4},
+      {"LF CR is two", "<a>\n\r<b></c>", 3, 7},
+      {"LF first", "\n<a></c>", 2, 7},
+      {"UTF-16 CR LF", utf16le("<a>\r\n<b>\r\n</c>", true), 3, 4},
+  };
+  for (const Case& c : cases) {
+    XmlParser* parser = nullptr;
+    createXmlParser(&parser);
+    CDOMDocument* document = nullptr;
+    XmlParseOptions o;
+    o.declarationOptional = true;
+    o.defaultEncoding = c.what[0] == 'U' ? 7 : 6;
+    EXPECT_EQ(301, parseXml(parser, nullptr, reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size(), o,
+                            &document)) << c.what;
+    unsigned line = 0, column = 0;
+    xmlParserPosition(parser, &line, &column);
+    EXPECT_EQ(c.line, line) << c.what;
+    EXPECT_EQ(c.column, column) << c.what;  // "</c>"
+    destroyXmlParser(parser);
+  }
 }
 
 TEST(XmlEncodingNames, EveryListedNameAndNoOther) {

@@ -84,6 +84,8 @@ TEST(XmlHostile, InputsCutOffAnywhere) {
       {"UTF-16 after the declaration", std::string("<\0?\0x\0m\0l\0?\0>\0<", 15), false, 0},
       {"three bytes of UCS-4", std::string("\0\0\0<\0\0\0", 7), false, 305},
       {"declaration cut short", "<?xm", false, 305},
+      {"one byte whose form is guessed", "<", false, 201},
+      {"UTF-8 mark alone", "\xEF\xBB", false, 201},
   };
   for (const auto& c : cuts) {
     XmlParseOptions o = xmpOptions();

@@ -51,6 +51,9 @@ const Case cases[] = {
     {"declared entity disappears too", Loose, "<!DOCTYPE a [<!ENTITY foo 'bar'>]><a>x&foo;y</a>", 0,
      "DOCTYPE:a a{\"xy\"}"},
     {"character above 0xFFFF becomes _", Loose, "<a>&#x1F600;&#0;&#xZZ;.</a>", 0, "a{\"_.\"}"},
+    // A surrogate is no character: each reference to one gives U+FFFD, never half of a pair.
+    {"lone surrogate references", Loose, "<a>&#xD83D;&#xDE00;&#55357;</a>", 0,
+     "a{\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
     {"plain & and % stay", Loose, "<a>a & b; 50% ;&;</a>", 0, "a{\"a & b; 50% ;&;\"}"},
     {"reference runs to the end of the text", Loose, "<a>x&lt</a>", 0, "a{\"x<\"}"},
     {"references in attribute values", Loose, "<a v='&quot;1&quot; &amp; &#50;'/>", 0, "a[v=\"1\" & 2]"},
@@ -76,7 +79,8 @@ const Case cases[] = {
     {"cut between elements", Loose, "<a><b></b>", 301, ""},
     {"cut inside a comment", Loose, "<a><!-- x", 304, ""},
     {"end tag with no open element", Loose, "</a>", 103, ""},
-    {"> in text", Loose, "<a>1 > 0</a>", 300, ""},
+    {"> in text is text", Loose, "<a>1 > 0 ]]</a>", 0, "a{\"1 > 0 ]]\"}"},
+    {"> in the internal subset", Loose, "<!DOCTYPE a [ > ]><a/>", 300, ""},
     {"< inside a tag", Loose, "<a <b>", 300, ""},
     {"tag beginning with white space", Loose, "< a/>", 300, ""},
     {"empty tag", Loose, "<a><></a>", 300, ""},
@@ -94,7 +98,10 @@ const Case cases[] = {
      "!\" top \" a{!\" in  -- side \"}"},
     {"instruction: target and data", Loose, "<a><?pi   one   two ?></a>", 0, "a{?pi\"one two \"}"},
     {"empty-element tag with white space", Loose, "<a><b /><c/></a>", 0, "a{b c}"},
-    {"second document element is kept", Loose, "<a/><b/>", 0, "a b"},
+    {"second document element", Loose, "<a/><b/>", 300, ""},
+    {"second document element after text and a comment", Loose, "<a></a> x <!--c--><b></b>", 300, ""},
+    {"one document element among comments and instructions", Loose, "<!--c--><a><b/></a><?pi x?>", 0,
+     "!\"c\" a{b} ?pi\"x\""},
     {"zero byte ends the input", Loose, std::string("<a/>\0<b>", 8), 0, "a"},
 };
 

@@ -1,4 +1,4 @@
-// Commands of the main window: every button of the later features reaches its function, Enter
+// Commands of the main window: the transform and replace buttons reach their commands, Enter
 // in a field presses nothing, F5 refreshes, the quantization table opens matrix windows, the
 // clipboard state follows activation, and the preview and histogram switches behave as the
 // settings say (volume arrival: auto_download_test.cpp).
@@ -7,46 +7,48 @@
 
 #include <cstring>
 
+#include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
-#include "shell/win32/pending_features.h"
 #include "shell/win32/startup.h"
 #include "shell_fixture.h"
 #include "test_paths.h"
+#include "transform/transform.h"
+#include "uikit/win32/message_box.h"
 
 namespace {
 
 class CommandsTest : public ShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    LastPendingCall = PendingCall{};
-  }
   void setField(int id, const char* text) { SetWindowTextA(TabPageControl(id), text); }
   std::string field(int id) { return windowTitle(TabPageControl(id)); }
 };
 
-TEST_F(CommandsTest, ButtonsOfLaterFeaturesReachTheirFunctions) {
+TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
+  QM_REQUIRE_CORPUS();
+  const std::string photo = folder + "\\a.jpg", expectedPath = folder + "\\expected.out";
+  const std::vector<unsigned char> original = readFileBytes(corpusFile("Nikon_D70.jpg"));
+  ASSERT_TRUE(writeFileBytes(photo, original));
   startOn(folder);
-  const struct {
-    int id;
-    const char* name;
-    const char* arguments;
-  } cases[] = {
-      {249, "transformSelectedFiles", "1000"},
-      {250, "transformSelectedFiles", "0100"},
-      {251, "transformSelectedFiles", "0110"},
-      {252, "transformSelectedFiles", "1100"},
-      {253, "transformSelectedFiles", "1010"},
-      {254, "transformSelectedFiles", "0001"},
-      {231, "ReplaceExifFromFileFlow", ""},
-      {232, "ReplaceExifFromClipboardFlow", ""},
-  };
-  for (const auto& c : cases) {
-    LastPendingCall = PendingCall{};
-    clickTabPageButton(c.id);
-    EXPECT_EQ(LastPendingCall.name, c.name) << c.id;
-    EXPECT_EQ(LastPendingCall.arguments, c.arguments) << c.id;
+  for (const TransformCommand& command : TransformCommands) {  // nothing selected: every file
+    JpegFile* file = createJpegFile();
+    const TransformFlags& f = command.flags;
+    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative));
+    destroyJpegFile(file);
+    clickTabPageButton(command.commandId);
+    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << command.commandId;
+    ASSERT_TRUE(writeFileBytes(photo, original));
+  }
+  selectOnlyRow(0);
+  for (int id : {IdReplaceExifFile, IdReplaceExifClipboard}) {
+    std::string question;
+    DialogAnswer no;
+    no.button = IDNO;
+    no.inspect = [&](HWND box) { question = windowText(GetDlgItem(box, MessageTextId)); };
+    answerNextDialog(no);
+    clickTabPageButton(id);
+    EXPECT_EQ(question, "Do you really want to replace EXIF block in JPEG file?") << id;
+    EXPECT_EQ(readFileBytes(photo), original) << "answered No, nothing changes";
   }
 }
 
@@ -69,7 +71,6 @@ TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
   PostMessageA(prefix, WM_KEYUP, VK_RETURN, 0xC0000001);
   pumpMessages(50);
   SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(originalProc));
-  EXPECT_EQ(LastPendingCall.name, "");  // "Prefix names with" was not pressed
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].first, prefix);
   EXPECT_EQ(commands[0].second, static_cast<WPARAM>(IDOK));

@@ -1,0 +1,163 @@
+// The transform command over the file list's target files: for each, the temporary copy as the
+// transform's source, the file itself replaced through the safe write path, then its times and
+// attributes restored or, on failure, the copy's bytes made sure of and the error shown.
+#include "transform/win32/transform_command.h"
+
+#include <cstdio>
+#include <string>
+
+#include "batch/win32/batch_runner.h"
+#include "jpeg/jpeg_file.h"
+#include "shell/error_text.h"
+#include "shell/win32/display_panes.h"
+#include "shell/win32/file_list.h"
+#include "shell/win32/shell_services.h"
+#include "shell/win32/shell_state.h"
+#include "transform/coefficient_store.h"
+#include "transform/transform.h"
+#include "uikit/texts.h"
+#include "uikit/win32/message_box.h"
+
+namespace {
+
+enum : TextId {
+  TextError = 650,
+  TextTempCopyNotMade = 760,
+  TextStateUnread = 761,
+  TextNotPutBack = 762,
+  TextStateNotRestored = 763,
+  TextBlockTooLong = 764,
+};
+
+// `text`, the system's reason in parentheses when there is one.
+std::string withReason(const char* text, DWORD systemError) {
+  std::string message = text;
+  const char* reason = systemError ? systemErrorText(static_cast<int32_t>(systemError)) : "";
+  if (*reason) message = message + " (" + reason + ")";
+  return message;
+}
+
+int showError(const char* path, const std::string& text, UINT buttons = MB_OK) {
+  return ShowMessageBox(AppInstance, MainWindow, text.c_str(), path ? path : LoadText(TextError), buttons | MB_ICONERROR);
+}
+
+enum : DWORD { ProgressStepMs = 40 };
+DWORD lastStep = 0;      // when transformProgress last drained the queue
+int stagePosition = -1;  // the stage bar's position as last set
+
+struct TransformRun {
+  TransformFlags flags;
+  HWND window;              // the progress window, null when its resource is missing
+  CoefficientStore* store;  // the whole run's coefficient memory (null: one per file)
+};
+
+// Transforms one target file; false ends the run (a box answered with Abort).
+bool transformOneFile(const char* path, const TransformRun& run) {
+  for (;;) {
+    SetProgressBar(run.window, ProgressStageBar, 0);
+    stagePosition = 0;
+    JpegFile* file = createJpegFile();
+    if (!file) return true;
+    file->codePage = CodePageClass;
+    TempCopy copy;
+    if (!prepareTempCopy(path, &copy)) {
+      destroyJpegFile(file);
+      const int answer = ReportTempCopyFailure(path, copy, MB_ABORTRETRYIGNORE);
+      if (answer == IDRETRY) continue;
+      return answer != IDABORT;
+    }
+    if (PumpAndCheckAbort(run.window)) {  // Cancel during the copy: the file is not begun
+      destroyJpegFile(file);
+      releaseTempCopy(&copy);
+      DeleteFileA(copy.path);
+      return true;
+    }
+    file->ProgressCallback = transformProgress;
+    file->progressUser = reinterpret_cast<uintptr_t>(run.window);
+    SafeWriteOutcome outcome{SafeWriteOk, 0};
+    const TransformFlags& f = run.flags;
+    const bool ok =
+        transformJpegFile(file, copy.path, path, f.mirrorX, f.mirrorY, f.transpose, f.negative, &outcome, run.store);
+    const int code = file->error;
+    destroyJpegFile(file);
+    FinishRewrite(path, &copy, ok);
+    if (!ok) ReportRewriteFailure(path, code, outcome);
+    return true;
+  }
+}
+
+}  // namespace
+
+bool transformProgress(uintptr_t user, int stage, int percent) {
+  HWND window = reinterpret_cast<HWND>(user);
+  // The engine calls once per MCU row, and the bar paints itself at every new position: the bar
+  // follows and the queue is drained at most every ProgressStepMs, except that the quarters
+  // (0, 25, 50, 75, 100: each stage's start, middle and end) are always shown when reached.
+  const int position = stage * 50 + percent / 2;
+  const DWORD now = GetTickCount();
+  const bool due = now - lastStep >= ProgressStepMs;
+  if (position != stagePosition && (due || position % 25 == 0)) {
+    SetProgressBar(window, ProgressStageBar, position);
+    stagePosition = position;
+  }
+  if (!due) return AbortRequested == 0;  // Cancel is noticed at the next drain
+  lastStep = now;
+  return !PumpAndCheckAbort(window);
+}
+
+bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+  char** paths = nullptr;
+  int count = 0;
+  if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
+  TransformRun run{TransformFlags{mirrorX, mirrorY, transpose, negative},
+                   OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
+  for (int i = 0; i < count; ++i) {
+    ShowBatchProgress(run.window, paths[i], i, count);
+    const bool goOn = !paths[i] || transformOneFile(paths[i], run);
+    if (PumpAndCheckAbort(run.window) || !goOn) break;
+  }
+  CloseProgressWindow(MainWindow, run.window);
+  destroyCoefficientStore(run.store);
+  FreeTargetPaths(paths, count);
+  if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
+  ShowFileInfo(SelectedPath, MetadataList);
+  if (DisplayFlags.histogram && SelectedPath[0]) ShowSelectedHistogram();  // a negative changes it
+  return true;
+}
+
+bool RunTransformCommand(int commandId) {
+  for (const TransformCommand& command : TransformCommands) {
+    if (command.commandId != commandId) continue;
+    const TransformFlags& f = command.flags;
+    transformSelectedFiles(f.mirrorX, f.mirrorY, f.transpose, f.negative);
+    return true;
+  }
+  return false;
+}
+
+int ReportTempCopyFailure(const char* path, const TempCopy& copy, UINT buttons) {
+  TextId text = TextTempCopyNotMade;
+  if (copy.failure == TempCopySourceUnreadable) text = JpegErrorText(JpegErrorOpenImage);
+  if (copy.failure == TempCopyStateUnread) text = TextStateUnread;
+  return showError(path, withReason(LoadText(text), copy.systemError), buttons);
+}
+
+int ReportRewriteFailure(const char* path, int code, const SafeWriteOutcome& outcome) {
+  // A read-only file is refused before anything is written; it says what opening it for writing says.
+  if (outcome.failure == SafeWriteReadOnly) return ReportJpegError(path, JpegErrorOpenImage);
+  if (outcome.failure != SafeWriteOk || code == JpegErrorWrite) return ReportSafeWriteFailure(path, outcome);
+  if (code == JpegErrorExifMarker) return showError(path, LoadText(TextBlockTooLong));
+  return ReportJpegError(path, code);
+}
+
+void FinishRewrite(const char* path, TempCopy* copy, bool rewritten) {
+  if (rewritten) {
+    if (!restoreFileState(path, copy)) showError(path, LoadText(TextStateNotRestored));
+    return;
+  }
+  if (!putTempCopyBack(path, copy)) {
+    char text[TextBufferSize];
+    std::snprintf(text, sizeof text, LoadText(TextNotPutBack), copy->path);
+    showError(path, text);
+  }
+}

@@ -1,0 +1,34 @@
+// The transform buttons of the main window: one lossless transform over the file list's target
+// files, each rewritten in place from its temporary copy, under the two-bar progress window.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "jpeg/safe_write.h"
+#include "transform/win32/temp_copy.h"
+
+// The target files (the selection, or every file when none is selected) transformed one by one;
+// a failure leaves its file as it was and shows why; Cancel ends the run after the current file
+// (failing that file when pressed during it). The preview and the metadata list of SelectedPath
+// are reloaded at the end; the file list is not refilled. False when the targets cannot be
+// collected (nothing happens), else true.
+bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative);
+// The transform button `commandId` (249-254, TransformCommands) applied; false for another id.
+bool RunTransformCommand(int commandId);
+
+// The progress callback of a transform: bar 102 of the progress window `user` at
+// stage * 50 + percent / 2, then the pump, both at most every 40 ms (a quarter mark is always
+// shown at once); false (stop) when Cancel was pressed.
+bool transformProgress(uintptr_t user, int stage, int percent);
+
+// Shows why no temporary copy of `path` was made (the file was left unchanged), with the buttons
+// of `buttons` (MB_OK, MB_ABORTRETRYIGNORE); returns the button pressed.
+int ReportTempCopyFailure(const char* path, const TempCopy& copy, UINT buttons);
+// Shows, after a failed rewrite in place of `path` (left as it was), why it failed: a read-only
+// file as "Cannot open image file", a failed write with the system's reason, a block too long for
+// a segment, or the JpegError code's own message (none for an abort).
+int ReportRewriteFailure(const char* path, int code, const SafeWriteOutcome& outcome);
+// The ends of a rewrite in place: `rewritten` true restores the times and attributes (a box when
+// that fails), false puts the copy back (a box naming the copy when that fails).
+void FinishRewrite(const char* path, TempCopy* copy, bool rewritten);

@@ -1,0 +1,209 @@
+// The six transform buttons in the real window: the selected files rewritten exactly as
+// quillmark-cli rewrites them, times and attributes kept, the rest untouched, the stage bar,
+// Cancel during the second of three files, and a progressive file refused and kept.
+#include <gtest/gtest.h>
+
+#include "batch/win32/batch_runner.h"
+#include "dialog_answer.h"
+#include "jpeg/jpeg_file.h"
+#include "screenshot.h"
+#include "shell/win32/control_table.h"
+#include "test_paths.h"
+#include "transform/transform.h"
+#include "transform/win32/transform_command.h"
+#include "transform_test_support.h"
+
+namespace {
+
+class TransformCommandTest : public ShellTest {
+ protected:
+  std::string path(const char* name) { return folder + "\\" + name; }
+  // Copies corpus photographs in as a.jpg, b.jpg, ... and starts the window on them.
+  void startOnPhotos(std::initializer_list<const char*> names) {
+    char name[] = "a.jpg";
+    for (const char* source : names) {
+      ASSERT_TRUE(copyPhoto(corpusFile(source), path(name))) << source;
+      ++name[0];
+    }
+    startOn(folder);
+  }
+  // What quillmark-cli makes of `source` under `operation`.
+  Bytes reference(const char* operation, const std::string& source) {
+    const std::string out = folder + "\\reference.out";
+    EXPECT_EQ(cliTransform(operation, source, out), 0) << operation << " " << source;
+    Bytes bytes = readFileBytes(out);
+    DeleteFileA(out.c_str());
+    return bytes;
+  }
+};
+
+TEST_F(TransformCommandTest, EachButtonRewritesTheSelectedFilesAsTheCommandLineDoes) {
+  QM_REQUIRE_CORPUS();
+  startOnPhotos({"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg", "Nikon_D70.jpg"});
+  const char* names[4] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+  Bytes originals[4];
+  for (int i = 0; i < 4; ++i) originals[i] = readFileBytes(path(names[i]));
+  // Old times and (where the file system keeps it) the hidden attribute, set after the list was filled.
+  for (int i = 0; i < 4; ++i) setOldTimes(path(names[i]));
+  SetFileAttributesA(path("b.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  FileState before[4];
+  for (int i = 0; i < 4; ++i) before[i] = fileState(path(names[i]));
+  metadataListOff();
+
+  const char* sources[3] = {"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg"};
+  for (const TransformCommand& command : TransformCommands) {
+    SCOPED_TRACE(command.name);
+    const FileState unselected = fileState(path("d.jpg"));
+    selectRows({0, 1, 2});
+    clickTabPageButton(command.commandId);
+    EXPECT_EQ(selectedRows(), 3) << "the file list is not refilled";
+    // The state first: reading a file changes its access time. Wine keeps no creation time; the
+    // access and write times and the attributes are compared.
+    for (int i = 0; i < 3; ++i) {
+      FileState after = fileState(path(names[i]));
+      EXPECT_TRUE(sameTimes(after, before[i])) << names[i];
+      EXPECT_EQ(after.attributes, before[i].attributes) << names[i];
+    }
+    EXPECT_TRUE(sameTimes(fileState(path("d.jpg")), unselected)) << "not touched";
+    for (int i = 0; i < 3; ++i) {
+      Bytes expected = reference(command.name, windowsPath(corpusFile(sources[i])));
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(readFileBytes(path(names[i])), expected) << names[i];
+    }
+    EXPECT_EQ(readFileBytes(path("d.jpg")), originals[3]) << "not selected";
+    EXPECT_EQ(GetFileAttributesA(tempCopyPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the copy is deleted";
+    for (int i = 0; i < 3; ++i) {  // back to the originals for the next button
+      SetFileAttributesA(path(names[i]).c_str(), FILE_ATTRIBUTE_NORMAL);
+      ASSERT_TRUE(writeFileBytes(path(names[i]), originals[i]));
+      setOldTimes(path(names[i]));
+      SetFileAttributesA(path(names[i]).c_str(), before[i].attributes);
+      before[i] = fileState(path(names[i]));
+    }
+  }
+}
+
+TEST_F(TransformCommandTest, TheSelectedFilesRowsShowItsNewGeometry) {
+  QM_REQUIRE_CORPUS();
+  startOnPhotos({"Canon_PowerShot_S40.jpg"});  // 480 x 360
+  selectOnlyRow(0);
+  auto valueOf = [](const char* label) {
+    for (int row = 0; row < listRows(MetadataList); ++row)
+      if (listText(MetadataList, row, 0) == label) return listText(MetadataList, row, 1);
+    return std::string("<none>");
+  };
+  const std::string width = LoadText(530), height = LoadText(531);
+  EXPECT_EQ(valueOf(width.c_str()), "480");
+  const std::string out = folder + "\\reference.out";
+  ASSERT_EQ(cliTransform("rotate-right", path("a.jpg"), out), 0);
+  JpegFile* reference = createJpegFile();
+  ASSERT_TRUE(loadJpegFile(reference, out.c_str(), false, false));
+  clickTabPageButton(251);  // rotate right
+  EXPECT_EQ(valueOf(width.c_str()), std::to_string(reference->width));
+  EXPECT_EQ(valueOf(height.c_str()), std::to_string(reference->height));
+  EXPECT_EQ(reference->height, 480);
+  destroyJpegFile(reference);
+}
+
+TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
+  startOn(folder);
+  HWND window = OpenProgressWindow(MainWindow, ProgressTwoBars);
+  ASSERT_NE(window, nullptr);
+  // The quarter marks show at once; other positions when 40 ms have passed since the last step.
+  const struct {
+    int stage, percent, bar;
+    DWORD waitMs;
+  } cases[] = {{0, 0, 0, 50},  {0, 50, 25, 0}, {0, 96, 25, 0}, {0, 98, 49, 50},
+               {1, 0, 50, 0},  {1, 50, 75, 0}, {1, 60, 75, 0}, {1, 100, 100, 0}};
+  for (const auto& c : cases) {
+    Sleep(c.waitMs);
+    EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
+    EXPECT_EQ(progressBar(window, ProgressStageBar), c.bar) << c.stage << " " << c.percent;
+  }
+  SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
+  EXPECT_FALSE(transformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
+  CloseProgressWindow(MainWindow, window);
+}
+
+TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
+  QM_REQUIRE_CORPUS();
+  if (largePhoto().empty()) GTEST_SKIP() << "no 24-megapixel photograph (ImageMagick convert missing at build time)";
+  ASSERT_TRUE(copyPhoto(corpusFile("Nikon_D70.jpg"), path("a.jpg")));
+  ASSERT_TRUE(copyPhoto(largePhoto(), path("b.jpg")));
+  startOn(folder);
+  selectRows({0, 1});
+  std::vector<int> stage, files;
+  std::string shot;
+  DWORD last = 0, longestGap = 0;
+  watchProgress([&](HWND window) {
+    if (!window) return;
+    const DWORD now = GetTickCount();
+    if (last && now - last > longestGap) longestGap = now - last;
+    last = now;
+    stage.push_back(progressBar(window, ProgressStageBar));
+    files.push_back(progressBar(window, ProgressFileBar));
+    if (shot.empty() && files.back() == 50 && stage.back() >= 60 && stage.back() <= 90)
+      shot = saveWindowScreenshot(window, "transform_progress");
+  });
+  clickTabPageButton(251);
+  stopWatching();
+  bool decoding = false, encoding = false;
+  for (size_t i = 0; i < stage.size(); ++i) {
+    if (files[i] == 50 && stage[i] > 0 && stage[i] < 50) decoding = true;
+    if (files[i] == 50 && stage[i] > 50 && stage[i] < 100) encoding = true;
+  }
+  EXPECT_TRUE(decoding) << "the bar is seen between 0 and 50 while the second file is decoded";
+  EXPECT_TRUE(encoding) << "and between 50 and 100 while it is encoded";
+  EXPECT_FALSE(shot.empty()) << "a screenshot of the two-bar window during the encoding";
+  EXPECT_LE(longestGap, 500u) << "the window's messages are pumped during the file";
+}
+
+TEST_F(TransformCommandTest, CancelWhileTheSecondOfThreeIsEncoded) {
+  QM_REQUIRE_CORPUS();
+  if (largePhoto().empty()) GTEST_SKIP() << "no 24-megapixel photograph (ImageMagick convert missing at build time)";
+  ASSERT_TRUE(copyPhoto(corpusFile("Canon_40D.jpg"), path("a.jpg")));
+  ASSERT_TRUE(copyPhoto(largePhoto(), path("b.jpg")));
+  ASSERT_TRUE(copyPhoto(corpusFile("Nikon_D70.jpg"), path("c.jpg")));
+  const Bytes b = readFileBytes(path("b.jpg")), c = readFileBytes(path("c.jpg"));
+  setOldTimes(path("c.jpg"));
+  const FileState cBefore = fileState(path("c.jpg"));
+  startOn(folder);
+  selectRows({0, 1, 2});
+  SeenBox box;
+  answerNextMessageBox(&box);
+  bool pressed = false;
+  watchProgress([&](HWND window) {
+    if (!window || pressed) return;
+    if (windowText(GetDlgItem(window, ProgressFileName)) == "b.jpg" && progressBar(window, ProgressStageBar) > 55) {
+      SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
+      pressed = true;
+    }
+  });
+  clickTabPageButton(250);  // mirror vertically
+  stopWatching();
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(box.shown) << "an abort shows no box: " << box.text;
+  EXPECT_EQ(readFileBytes(path("a.jpg")), reference("mirror-y", windowsPath(corpusFile("Canon_40D.jpg"))));
+  EXPECT_EQ(readFileBytes(path("b.jpg")), b) << "the file being encoded keeps its content";
+  EXPECT_EQ(readFileBytes(tempCopyPath()), b) << "its copy stays in the temporary folder";
+  EXPECT_TRUE(sameTimes(fileState(path("c.jpg")), cBefore)) << "the third file is not touched";
+  EXPECT_EQ(readFileBytes(path("c.jpg")), c);
+  EXPECT_TRUE(IsWindowEnabled(MainWindow));
+  EXPECT_EQ(findProgressWindow(), nullptr);
+}
+
+TEST_F(TransformCommandTest, AProgressiveFileIsRefusedAndKept) {
+  if (progressivePhoto().empty()) GTEST_SKIP() << "no progressive photograph (ImageMagick convert missing at build time)";
+  ASSERT_TRUE(copyPhoto(progressivePhoto(), path("a.jpg")));
+  const Bytes before = readFileBytes(path("a.jpg"));
+  startOn(folder);
+  selectOnlyRow(0);
+  SeenBox box;
+  answerNextMessageBox(&box);
+  clickTabPageButton(251);
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Only baseline JPEGs are supported");
+  EXPECT_EQ(box.title, path("a.jpg"));
+  EXPECT_EQ(readFileBytes(path("a.jpg")), before);
+}
+
+}  // namespace

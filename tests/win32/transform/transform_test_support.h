@@ -1,0 +1,65 @@
+// Helpers of the window tests of the transform and EXIF replace commands: photographs copied into
+// the test's folder, quillmark-cli.exe as the reference, file state, the error box, the progress
+// window seen from a timer inside the command's pump, and child processes of this program.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+
+typedef std::vector<unsigned char> Bytes;
+
+// The 24-megapixel and the progressive photographs made at build time ("" when missing).
+std::string largePhoto();
+std::string progressivePhoto();
+
+// Copies `source` (a Unix or Windows path) to `target`; false when it cannot be read or written.
+bool copyPhoto(const std::string& source, const std::string& target);
+// quillmark-cli.exe transform `operation` source destination; its exit status (-1 when not run).
+int cliTransform(const char* operation, const std::string& source, const std::string& destination);
+// Runs `commandLine` and waits up to timeoutMs; the exit status, -1 when it did not end.
+int runAndWait(const std::string& commandLine, DWORD timeoutMs = 120000);
+
+// What a rewrite in place must keep besides the content.
+struct FileState {
+  FILETIME lastAccess;
+  FILETIME lastWrite;
+  DWORD attributes;
+};
+FileState fileState(const std::string& path);
+// Sets the access and write times to moments of 2011. Any later reading of the file moves the
+// access time on this file system (relatime sees the access older than the change time), so a
+// test reads the state before the bytes, and switches off the metadata list's reading after a
+// command with metadataListOff.
+void setOldTimes(const std::string& path);
+bool sameTimes(const FileState& a, const FileState& b);
+// Switches off the three row kinds of the metadata list, which then does not read the file.
+void metadataListOff();
+
+// "__tmp.jpg" in this process's temporary folder.
+std::string tempCopyPath();
+
+// The program's own message box, when it shows next: its text and title are stored, then
+// `button` is pressed. Other dialogs (the progress window) are left alone.
+struct SeenBox {
+  std::string text;
+  std::string title;
+  bool shown = false;
+};
+void answerNextMessageBox(SeenBox* seen, int button = IDOK);
+
+// The progress window of this thread (null when none is open) and its controls.
+HWND findProgressWindow();
+int progressBar(HWND window, int bar);
+// Calls `watch` about every `ms` milliseconds from the thread's own pump (the command's), with the
+// progress window when one is open, until stopWatching.
+void watchProgress(std::function<void(HWND)> watch, UINT ms = 15);
+void stopWatching();
+
+// The selected rows of the file list.
+int selectedRows();
+// Selects rows `rows` of the file list (and nothing else).
+void selectRows(std::initializer_list<int> rows);
