@@ -292,10 +292,6 @@ HWND TabPageControl(int id) {
   return GetDlgItem(TabPage, id);
 }
 
-void BuildAllTabs() {
-  for (int tab = 0; tab < TabCount; ++tab) ensureTab(tab);
-}
-
 bool LayoutWindow(HWND window) {
   RECT r;
   if (!window || !GetClientRect(window, &r) || r.left >= r.right || r.top >= r.bottom) return false;

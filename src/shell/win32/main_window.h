@@ -18,8 +18,6 @@ void ShowMainWindowTree();
 // A control of the TabPage, its tab's controls made first when they do not exist yet: every
 // code that reads or sets a TabPage control of a tab other than the first takes it from here.
 HWND TabPageControl(int id);
-// Makes the controls of every tab that does not have them yet.
-void BuildAllTabs();
 
 // A child control with WS_CHILD | WS_VISIBLE | style (and WS_CLIPCHILDREN | WS_CLIPSIBLINGS
 // when clip), given UiFont.
