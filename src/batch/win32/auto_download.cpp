@@ -182,10 +182,12 @@ void repaintCurrent(ProgressDisplay* display) {
   }
 }
 
-// Between the blocks of a copy: the current file's values once it has lasted long enough.
-void showDuringCopy(void* user) {
+// Between the blocks of a copy: the current file's values once it has lasted long enough. The
+// walk's own copy always goes on (Cancel takes effect after it).
+bool showDuringCopy(void* user) {
   ProgressDisplay* display = static_cast<ProgressDisplay*>(user);
   if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
+  return true;
 }
 
 // Copies `source` to `destination`, asking Abort/Retry/Ignore after each failure. False for

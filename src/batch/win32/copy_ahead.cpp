@@ -33,6 +33,10 @@ struct CopyAhead {
 
 namespace {
 
+// A copy made ahead ends at its next block when the workers stop: a long file on the card does
+// not hold up a Cancel.
+bool workersGoOn(void* parameter) { return !static_cast<CopyAhead*>(parameter)->stop; }
+
 DWORD WINAPI copyWorker(void* parameter) {
   CopyAhead* ahead = static_cast<CopyAhead*>(parameter);
   char* buffer = static_cast<char*>(std::malloc(CopyBufferSize));
@@ -44,7 +48,7 @@ DWORD WINAPI copyWorker(void* parameter) {
     if (!ahead->eligible[i] || InterlockedCompareExchange(&ahead->state[i], JobRunning, JobWaiting) != JobWaiting) {
       continue;  // left to the walk, or the walk got there first
     }
-    const bool copied = CopyToNewFileWith(ahead->sources[i], ahead->destinations[i], buffer, nullptr, nullptr);
+    const bool copied = CopyToNewFileWith(ahead->sources[i], ahead->destinations[i], buffer, workersGoOn, ahead);
     InterlockedExchange(&ahead->state[i], copied ? JobCopied : JobFailed);
     SetEvent(ahead->finished);
   }

@@ -15,7 +15,7 @@ CopyAhead* StartCopyAhead(const char* const* sources, const char* const* destina
 // was not made ahead or failed there, and then the walk makes it itself (CopyToNewFile), so that
 // a failure is always met in list order. `progress` is called while it waits. Null `ahead`: false.
 bool TakeCopyAhead(CopyAhead* ahead, int i, CopyProgress progress, void* user);
-// Ends the workers (a copy under way is finished first) and frees everything; every copy made
-// ahead that the walk did not take is deleted: they are this walk's own new files, and the walk
-// has stopped before them or goes on without workers. Null: nothing.
+// Ends the workers (a copy under way stops at its next block and is deleted) and frees
+// everything; every copy made ahead that the walk did not take is deleted: they are this walk's
+// own new files, and the walk has stopped before them or goes on without workers. Null: nothing.
 void StopCopyAhead(CopyAhead* ahead);

@@ -16,7 +16,7 @@ const DWORD CopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_ARCHIVE;
 
 bool copyBytes(HANDLE in, HANDLE out, char* buffer, CopyProgress progress, void* user) {
-  for (;; progress ? progress(user) : void()) {
+  for (;;) {
     DWORD got = 0;
     if (!ReadFile(in, buffer, BufferSize, &got, nullptr)) return false;
     if (got == 0) return true;
@@ -24,6 +24,10 @@ bool copyBytes(HANDLE in, HANDLE out, char* buffer, CopyProgress progress, void*
     if (!WriteFile(out, buffer, got, &put, nullptr)) return false;
     if (put != got) {
       SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    if (progress && !progress(user)) {
+      SetLastError(ERROR_CANCELLED);
       return false;
     }
   }
@@ -58,8 +62,8 @@ bool CopyToNewFileWith(const char* source, const char* destination, char* buffer
     SetLastError(error);
     return false;
   }
-  HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_NEW, creationAttributes(info.dwFileAttributes),
-                           nullptr);
+  const DWORD attributes = creationAttributes(info.dwFileAttributes);
+  HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     CloseHandle(in);

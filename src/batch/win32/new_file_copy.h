@@ -4,8 +4,9 @@
 #pragma once
 #include <windows.h>
 
-// Called between the blocks of a copy (every 256 KiB), for a progress display.
-typedef void (*CopyProgress)(void* user);
+// Called between the blocks of a copy (every 256 KiB), for a progress display; false ends the
+// copy there (GetLastError ERROR_CANCELLED, the unfinished copy deleted).
+typedef bool (*CopyProgress)(void* user);
 
 // Copies `source` to the new file `destination`. False when `destination` exists (it is not
 // touched; GetLastError is ERROR_FILE_EXISTS) or the copy fails (a full disk, a read error): then
