@@ -7,11 +7,10 @@
 
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "uikit/texts.h"
 
 namespace {
-
-enum : TextId { TextName = 450, TextTagNames = 1000 };
 
 // One cell: the column of `title` (added when new), then the cell itself under that number.
 void addCell(ExportTable* table, PropertyList* row, const char* title, const char* value) {
@@ -24,7 +23,7 @@ void addNumberCell(ExportTable* table, PropertyList* row, TextId title, int32_t 
 }
 
 void addFixedCells(ExportTable* table, PropertyList* row, const char* path, const JpegFile* file) {
-  addCell(table, row, LoadText(TextName), path);
+  addCell(table, row, LoadText(TextFileListName), path);
   addNumberCell(table, row, TextImageWidth, file->width);
   addNumberCell(table, row, TextImageHeight, file->height);
   addNumberCell(table, row, TextComponentCount, file->componentCount);

@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "cli/info_charset.h"
-#include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
 namespace {
-enum : int { TextCodePage = 1250 };  // the string table's own bytes
+enum : int { TableCodePage = 1250 };  // the string table's own bytes
 
 std::string withReason(const std::string& text, int32_t systemError) {
   const char* reason = systemErrorText(systemError);
@@ -19,16 +18,22 @@ std::string withReason(const std::string& text, int32_t systemError) {
 }
 }  // namespace
 
+std::string jpegErrorMessage(int32_t code) {
+  unsigned id = jpegErrorText(code);
+  std::string text = id ? LoadText(id) : "";
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
 std::string safeWriteMessage(const SafeWriteOutcome& outcome) {
   unsigned id = SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed);
-  return withReason(consoleText(LoadText(id), TextCodePage), outcome.systemError);
+  return withReason(consoleText(LoadText(id), TableCodePage), outcome.systemError);
 }
 
 std::string openFailureMessage(const std::string& path) {
-  std::string text = consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), TextCodePage);
+  std::string text = consoleText(jpegErrorMessage(JpegErrorOpenImage).c_str(), TableCodePage);
   SafeWriteOutcome why{SafeWriteOk, 0};
   if (!checkReadableFile(path.c_str(), &why) && why.failure != SafeWriteFailed)
-    return text + " (" + consoleText(LoadText(SafeWriteFailureText(why.failure)), TextCodePage) + ")";
+    return text + " (" + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage) + ")";
   if (why.failure == SafeWriteOk) {  // a regular file that still does not open: ask the system why
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file) std::fclose(file);
@@ -43,5 +48,9 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
   if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
   if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
   const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
-  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TextCodePage);
+  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
+}
+
+std::string readFailureMessage(int32_t code, const std::string& path) {
+  return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
 }

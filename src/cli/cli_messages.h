@@ -6,13 +6,19 @@
 
 #include "jpeg/safe_write.h"
 
+// The localized message of a JpegError code, or "error N" when the code has no text (8-bit text
+// of the string table, not yet converted for the console).
+std::string jpegErrorMessage(int32_t code);
 // "<text of the refusal or failure> (<system's reason>)" of a safe write.
 std::string safeWriteMessage(const SafeWriteOutcome& outcome);
-// "<text of error 12> (<why path cannot be read>)": a folder, a special file or the system's error.
+// "<text of JpegErrorOpenImage> (<why path cannot be read>)": a folder, a special file or the system's error.
 std::string openFailureMessage(const std::string& path);
 // The line for a failed command that read `source` and wrote `destination` through the safe write
-// path: the destination with the write's outcome when that failed (error 21 or a refusal), else the
-// file named by the error code (12: the source, 13: `exifFile`) with its message. `code` is the
+// path: the destination with the write's outcome when that failed (JpegErrorWrite or a refusal), else
+// the file named by the error code (OpenImage: the source, OpenExif: `exifFile`) with its message. `code` is the
 // JpegFile's error; messages are converted for the console.
 std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, const std::string& source,
                                const std::string& destination, const std::string& exifFile = "");
+// The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
+// cannot be opened for JpegErrorOpenImage; converted for the console.
+std::string readFailureMessage(int32_t code, const std::string& path);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char DecodeUsage[] =
     "usage: quillmark-cli decode [--scale 1|2|4|8] [--fit WxH] [--grey] FILE OUT\n\n"
     "Decodes FILE with the preview decoder and writes OUT: a BMP when OUT ends in .bmp,\n"
     "otherwise a PPM (colour) or PGM (grey).\n\n"
@@ -105,12 +105,12 @@ bool parseInt(const std::string& text, int* value) {
 }
 
 int runDecode(const std::vector<std::string>& args);
-const CliCommand kCommand{"decode", "decode a JPEG file to PPM, PGM or BMP with the preview decoder", kUsage,
-                          runDecode};
-const CliRegistration kRegistration(kCommand);
+const CliCommand DecodeCommand{"decode", "decode a JPEG file to PPM, PGM or BMP with the preview decoder",
+                               DecodeUsage, runDecode};
+const CliRegistration registerDecode(DecodeCommand);
 
 int runDecode(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, kCommand)) return 0;
+  if (cliWantsHelp(args, DecodeCommand)) return 0;
   int scale = 0, fitW = 0, fitH = 0;
   bool fit = false, grey = false;
   std::vector<std::string> files;

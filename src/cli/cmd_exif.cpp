@@ -25,12 +25,8 @@ const char ReplaceUsage[] =
 bool parseArgs(const std::vector<std::string>& args, CliLanguage* language, std::vector<std::string>* rest) {
   *language = cliLanguage("eng");
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang" && i + 1 < args.size()) {
-      *language = cliLanguage(args[++i]);
-      if (!language->valid) {
-        cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
-        return false;
-      }
+    if (args[i] == "--lang") {
+      if (takeLanguageOption(args, &i, language)) return false;
     } else {
       rest->push_back(args[i]);
     }

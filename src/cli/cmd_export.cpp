@@ -50,9 +50,7 @@ int runExport(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--lang") {
-      if (i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
-      language = cliLanguage(args[++i]);
-      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+      if (int status = takeLanguageOption(args, &i, &language)) return status;
     } else if (!a.empty() && a[0] == '-' && paths.empty()) {
       return cliFail("unknown option '" + a + "' (see quillmark-cli export --help)", 2);
     } else {

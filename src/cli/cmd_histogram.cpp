@@ -10,19 +10,19 @@
 
 namespace {
 
-const char kUsage[] =
+const char HistogramUsage[] =
     "usage: quillmark-cli histogram FILE\n\n"
     "Decodes FILE at full size and prints four lines of 256 counts: red, green, blue and\n"
     "luminance (0.3 R + 0.59 G + 0.11 B). A grey file has counts in the luminance line only.\n"
     "A damaged file is counted as far as it decodes (the rest grey) with a warning.\n";
 
 int runHistogram(const std::vector<std::string>& args);
-const CliCommand kCommand{"histogram", "print the red, green, blue and luminance histograms of a JPEG file",
-                          kUsage, runHistogram};
-const CliRegistration kRegistration(kCommand);
+const CliCommand HistogramCommand{"histogram", "print the red, green, blue and luminance histograms of a JPEG file",
+                                  HistogramUsage, runHistogram};
+const CliRegistration registerHistogram(HistogramCommand);
 
 int runHistogram(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, kCommand)) return 0;
+  if (cliWantsHelp(args, HistogramCommand)) return 0;
   if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
     return cliFail("histogram needs exactly one FILE (see quillmark-cli histogram --help)", 2);
   BitmapHeaderBlock* header = nullptr;

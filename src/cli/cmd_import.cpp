@@ -12,6 +12,7 @@
 
 #include "batch/download_rules.h"
 #include "cli/cli.h"
+#include "resources/text_ids.h"
 #include "uikit/texts.h"
 
 namespace {
@@ -32,8 +33,6 @@ const char Separator = '\\';
 #else
 const char Separator = '/';
 #endif
-const TextId TextCannotWrite = 653;
-const TextId TextCannotCreateDirectory = 668;
 
 // The card as the scan sees it: each folder's entries in name order (the order of NTFS), so
 // that a download is the same on every file system. Symbolic links to folders are not followed.

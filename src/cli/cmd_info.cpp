@@ -6,10 +6,10 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/info_charset.h"
-#include "cli/info_language.h"
-#include "cli/info_rows.h"
 #include "batch/read_ahead.h"
+#include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
+#include "shell/metadata_rows.h"
 
 namespace {
 const char InfoUsage[] =
@@ -31,36 +31,63 @@ enum : int { InfoReadThreads = 8, InfoReadWindow = 4 };
 // What the workers reading ahead share: the paths and the switches, never the text lookup.
 struct InfoReading {
   const std::vector<std::string>* files;
-  InfoSwitches switches;
+  MetadataSwitches switches;
   int32_t codePageClass;
 };
 
+// Reads one file with the readers the switches ask for. Null when every switch is off, the name
+// is empty or the JpegFile cannot be made. It looks up no text, so it may run on any thread.
+JpegFile* loadInfoFile(const std::string& path, const MetadataSwitches& switches, int32_t codePageClass) {
+  if (path.empty() || !(switches.imageData || switches.exifMetaData || switches.xmpMetaData)) return nullptr;
+  JpegFile* file = createJpegFile();
+  if (!file) return nullptr;
+  file->codePage = codePageClass;
+  loadJpegFile(file, path.c_str(), switches.exifMetaData, switches.xmpMetaData);
+  return file;
+}
+
 void* readInfoFile(int index, void* context) {
   const InfoReading* reading = static_cast<const InfoReading*>(context);
-  return loadInfoFile((*reading->files)[index].c_str(), reading->switches, reading->codePageClass);
+  return loadInfoFile((*reading->files)[index], reading->switches, reading->codePageClass);
 }
 
 void discardInfoFile(void* file, void*) { destroyJpegFile(static_cast<JpegFile*>(file)); }
+
+// Prints the rows of a read file as the metadata pane lists them and destroys it (a null file
+// prints nothing); false, after the message on stderr, when the read failed.
+bool printFileRows(JpegFile* file, const std::string& path, const MetadataSwitches& switches,
+                   const CliLanguage& language) {
+  if (!file) return true;
+  const JpegError error = file->error;
+  for (const MetadataRow& row : CollectMetadataRows(*file, switches)) {
+    std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
+                consoleText(row.value.c_str(), language.valueCodePage).c_str());
+  }
+  destroyJpegFile(file);
+  if (error == JpegErrorNone) return true;
+  std::fflush(stdout);  // the Error row above, and the same on stderr for scripts
+  cliFail(readFailureMessage(error, path));
+  return false;
+}
+
 const CliCommand InfoCommand = {"info", "print the metadata rows of JPEG files", InfoUsage, runInfo};
 CliRegistration registerInfo(InfoCommand);
 
 int runInfo(const std::vector<std::string>& args) {
   if (cliWantsHelp(args, InfoCommand)) return 0;
-  InfoSwitches switches;
+  MetadataSwitches switches{true, true, false};
   CliLanguage language = cliLanguage("eng");
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--lang") {
-      if (i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
-      language = cliLanguage(args[++i]);
-      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+      if (int status = takeLanguageOption(args, &i, &language)) return status;
     } else if (a == "--no-image-data") {
       switches.imageData = false;
     } else if (a == "--no-exif") {
-      switches.exif = false;
+      switches.exifMetaData = false;
     } else if (a == "--xmp") {
-      switches.xmp = true;
+      switches.xmpMetaData = true;
     } else if (!a.empty() && a[0] == '-') {
       return cliFail("unknown option '" + a + "' (see quillmark-cli info --help)", 2);
     } else {
@@ -78,20 +105,9 @@ int runInfo(const std::vector<std::string>& args) {
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
-    int32_t error = 0;
     JpegFile* file = ahead ? static_cast<JpegFile*>(TakeReadAhead(ahead, static_cast<int>(i)))
-                           : loadInfoFile(path.c_str(), switches, language.codePageClass);
-    std::vector<InfoRow> rows = infoRowsOf(file, switches, &error);
-    for (const InfoRow& row : rows) {
-      std::printf("%s\t%s\n", consoleText(row.name.c_str(), language.nameCodePage).c_str(),
-                  consoleText(row.value.c_str(), language.valueCodePage).c_str());
-    }
-    if (error != 0) {  // the Error row above, and the same on stderr for scripts
-      status = 1;
-      std::fflush(stdout);
-      cliFail(error == JpegErrorOpenImage ? path + ": " + openFailureMessage(path)
-                                          : path + ": " + consoleText(jpegErrorMessage(error).c_str(), language.nameCodePage));
-    }
+                           : loadInfoFile(path, switches, language.codePageClass);
+    if (!printFileRows(file, path, switches, language)) status = 1;
   }
   StopReadAhead(ahead);
   return status;

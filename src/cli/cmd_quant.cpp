@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "cli/cli.h"
-#include "cli/info_charset.h"
+#include "cli/cli_messages.h"
 #include "cli/info_language.h"
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
@@ -23,9 +23,8 @@ int runQuant(const std::vector<std::string>& args) {
   CliLanguage language = cliLanguage("eng");
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang" && i + 1 < args.size()) {
-      language = cliLanguage(args[++i]);
-      if (!language.valid) return cliFail("unknown language '" + args[i] + "' (eng, slo or cro)", 2);
+    if (args[i] == "--lang") {
+      if (int status = takeLanguageOption(args, &i, &language)) return status;
     } else {
       rest.push_back(args[i]);
     }
@@ -42,8 +41,7 @@ int runQuant(const std::vector<std::string>& args) {
   uint16_t values[64];
   quantTableValues(file, static_cast<int>(n), values);
   destroyJpegFile(file);
-  if (error != 0)
-    return cliFail(rest[0] + ": " + consoleText(jpegErrorMessage(error).c_str(), language.nameCodePage));
+  if (error != JpegErrorNone) return cliFail(readFailureMessage(error, rest[0]));
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) std::printf(c ? "\t%u" : "%u", static_cast<unsigned>(values[8 * r + c]));
     std::printf("\n");

@@ -1,8 +1,8 @@
-// Language and code-page choice of the metadata commands, and their localized error messages.
+// Language and code-page choice of the metadata commands.
 #include "cli/info_language.h"
 
+#include "cli/cli.h"
 #include "jpeg/jpeg_file.h"
-#include "shell/error_text.h"
 #include "uikit/texts.h"
 
 CliLanguage cliLanguage(const std::string& name) {
@@ -12,12 +12,11 @@ CliLanguage cliLanguage(const std::string& name) {
   return {false, LanguageEnglish, CodePageWestern, 1252, 1250};
 }
 
-void applyCliLanguage(const CliLanguage& language) { CurrentLanguage = language.language; }
-
-std::string infoErrorName() { return LoadText(650); }
-
-std::string jpegErrorMessage(int32_t code) {
-  unsigned id = JpegErrorText(code);
-  std::string text = id ? LoadText(id) : "";
-  return text.empty() ? "error " + std::to_string(code) : text;
+int takeLanguageOption(const std::vector<std::string>& args, size_t* i, CliLanguage* language) {
+  if (*i + 1 >= args.size()) return cliFail("--lang needs eng, slo or cro", 2);
+  *language = cliLanguage(args[++*i]);
+  if (!language->valid) return cliFail("unknown language '" + args[*i] + "' (eng, slo or cro)", 2);
+  return 0;
 }
+
+void applyCliLanguage(const CliLanguage& language) { CurrentLanguage = language.language; }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CliLanguage {
   bool valid;
@@ -14,9 +15,8 @@ struct CliLanguage {
 
 // "eng", "slo" or "cro"; anything else gives valid = false.
 CliLanguage cliLanguage(const std::string& name);
+// For args[*i] == "--lang": takes the language that follows into *language and moves *i to it.
+// 0 on success, else exit status 2 after the message (no language, or an unknown one).
+int takeLanguageOption(const std::vector<std::string>& args, size_t* i, CliLanguage* language);
 // Sets CurrentLanguage.
 void applyCliLanguage(const CliLanguage& language);
-// The name of the single row that reports a read error ("Error" in the current language).
-std::string infoErrorName();
-// The localized message of a JpegError code, or "error N" when the code has no text.
-std::string jpegErrorMessage(int32_t code);

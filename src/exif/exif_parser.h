@@ -61,7 +61,8 @@ extern const ExifTag ExifTagTable[ExifTagCount];  // IFD0 and EXIF directory, na
 extern const ExifTag GpsTagTable[GpsTagCount];    // GPS directory, name ids 78-108
 
 // Called by readJpegSegments with the stream just after "Exif" and remaining = the segment's
-// bytes after it. Sets error 11, 8 or 9 for a bad TIFF header; rows go to list 0.
+// bytes after it. Sets JpegErrorRead, JpegErrorExifHeader or
+// JpegErrorExifVersion for a bad TIFF header; rows go to list 0.
 bool parseExifSegment(JpegFile* file, JpegStream* stream, int32_t remaining);
 // The same for TIFF data already in memory (from the byte-order mark on).
 bool parseExifBlock(JpegFile* file, const uint8_t* data, size_t size);

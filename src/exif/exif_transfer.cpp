@@ -1,5 +1,5 @@
-// EXIF block transfer: finds the EXIF APP1 segment with a light segment walk, copies its TIFF
-// data out, and rewrites a JPEG file with a new block, every other byte of the file unchanged.
+// EXIF block transfer: finds the EXIF APP1 segment with the file model's segment walk, copies its
+// TIFF data out, and rewrites a JPEG file with a new block, every other byte of the file unchanged.
 #include "exif/exif_transfer.h"
 
 #include <cstdio>
@@ -61,7 +61,7 @@ bool beginOutput(JpegFile* file, SafeWrite* output, const char* destinationPath,
   return false;
 }
 
-// Commits a write whose content is complete (ok) or abandons it; error 21 when the commit fails.
+// Commits a write whose content is complete (ok) or abandons it; JpegErrorWrite when the commit fails.
 bool finishOutput(JpegFile* file, SafeWrite* output, bool ok, SafeWriteOutcome* outcome) {
   if (ok) {
     ok = commitSafeWrite(output);
@@ -102,42 +102,22 @@ bool replaceExif(JpegFile* file, const char* sourcePath, const char* destination
 
 bool findExifSegment(JpegFile* file, JpegStream* s, int64_t* offset, int64_t* length) {
   for (;;) {
-    if (streamAtEnd(s)) return false;
-    int b = streamGetByte(s);
-    if (b < 0) return false;
-    if (b != 0xFF) {
-      file->error = JpegErrorMarker;
-      return false;
-    }
-    int m = streamGetByte(s);
-    if (m < 0) return false;
-    if (m == 0xD9) return false;
-    int L = streamGetWord(s);
-    if (L < 0) return false;
-    if (L < 2) {
-      file->error = JpegErrorMarker;
-      return false;
-    }
-    int64_t start = streamTell(s);
-    if (m == 0xDA) {
-      int ns = streamGetByte(s);
-      if (ns < 0) return false;
-      streamSeek(s, streamTell(s) + 2 * ns);
-      int64_t end = skipEntropyCodedData(s);
-      if (end < 0) return false;
-      streamSeek(s, end - 2);
+    SegmentHeader header;
+    if (readSegmentHeader(file, s, &header) != SegmentFound) return false;
+    if (header.marker == 0xDA) {
+      if (passScan(s) < 0) return false;
       continue;
     }
-    if (m == 0xE1 && L >= 8) {
+    if (header.marker == 0xE1 && header.length >= 8) {
       size_t available = 0;
       const unsigned char* id = streamView(s, 4, &available);
       if (available == 4 && std::memcmp(id, "Exif", 4) == 0) {
-        *offset = start + 6;
-        *length = L - 8;
+        *offset = header.start + 6;
+        *length = header.length - 8;
         return true;
       }
     }
-    streamSeek(s, start + L - 2);
+    streamSeek(s, header.start + header.length - 2);
   }
 }
 

@@ -12,23 +12,24 @@ enum : uint32_t { ExifBlockMaxSize = 65527 };
 
 // Walks the segments of a stream positioned after SOI to the first APP1 whose payload begins
 // with "Exif": *offset = file position of its TIFF data, *length = its length field - 8. False
-// when there is none (error 3 when a marker byte is missing, otherwise no code).
+// when there is none (JpegErrorMarker when a marker byte is missing, otherwise no code).
 bool findExifSegment(JpegFile* file, JpegStream* stream, int64_t* offset, int64_t* length);
 
 // Writes the EXIF block of jpegPath to xifPath through the safe write path (an existing file is
-// replaced in one step, or left as it was). Errors 12, 2, 3, 10 (no block; no file is created),
-// 13 (xif refused or not creatable: *outcome says why), 21 (xif not written or not put in place).
+// replaced in one step, or left as it was). Errors OpenImage, Header, Marker, NoExif (no
+// block; no file is created), OpenExif (xif refused or not creatable: *outcome says why), Write
+// (xif not written or not put in place); each JpegError<name> of jpeg/jpeg_error.h.
 bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath, SafeWriteOutcome* outcome = nullptr);
 
 // The EXIF block of jpegPath as a new malloc'ed buffer that the caller frees. False without a
-// code for missing outputs; errors 12, 2, 3, 10 (none or empty), 1 (out of memory).
+// code for missing outputs; errors OpenImage, Header, Marker, NoExif (none or empty), NoMemory.
 bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t* size);
 
 // Writes destinationPath as sourcePath with its EXIF block replaced by the content of xifPath
 // (or inserted right after SOI when the source has none), through the safe write path: the
 // destination (which may be the source itself) is replaced in one step or left as it was.
-// Errors 21 (destination refused, not writable or not put in place: *outcome says why), 12 / 2
-// (source), 13 (xif), 7 (block longer than 65527 bytes).
+// Errors Write (destination refused, not writable or not put in place: *outcome says why),
+// OpenImage / Header (source), OpenExif (xif), ExifMarker (block longer than ExifBlockMaxSize).
 bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
                          const char* xifPath, SafeWriteOutcome* outcome = nullptr);
 

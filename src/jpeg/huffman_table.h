@@ -43,7 +43,7 @@ struct HuffmanTable {
 
 // Fills lookup, windows and codes of huffman[slot] of `file` from 16 counts and the symbols
 // (the arrays may be the slot's own). Releases any previous lookup first. False when the lookup
-// cannot be allocated: the slot then has no lookup and `file->error` is 1 (out of memory).
+// cannot be allocated: the slot then has no lookup and `file->error` is JpegErrorNoMemory.
 // A window with mask 0 marks a code length beyond the longest code: decoding stops there.
 bool buildHuffmanTable(JpegFile* file, int slot, const uint8_t counts[16], const uint8_t symbols[256]);
 

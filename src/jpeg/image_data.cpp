@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resources/text_ids.h"
+
 const char* IntToText(int32_t n) {
   static char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(n));

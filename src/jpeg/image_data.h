@@ -8,24 +8,10 @@
 // Decimal text of n in one static 32-byte buffer that the next call overwrites.
 const char* IntToText(int32_t n);
 
-// Label text ids of the image-data rows.
-enum : unsigned {
-  TextImageWidth = 530,
-  TextImageHeight = 531,
-  TextJfifVersion = 532,
-  TextComponentCount = 533,
-  TextPlaneCount = 534,
-  TextPrecision = 535,
-  TextDensityUnits = 536,
-  TextXDensity = 537,
-  TextYDensity = 538,
-  TextComment = 539,
-};
-
 enum : int { ImageDataRowMax = 10 };
 
 struct ImageDataRow {
-  unsigned labelId;   // localized label text id (530-539)
+  unsigned labelId;   // text of the label: TextImageWidth ... TextComment (resources/text_ids.h)
   char number[16];    // the value of a numeric row
   const char* text;   // the value of a text row (points into the JpegFile), or null for numbers
 };

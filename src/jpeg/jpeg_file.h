@@ -5,30 +5,8 @@
 #include <cstdio>
 
 #include "jpeg/huffman_table.h"
+#include "jpeg/jpeg_error.h"
 #include "jpeg/jpeg_stream.h"
-
-// Error codes of a JpegFile (field `error`). Codes 2-14 show text 653 + code, 20 shows text 669,
-// 21 shows text 700 (the mapping is JpegErrorText of shell/error_text.h).
-typedef int32_t JpegError;
-enum : JpegError {
-  JpegErrorNone = 0,
-  JpegErrorNoMemory = 1,        // a heap buffer (EXIF block, XMP packet, Huffman lookup) failed
-  JpegErrorHeader = 2,          // no SOI at the start of the file
-  JpegErrorMarker = 3,          // no 0xFF where a marker must begin; a bad segment length
-  JpegErrorNoJfif = 4,          // APP0 without "JFIF\0"
-  JpegErrorVersion = 5,         // set by no operation
-  JpegErrorNot8Bit = 6,         // set by no operation
-  JpegErrorExifMarker = 7,      // set by no operation
-  JpegErrorExifHeader = 8,      // TIFF byte order neither "II" nor "MM"
-  JpegErrorExifVersion = 9,     // TIFF number not 42
-  JpegErrorNoExif = 10,         // the JPEG file has no EXIF block
-  JpegErrorRead = 11,           // the TIFF header is incomplete
-  JpegErrorOpenImage = 12,      // a JPEG file cannot be opened or created
-  JpegErrorOpenExif = 13,       // an EXIF block file cannot be opened or created
-  JpegErrorValue = 14,          // an invalid table value (DHT with 256 codes, unindexable table)
-  JpegErrorBaselineOnly = 20,   // a non-baseline frame where a baseline file is required
-  JpegErrorWrite = 21,          // an output could not be written: disk full, write error, no right
-};
 
 // Process-wide character-set class stored into every JpegFile before it reads (CodePageClass).
 enum : int32_t {
@@ -86,7 +64,7 @@ struct JpegFile {
   // Metadata rows: list 0 EXIF, list 1 XMP; appended by the parsers, kept across resets.
   PropertyRow* rows[2];   // null while empty
   int32_t rowCount[2];
-  JpegError error;        // 0 or the code of the last failure
+  JpegError error;        // JpegErrorNone or the code of the last failure (jpeg_error.h)
   // Frame header (SOF0).
   uint8_t hasFrame;       // nonzero once an SOF0 segment was read
   int32_t width;          // X
@@ -135,14 +113,38 @@ void releaseJpegFile(JpegFile* file);
 // Clears everything a read fills; keeps the row lists, codePage, ProgressCallback, progressUser.
 bool resetJpegFile(JpegFile* file);
 
-// Opens path for binary reading and checks SOI. Null with error 12 (cannot open; also a folder, a
-// pipe or a device, refused without being opened) or 2 (no SOI, the stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
+// Opens path for binary reading and checks SOI. Null with JpegErrorOpenImage (cannot open; also a
+// folder, a pipe or a device, refused without being opened) or JpegErrorHeader (no SOI, the
+// stream is closed). On success the stream stands at the byte after SOI; closeStream ends it.
 JpegStream* openJpegFile(JpegFile* file, const char* path);
 // The length of the stream's file; the position is unchanged.
 int64_t fileLength(JpegStream* stream);
 // Positions source at offset and copies count bytes to destination's current position in chunks
 // of at most 4096 bytes; ends early when the source ends. Always true.
 bool copyFileRange(JpegFile* file, FILE* destination, JpegStream* source, int64_t offset, int64_t count);
+
+// One step of the marker-segment walk that the file model and the EXIF block operations share.
+// The header of one segment as readSegmentHeader found it.
+struct SegmentHeader {
+  int64_t markerPosition;  // file offset of the 0xFF that begins it
+  int marker;              // the marker code; -1 when the file ends before it
+  int length;              // the length field; -1 when the file ends inside it
+  int64_t start;           // file offset of the byte after the length field
+};
+typedef int SegmentStep;
+enum : SegmentStep {
+  SegmentFound,       // a segment with a length of 2 or more; the stream stands at `start`
+  SegmentEndOfImage,  // EOI (its length field read as though it had one)
+  SegmentEndOfFile,   // the file ends before a marker, inside its code or inside its length field
+  SegmentBroken,      // no 0xFF where a marker must begin, or a length below 2: JpegErrorMarker set
+};
+// Reads the marker and the length field at the stream's position into *header (the fields it
+// reached; marker -1 and length -1 for the rest).
+SegmentStep readSegmentHeader(JpegFile* file, JpegStream* stream, SegmentHeader* header);
+// After an SOS header at `start`: passes over the scan header and the entropy-coded data behind
+// it and leaves the stream at the 0xFF of the marker that ends the scan. That position, or -1
+// when the file ends inside the scan.
+int64_t passScan(JpegStream* stream);
 
 // Walks the marker segments of a stream positioned after SOI and fills the record (see
 // segment_reader.cpp). False with the error code set on a failure; EXIF parse errors leave their

@@ -102,7 +102,7 @@ void readQuantTables(JpegFile* file, JpegStream* s, int64_t start, int payload) 
 }
 
 // DHT payload (readHuffman set). Every table must land in the index: a ninth table, a table
-// number of 4 or more, 256 or more codes, or a table cut by the segment end is error 14.
+// number of 4 or more, 256 or more codes, or a table cut by the segment end is JpegErrorValue.
 bool readHuffmanTables(JpegFile* file, JpegStream* s, int payload) {
   int segment = file->dhtCount;
   int i = 0, k = 0;
@@ -171,30 +171,52 @@ void readMetadataSegment(JpegFile* file, JpegStream* s, int64_t start, int paylo
 }
 }  // namespace
 
+SegmentStep readSegmentHeader(JpegFile* file, JpegStream* s, SegmentHeader* header) {
+  *header = SegmentHeader{streamTell(s), -1, -1, 0};
+  if (streamAtEnd(s)) return SegmentEndOfFile;
+  int b = streamGetByte(s);
+  if (b < 0) return SegmentEndOfFile;
+  if (b != 0xFF) {
+    file->error = JpegErrorMarker;
+    return SegmentBroken;
+  }
+  header->marker = streamGetByte(s);
+  if (header->marker < 0) return SegmentEndOfFile;
+  header->length = streamGetWord(s);
+  header->start = streamTell(s);
+  if (header->length < 0) return SegmentEndOfFile;
+  if (header->marker == 0xD9) return SegmentEndOfImage;
+  if (header->length < 2) {
+    file->error = JpegErrorMarker;  // a length below 2 would point back into the segment
+    return SegmentBroken;
+  }
+  return SegmentFound;
+}
+
+int64_t passScan(JpegStream* s) {
+  int ns = byteOrZero(s);
+  streamSeek(s, streamTell(s) + 2 * ns);
+  int64_t end = skipEntropyCodedData(s);
+  if (end < 0) return -1;
+  streamSeek(s, end - 2);
+  return end - 2;
+}
+
 bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp, bool readHuffman,
                       bool requireBaseline) {
   std::memset(&file->markerIndex, 0, sizeof file->markerIndex);
   std::memset(file->quant, 0, sizeof file->quant);
   for (;;) {
-    if (streamAtEnd(s)) return true;
-    int64_t markerPosition = streamTell(s);
-    int b = streamGetByte(s);
-    if (b < 0) return true;
-    if (b != 0xFF) {
-      file->error = JpegErrorMarker;
-      return false;
+    SegmentHeader header;
+    const SegmentStep step = readSegmentHeader(file, s, &header);
+    const int m = header.marker;
+    int L = header.length;
+    if (m >= 0) {
+      file->markerIndex.offsets[m] = static_cast<int32_t>(header.markerPosition);
+      file->markerIndex.lengths[m] = L < 0 ? 0 : L;
     }
-    int m = streamGetByte(s);
-    if (m < 0) return true;
-    int L = streamGetWord(s);
-    file->markerIndex.offsets[m] = static_cast<int32_t>(markerPosition);
-    file->markerIndex.lengths[m] = L < 0 ? 0 : L;
-    if (L < 0 || m == 0xD9) return true;  // end of file in the length field, or EOI
-    if (L < 2) {
-      file->error = JpegErrorMarker;  // a length below 2 would point back into the segment
-      return false;
-    }
-    int64_t start = streamTell(s);
+    if (step != SegmentFound) return step != SegmentBroken;  // the end of the file, or EOI
+    const int64_t markerPosition = header.markerPosition, start = header.start;
     int payload = L - 2;
     switch (m) {
       case 0xC0:
@@ -214,12 +236,10 @@ bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp
         ++file->dhtCount;
         break;
       case 0xDA: {
-        int ns = byteOrZero(s);
-        streamSeek(s, streamTell(s) + 2 * ns);
-        int64_t end = skipEntropyCodedData(s);
-        if (end < 0) return true;  // the scan runs to the end of the file: a cut file reads as complete
-        if (end - start > INT32_MAX - 2) return true;
-        L = static_cast<int>(end - start);  // the next pass starts at the ending marker's 0xFF
+        int64_t next = passScan(s);
+        if (next < 0) return true;  // the scan runs to the end of the file: a cut file reads as complete
+        if (next - start > INT32_MAX - 4) return true;
+        L = static_cast<int>(next - start + 2);  // the next pass starts at the ending marker's 0xFF
         break;
       }
       case 0xDB:

@@ -1,10 +1,9 @@
-// The message of a JpegError code (text 653 + code for codes 2-14, 669 for code 20, 700 for code
-// 21) and of a refused or failed safe write (texts 700-704).
+// The message of a refused or failed safe write (TextWriteFailed ... TextWriteBusy); the message of a JpegError code
+// is in its table (jpegErrorText of jpeg/jpeg_error.h).
 #pragma once
+#include "jpeg/jpeg_error.h"
 #include "jpeg/safe_write.h"
 
-// TextId of the message for `code`, 0 when the code has none.
-unsigned JpegErrorText(int code);
 // TextId of the message for a safe write's failure, 0 for SafeWriteOk. The system's reason
-// (systemErrorText) belongs after it.
+// (systemErrorText) belongs after it. A failed write is JpegErrorWrite's message.
 unsigned SafeWriteFailureText(SafeWriteFailure failure);

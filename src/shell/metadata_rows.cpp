@@ -3,12 +3,11 @@
 #include "shell/metadata_rows.h"
 
 #include "jpeg/image_data.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
 namespace {
-
-enum : TextId { TextError = 650, TextTagNames = 1000 };
 
 void addImageDataRows(const JpegFile& file, std::vector<MetadataRow>& rows) {
   ImageDataRow data[ImageDataRowMax];
@@ -33,7 +32,7 @@ std::string PropertyRowLabel(const PropertyRow& row) {
 std::vector<MetadataRow> CollectMetadataRows(const JpegFile& file, const MetadataSwitches& on) {
   std::vector<MetadataRow> rows;
   if (file.error != 0) {
-    TextId message = JpegErrorText(file.error);
+    TextId message = jpegErrorText(file.error);
     rows.push_back({LoadText(TextError), message ? LoadText(message) : ""});
     return rows;
   }

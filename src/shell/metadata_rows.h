@@ -22,5 +22,5 @@ struct MetadataSwitches {
 // left an error code gives one row, "Error" with the code's message ("" when it has none).
 std::vector<MetadataRow> CollectMetadataRows(const JpegFile& file, const MetadataSwitches& switches);
 
-// The label of a property row: its own name, or the text 1000 + name id when it has none.
+// The label of a property row: its own name, or the text TextTagNames + name id when it has none.
 std::string PropertyRowLabel(const PropertyRow& row);

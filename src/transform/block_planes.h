@@ -50,9 +50,9 @@ void encodeMcuRow(ScanEncoder* e, int32_t row, const BlockPlane planes[ScanCompo
 bool encoderLacksCode(const ScanEncoder* e);
 // Frees the encoder without writing anything more.
 void abandonScanEncoding(ScanEncoder* e);
-// Ends the pass: the output pass pads and flushes (false with error 12 when writing failed); the
-// statistics pass replaces every table that lacks a needed code (false when one cannot be built).
-// Frees the encoder.
+// Ends the pass: the output pass pads and flushes (false with JpegErrorWrite when writing
+// failed); the statistics pass replaces every table that lacks a needed code (false when one
+// cannot be built). Frees the encoder.
 bool endScanEncoding(ScanEncoder* e);
 
 // ---- Row windows and the compact store --------------------------------------------------------------
@@ -61,5 +61,5 @@ bool endScanEncoding(ScanEncoder* e);
 void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]);
 // Codes output MCU row `row` from the compact store.
 void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* store);
-// Calls the progress callback with the stage and row * 100 / rows; false (error 19) on cancel.
+// Calls the progress callback with the stage and row * 100 / rows; false (JpegErrorAborted) on cancel.
 bool reportTransformProgress(JpegFile* file, int stage, int32_t row, int32_t rows);

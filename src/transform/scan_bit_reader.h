@@ -101,8 +101,9 @@ inline void dropBits(ScanReader& r, int n) {
 }
 
 // The next bit as a byte-at-a-time reader takes it: a new byte is fetched only when the buffer is
-// empty; 0xFF 0x00 is a data 0xFF, a marker is error 3 (a restart marker too: where bits are still
-// needed it means lost data, which no decoder reads back in step) and the end of the file error 18.
+// empty; 0xFF 0x00 is a data 0xFF, a marker is JpegErrorMarker (a restart marker too: where bits are
+// still needed it means lost data, which no decoder reads back in step) and the end of the file
+// JpegErrorScanEnd.
 // -1 on failure.
 int slowBit(ScanReader& r);
 

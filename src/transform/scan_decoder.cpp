@@ -482,7 +482,7 @@ bool decodeMcuRow(ScanDecoder* d, int32_t row, BlockPlane planes[ScanComponentSl
 }
 
 // Decodes the next source MCU row into the store, block after block in decoding order. False on
-// failure (error 14 when the store has no room).
+// failure (JpegErrorValue when the store has no room).
 bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
   ScanReader r = d->reader;  // a local, kept in registers
   JpegFile* file = d->file;

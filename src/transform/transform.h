@@ -7,15 +7,6 @@
 #include "jpeg/jpeg_file.h"
 #include "jpeg/safe_write.h"
 
-// Error codes of the transform (field `error` of the JpegFile); none of them shows a message.
-enum : JpegError {
-  JpegErrorScanComponents = 15,  // the scan has neither one nor three components
-  JpegErrorScanFrameCount = 16,  // the scan lists another number of components than the frame
-  JpegErrorScanComponentId = 17, // a scan component the frame does not have
-  JpegErrorScanEnd = 18,         // the file ends inside the scan
-  JpegErrorAborted = 19,         // the user cancelled through the progress callback
-};
-
 // The four independent transform flags. Mirrors apply in the source orientation, before transpose.
 struct TransformFlags {
   bool mirrorX;    // reverse the block columns; negate odd horizontal frequencies
@@ -24,9 +15,14 @@ struct TransformFlags {
   bool negative;   // negate every coefficient
 };
 
-// The six commands of the main window and the command line.
+// The six commands of the main window and the command line. Their command ids are the ids of the
+// window's six buttons.
+enum : int {
+  IdMirrorX = 249, IdMirrorY = 250, IdRotateRight = 251,
+  IdRotate180 = 252, IdRotateLeft = 253, IdNegative = 254,
+};
 struct TransformCommand {
-  int commandId;        // 249..254
+  int commandId;        // IdMirrorX ... IdNegative
   const char* name;     // command-line name: "mirror-x", "rotate-right", ...
   TransformFlags flags;
 };
@@ -73,22 +69,23 @@ void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanCo
 // counts the symbols and replaces every table that lacks a code the blocks need; the output pass writes
 // the entropy-coded data to stream and stops at once, false with no error code, at a symbol its table
 // has no code for (the statistics pass then replaces that table). Also false when the user aborts
-// (error 19), when writing fails (error 21) or when the store does not hold this geometry (error 14).
+// (JpegErrorAborted), when writing fails (JpegErrorWrite) or when the store does not hold this
+// geometry (JpegErrorValue).
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots], const CoefficientStore* store);
 
 // Transforms sourcePath into the temporary file of a safe write that the caller has begun and
 // commits or abandons (the source may be the write's own target: it is read after the lock and
 // closed before this returns). False with the error code telling why (0 when none was set); for
-// error 21 the write's outcome holds the system's reason.
+// JpegErrorWrite the write's outcome holds the system's reason.
 // A command over many files passes one store for all of them, so that its memory is taken once
 // (createCoefficientStore, destroyCoefficientStore in coefficient_store.h); null: one for this file.
 bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
                        CoefficientStore* store = nullptr);
 // The same from path to path through the safe write path (they may be the same file): the
 // destination is replaced in one step when the whole output is written and is otherwise left as
-// it was. False with the error code; 21 when the write path refused or failed, *outcome (when
-// given) then telling why.
+// it was. False with the error code; JpegErrorWrite when the write path refused or failed,
+// *outcome (when given) then telling why.
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
                        bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr,
                        CoefficientStore* store = nullptr);

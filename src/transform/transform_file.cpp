@@ -173,7 +173,7 @@ bool writeHeader(JpegFile* file, FILE* destination, const uint8_t* bytes, int64_
   return ok;
 }
 
-// Empties the output to start it again; false (error 21) on failure.
+// Empties the output to start it again; false (JpegErrorWrite) on failure.
 bool restartOutput(JpegFile* file, SafeWrite* output) {
   if (restartSafeWrite(output)) return true;
   file->error = JpegErrorWrite;

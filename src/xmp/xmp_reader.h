@@ -10,7 +10,7 @@ class CDOMElement;
 
 // Reads the packet that follows the XMP signature (the stream stands on the signature's zero
 // byte; remaining = L - 2 - 28 counts that byte and the packet) and adds its rows. False only
-// when the packet buffer cannot be allocated (error 1). Malformed XML, or a packet without
+// when the packet buffer cannot be allocated (JpegErrorNoMemory). Malformed XML, or a packet without
 // rdf:RDF directly inside its root element, gives no rows and no error.
 bool parseXmpSegment(JpegFile* file, JpegStream* stream, int32_t remaining);
 

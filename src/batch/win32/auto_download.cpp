@@ -15,6 +15,7 @@
 #include "batch/win32/batch_runner.h"
 #include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
+#include "resources/text_ids.h"
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/folder_tree_pane.h"
 #include "shell/win32/shell_state.h"
@@ -25,11 +26,6 @@ UINT DownloadQueueMessage = 0;
 
 namespace {
 
-enum : TextId {
-  TextCannotWrite = 653,
-  TextCannotCreateDirectory = 668,
-  TextPathTooLong = 820,
-};
 enum : int { AnswerAbort = 3, AnswerRetry = 4 };
 
 bool downloadRunning = false;  // AutoDownload is between its first and its last step

@@ -5,14 +5,10 @@
 
 #include "batch/calendar_time.h"
 #include "batch/win32/file_list_batch.h"
+#include "resources/text_ids.h"
 
 namespace {
 
-enum : TextId {
-  TextCannotSetTime = 652,
-  TextTimeOutOfRange = 722,
-  TextCannotOpenForTime = 723,
-};
 
 struct TimeChange {
   bool repair;

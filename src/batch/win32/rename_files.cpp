@@ -9,15 +9,11 @@
 #include "batch/rename_rules.h"
 #include "batch/win32/file_list_batch.h"
 #include "batch/win32/file_rename.h"
+#include "resources/text_ids.h"
 #include "shell/win32/shell_state.h"
 
 namespace {
 
-enum : TextId {
-  TextCannotRename = 651,
-  TextNumberTooLarge = 720,
-  TextNameTooLong = 721,
-};
 
 // Renames `path` to `newPath` (freed here); false when the user chose Abort. A null new path
 // (no memory) skips the file silently.

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "foldertree/folder_rules.h"
+#include "resources/text_ids.h"
 #include "uikit/texts.h"
 
 namespace {
 
-enum : TextId { TextComputer = 800 };
 const COLORREF ItemTextColour = RGB(0, 0, 0);
 
 // Runs a listing with the control's redrawing off; the outermost one puts redrawing back as it
@@ -75,7 +75,7 @@ FolderTree* createFolderTree(FolderTree* tree, HINSTANCE instance, HWND parent, 
     delete tree->viewer;
     tree->viewer = nullptr;
   }
-  tree->images = ImageList_LoadImageA(instance, "TreeImage", 16, 0, CLR_DEFAULT, IMAGE_BITMAP,
+  tree->images = ImageList_LoadImageA(instance, "TreeImage", TreeImageSize, 0, CLR_DEFAULT, IMAGE_BITMAP,
                                       LR_CREATEDIBSECTION | LR_DEFAULTSIZE);
   if (tree->viewer) {
     setTreeImageList(tree->viewer, tree->images);

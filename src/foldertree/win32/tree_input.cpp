@@ -22,12 +22,14 @@ TreeItem* itemAt(TreeViewer* tree, int x, int y, int32_t* cx, int32_t* cy) {
 
 bool onButton(const TreeItem* item, int32_t row, int32_t cx, int32_t cy) {
   const int32_t indent = item->depth * TreeIndent;
-  return cx >= indent - 19 && cx <= indent - 5 && cy >= row * TreeRowHeight + 1 && cy <= row * TreeRowHeight + 15;
+  // The box and a margin of three pixels around it, within the row.
+  const int32_t x = indent - TreeLineLeft, top = row * TreeRowHeight;
+  return cx >= x - TreeButtonHalf - 3 && cx <= x + TreeButtonHalf + 3 && cy >= top + 1 && cy <= top + TreeRowHeight - 1;
 }
 
 bool onImageOrText(const TreeItem* item, int32_t row, int32_t cx, int32_t cy) {
   const int32_t indent = item->depth * TreeIndent, top = row * TreeRowHeight;
-  if (cx >= indent && cx <= indent + 16 && cy >= top && cy < top + TreeRowHeight) return true;
+  if (cx >= indent && cx <= indent + TreeImageSize && cy >= top && cy < top + TreeRowHeight) return true;
   if (item->textLeft == TreeNotLaidOut) return false;
   const int32_t left = indent + TreeTextOffset + item->textLeft, right = indent + TreeTextOffset + item->textRight;
   return cx >= left && cx < right && cy >= top + item->textTop && cy < top + item->textBottom;

@@ -47,12 +47,12 @@ void drawItem(TreeViewer* tree, HDC dc, TreeItem* item, int32_t x, int32_t y, in
   if (draw) {
     fill(dc, tree->backgroundBrush, x, y, width, y + TreeRowHeight);
     if (tree->images) {
-      ImageList_DrawEx(tree->images, selected ? item->selectedImage : item->image, dc, x, y, 16, 16, tree->background,
-                       CLR_NONE, ILD_TRANSPARENT);
+      ImageList_DrawEx(tree->images, selected ? item->selectedImage : item->image, dc, x, y, TreeImageSize,
+                       TreeImageSize, tree->background, CLR_NONE, ILD_TRANSPARENT);
     }
   }
   tree->contentHeight = std::max(tree->contentHeight, (item->row + 1) * TreeRowHeight);
-  tree->contentWidth = std::max(tree->contentWidth, x + 16);
+  tree->contentWidth = std::max(tree->contentWidth, x + TreeImageSize);
   if (!item->text) return;
   HGDIOBJ oldFont = SelectObject(dc, item->bold ? tree->boldFont : tree->font);
   measureText(dc, item);
@@ -75,15 +75,16 @@ void drawItem(TreeViewer* tree, HDC dc, TreeItem* item, int32_t x, int32_t y, in
 
 // The dotted lines towards the item and up to its previous sibling, and its plus/minus box.
 void drawConnections(HDC dc, const TreeItem* item, int32_t x, int32_t y, int32_t stopAbove) {
-  for (int32_t dx = x - 12; dx < x; dx += 2) SetPixel(dc, dx, y + 8, LineColour);
-  for (int32_t dy = y + 8; dy > stopAbove; dy -= 2) SetPixel(dc, x - 12, dy, LineColour);
+  const int32_t cx = x - TreeLineLeft, cy = y + TreeLineMiddle, half = TreeButtonHalf;
+  for (int32_t dx = cx; dx < x; dx += 2) SetPixel(dc, dx, cy, LineColour);
+  for (int32_t dy = cy; dy > stopAbove; dy -= 2) SetPixel(dc, cx, dy, LineColour);
   if (!item->button) return;
-  Rectangle(dc, x - 16, y + 4, x - 7, y + 13);
-  MoveToEx(dc, x - 14, y + 8, nullptr);
-  LineTo(dc, x - 9, y + 8);
+  Rectangle(dc, cx - half, cy - half, cx + half + 1, cy + half + 1);
+  MoveToEx(dc, cx - half + 2, cy, nullptr);  // the minus, two pixels inside the box
+  LineTo(dc, cx + half - 1, cy);
   if (!item->expanded) {
-    MoveToEx(dc, x - 12, y + 6, nullptr);
-    LineTo(dc, x - 12, y + 11);
+    MoveToEx(dc, cx, cy - half + 2, nullptr);  // and the upright of the plus
+    LineTo(dc, cx, cy + half - 1);
   }
 }
 

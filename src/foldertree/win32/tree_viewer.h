@@ -11,8 +11,11 @@
 
 // Notification codes (high word of wParam; lParam is the TreeItem concerned).
 enum : WORD { TreeSelectionChanged = 100, TreeItemExpanded = 101, TreeItemCollapsed = 102 };
-// Layout: rows of 16 pixels, 20 pixels of indent per depth, text 18 pixels right of the indent.
+// Layout: rows of 16 pixels, 20 pixels of indent per depth, text 18 pixels right of the indent,
+// images of 16 x 16 at the indent. The dotted line of an item runs 12 pixels left of its indent
+// and meets it 8 pixels below the row's top; the plus/minus box is 9 x 9 around that point.
 enum : int32_t { TreeRowHeight = 16, TreeIndent = 20, TreeTextOffset = 18, TreeTextPadding = 8 };
+enum : int32_t { TreeImageSize = 16, TreeLineLeft = 12, TreeLineMiddle = 8, TreeButtonHalf = 4 };
 // The 50 ms timer's ticks: the selection notification follows keys after 4, type-ahead ends after 20.
 enum : int32_t { TreeTimerMs = 50, TreeKeyNotifyTicks = 4, TreeTypeAheadTicks = 20, TreeTypeAheadSize = 256 };
 

@@ -27,6 +27,9 @@ struct HelpPopupDescription {
 static_assert(sizeof(HelpPopupDescription) == 52, "the control expects 52 bytes");
 
 typedef HWND(WINAPI* HtmlHelpEntry)(HWND, const char*, UINT, DWORD_PTR);
+// The control's ANSI entry point is exported by ordinal; its command that shows a text pop-up.
+enum : int { HtmlHelpAnsiOrdinal = 14 };
+enum : UINT { HtmlHelpDisplayTextPopup = 0x000E };
 
 HMODULE helpModule = nullptr;
 HtmlHelpEntry helpEntry = nullptr;
@@ -36,12 +39,12 @@ bool helpFailed = false;
 HtmlHelpEntry helpLibrary() {
   if (helpEntry || helpFailed) return helpEntry;
   HKEY key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", 0, 0x20019,
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", 0, KEY_READ,
                     &key) == ERROR_SUCCESS) {
-    char path[261] = "";
-    DWORD size = 260, type = 0;
+    char path[MAX_PATH + 1] = "";
+    DWORD size = MAX_PATH, type = 0;
     if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS) {
-      path[260] = 0;
+      path[MAX_PATH] = 0;
       helpModule = LoadLibraryA(path);
     }
     RegCloseKey(key);
@@ -51,7 +54,8 @@ HtmlHelpEntry helpLibrary() {
     helpFailed = true;
     return nullptr;
   }
-  helpEntry = reinterpret_cast<HtmlHelpEntry>(reinterpret_cast<void*>(GetProcAddress(helpModule, MAKEINTRESOURCEA(14))));
+  FARPROC entry = GetProcAddress(helpModule, MAKEINTRESOURCEA(HtmlHelpAnsiOrdinal));
+  helpEntry = reinterpret_cast<HtmlHelpEntry>(reinterpret_cast<void*>(entry));
   if (!helpEntry) helpFailed = true;
   return helpEntry;
 }
@@ -201,7 +205,7 @@ bool ShowContextHelp(HWND window, UINT message, WPARAM, LPARAM lParam) {
     popup.point = point;
     popup.margins = {-1, -1, -1, -1};
     popup.font = ",10,,";
-    if (entry(anchor, nullptr, 14, reinterpret_cast<DWORD_PTR>(&popup))) return true;
+    if (entry(anchor, nullptr, HtmlHelpDisplayTextPopup, reinterpret_cast<DWORD_PTR>(&popup))) return true;
   }
   showOwnPopup(window, text, point);
   return true;

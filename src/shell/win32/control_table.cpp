@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "transform/transform.h"
+
 #define ROW(id, cls, edge, style, x, y, w, h, text, limit, label) \
   {id, cls, edge, style, x, y, w, h, text, limit, label, nullptr, nullptr}
 #define BITMAP_BUTTON(id, x, bitmap) \
@@ -36,12 +38,12 @@ const ControlRow ControlTable[] = {
     // Tab "Image": quantization table and the six transforms.
     ROW(255, "COMBOBOX", true, WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 50, 100, nullptr, 0, 0),
     ROW(256, "BUTTON", true, WS_TABSTOP | WS_DISABLED, 50, 0, 280, 24, nullptr, 0, 495),
-    BITMAP_BUTTON(249, 0, "MirrorX"),
-    BITMAP_BUTTON(250, 30, "MirrorY"),
-    BITMAP_BUTTON(253, 60, "Rotate270"),
-    BITMAP_BUTTON(252, 90, "Rotate180"),
-    BITMAP_BUTTON(251, 120, "Rotate90"),
-    BITMAP_BUTTON(254, 150, "Negative"),
+    BITMAP_BUTTON(IdMirrorX, 0, "MirrorX"),
+    BITMAP_BUTTON(IdMirrorY, 30, "MirrorY"),
+    BITMAP_BUTTON(IdRotateLeft, 60, "Rotate270"),
+    BITMAP_BUTTON(IdRotate180, 90, "Rotate180"),
+    BITMAP_BUTTON(IdRotateRight, 120, "Rotate90"),
+    BITMAP_BUTTON(IdNegative, 150, "Negative"),
     // Tab "Time": set now, set a moment, repair by an offset.
     ROW(222, "BUTTON", true, WS_TABSTOP, 0, 0, 330, 24, nullptr, 0, 471),
     ROW(223, DATETIMEPICK_CLASSA, true, WS_TABSTOP | DTS_SHORTDATEFORMAT, 0, 30, 82, 24, nullptr, 0, 0),
@@ -100,7 +102,8 @@ static_assert(sizeof ControlTable / sizeof ControlTable[0] <= ControlTableCapaci
 
 const TabRow TabControlTable[TabCount] = {
     {456, {205, 204, 290, 206, 207, 208, 292, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220}},
-    {494, {255, 256, 249, 250, 251, 252, 253, 254}},
+    {494, {IdQuantTableList, IdShowQuantTable, IdMirrorX, IdMirrorY, IdRotateRight, IdRotate180, IdRotateLeft,
+           IdNegative}},
     {457, {270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 221, 291, 222, 223, 224, 225}},
     {458, {228, 229, 231, 230, 232, 258}},
     {459, {226, 227, 234, 235, 236, 237, 238, 259, 260, 261, 262, 263}},

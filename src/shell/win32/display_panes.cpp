@@ -3,25 +3,15 @@
 #include "shell/win32/display_panes.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "batch/batch_text.h"
 #include "display/histogram.h"
+#include "resources/text_ids.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 
 ImageViewer* Preview = nullptr;
 HistogramPane* Histogram = nullptr;
-
-namespace {
-enum : TextId { TextHistogramTitle = 497 };
-
-// The file name of a full path (what follows the last backslash or slash).
-const char* fileNamePart(const char* path) {
-  const char* p = path + std::strlen(path);
-  while (p > path && p[-1] != '\\' && p[-1] != '/') --p;
-  return p;
-}
-}  // namespace
 
 void CreateDisplayPanes(HWND mainWindow) {
   Preview = createImageViewer(new ImageViewer, AppInstance, mainWindow, IdPreview, WS_EX_CLIENTEDGE, 0, 0, 0, 0);
@@ -54,6 +44,6 @@ void ShowSelectedHistogram() {
   if (!Histogram) return;
   setHistogramData(Histogram, counts[0], counts[1], counts[2], counts[3]);
   char title[TextBufferSize + ShellPathSize + 4];
-  std::snprintf(title, sizeof title, "%s [%s]", LoadText(TextHistogramTitle), fileNamePart(SelectedPath));
+  std::snprintf(title, sizeof title, "%s [%s]", LoadText(TextHistogramTitle), FileNamePart(SelectedPath));
   setHistogramTitle(Histogram, title);
 }

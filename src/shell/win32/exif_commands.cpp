@@ -12,9 +12,10 @@
 
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
-#include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "transform/win32/temp_copy.h"
@@ -23,14 +24,6 @@
 #include "uikit/win32/message_box.h"
 
 namespace {
-
-enum : TextId {
-  TextSaveExifTitle = 476,
-  TextLoadExifTitle = 479,
-  TextExifFilter = 480,
-  TextPrompt = 620,
-  TextReallyReplace = 621,
-};
 
 char exifFileName[ShellPathSize];  // shared by "Save to file..." and "Replace from file...", kept between uses
 

@@ -9,9 +9,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "resources/text_ids.h"
 #include "shell/file_list_text.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-enum : TextId { TextWarning = 600, TextChangeExtension = 601, TextCannotRename = 651 };
 enum : int { ListTextSize = 256 };
 
 const char* const Patterns[] = {"*.jpg", "*.jpeg"};

@@ -1,6 +1,5 @@
-// The file list (the JPEG files of the current folder: name, size, time) and the metadata list
-// of the one selected file: set-up and column layout, filling, sorting, selection, opening,
-// in-place rename, and the rows of image data, EXIF and XMP metadata.
+// The file list (the JPEG files of the current folder: name, size, time): set-up and column
+// layout, filling, sorting, selection, opening and in-place rename.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -20,6 +19,3 @@ void SortFileList(HWND list);
 // Notifications of the file list (WM_NOTIFY from control 201). Returns true when `result`
 // must be the message result (the end of label editing), false for the common tail.
 bool HandleFileListNotify(const NMHDR* header, LRESULT* result);
-// Fills `list` (the metadata list) for the file at `path` as the display switches ask; an empty
-// or null path or no switch on leaves it empty. False only for a null list.
-bool ShowFileInfo(const char* path, HWND list);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window_proc.h"
@@ -19,15 +20,19 @@
 
 namespace {
 
-enum : TextId {
-  TextTitle = 413,
-  TextClassName = 414,
-  TextFileListName = 450,
-  TextFileListTime = 451,
-  TextFileListSize = 452,
-  TextParameter = 454,
-  TextValue = 455,
-  TextLanguageNames = 525,
+// The info page: the metadata list, then the tab control at the right edge, with the tab page
+// inside it below the row of tabs. The tab page is as wide as the control table's rows.
+enum : int {
+  TabControlWidth = 346,
+  TabControlGap = 2,       // between the metadata list and the tab control
+  TabPageLeft = 8,         // the tab page from the tab control's left edge
+  TabPageTop = 30,         // below the row of tabs
+  TabPageWidth = 330,
+  TabPageBottomGap = 5,
+  MetadataNameWidth = 150,  // the two columns of the metadata list
+  MetadataValueWidth = 400,
+  InfoPageMinimumHeight = 200,
+  PaneTakesTheRest = 32767,  // a pane's size: what the panes before it leave (the rebar cuts it there)
 };
 
 const DWORD ControlClip = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -195,8 +200,8 @@ void createInfoPage() {
   InfoPage = CreateChild(WS_EX_CONTROLPARENT, mainClassName, "", 0, 0, 0, 1, 1, MainWindow, -1, true);
   TabPage = CreateChild(WS_EX_CONTROLPARENT, mainClassName, "", 0, 0, 0, 1, 1, InfoPage, -1, true);
   MetadataList = createList(InfoPage, IdMetadataList, LVS_SINGLESEL);
-  insertListColumn(MetadataList, 0, 150);
-  insertListColumn(MetadataList, 1, 400);
+  insertListColumn(MetadataList, 0, MetadataNameWidth);
+  insertListColumn(MetadataList, 1, MetadataValueWidth);
   TabControl = CreateChild(WS_EX_CLIENTEDGE, WC_TABCONTROLA, "", ControlClip, 0, 0, 0, 0, InfoPage, IdTabControl,
                            false);
   TCITEMA item = {};
@@ -214,15 +219,15 @@ void fillContainers() {
   int32_t treeWidth = ReadSettingInteger(SettingsFile, "Window", "TreePageWidth", DefaultTreePageWidth);
   addRebarPane(LeftRebar, FolderTreePaneWindow(), PaneFolderTree, treeHeight, 0, true);
   showRebarPane(LeftRebar, PaneFolderTree, true);
-  addRebarPane(LeftRebar, imageViewerWindow(Preview), PanePreview, 32767, 0, true);
+  addRebarPane(LeftRebar, imageViewerWindow(Preview), PanePreview, PaneTakesTheRest, 0, true);
   showRebarPane(LeftRebar, PanePreview, DisplayFlags.preview);
   addRebarPane(RightRebar, FileList, PaneFileList, listHeight, 0, true);
   showRebarPane(RightRebar, PaneFileList, true);
-  addRebarPane(RightRebar, InfoPage, PaneInfoPage, 32767, 200, false);
+  addRebarPane(RightRebar, InfoPage, PaneInfoPage, PaneTakesTheRest, InfoPageMinimumHeight, false);
   showRebarPane(RightRebar, PaneInfoPage, true);
   addRebarPane(MainRebar, rebarWindow(LeftRebar), PaneLeftColumn, treeWidth, 0, true);
   showRebarPane(MainRebar, PaneLeftColumn, true);
-  addRebarPane(MainRebar, rebarWindow(RightRebar), PaneRightColumn, 32767, 0, true);
+  addRebarPane(MainRebar, rebarWindow(RightRebar), PaneRightColumn, PaneTakesTheRest, 0, true);
   showRebarPane(MainRebar, PaneRightColumn, true);
 }
 
@@ -304,9 +309,10 @@ bool LayoutWindow(HWND window) {
     LayoutWindow(InfoPage);
   } else if (window == InfoPage && !LayoutGuard) {
     int w = r.right - r.left, h = r.bottom - r.top;
-    MoveWindow(MetadataList, r.left, r.top, w - 348, h, FALSE);
-    MoveWindow(TabControl, r.right - 346, r.top, 346, h, FALSE);
-    MoveWindow(TabPage, r.right - 338, r.top + 30, 330, h - 35, FALSE);
+    MoveWindow(MetadataList, r.left, r.top, w - TabControlWidth - TabControlGap, h, FALSE);
+    MoveWindow(TabControl, r.right - TabControlWidth, r.top, TabControlWidth, h, FALSE);
+    MoveWindow(TabPage, r.right - TabControlWidth + TabPageLeft, r.top + TabPageTop, TabPageWidth,
+               h - TabPageTop - TabPageBottomGap, FALSE);
     RedrawWindow(InfoPage, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   return true;
@@ -343,9 +349,9 @@ bool ApplyLanguage(Language language) {
 bool UpdateTitle() {
   char title[ShellPathSize + 64];
   if (CurrentFolder[0]) {
-    std::snprintf(title, sizeof title, "%s  [%s]", LoadText(TextTitle), CurrentFolder);
+    std::snprintf(title, sizeof title, "%s  [%s]", LoadText(TextProgramTitle), CurrentFolder);
   } else {
-    std::snprintf(title, sizeof title, "%s", LoadText(TextTitle));
+    std::snprintf(title, sizeof title, "%s", LoadText(TextProgramTitle));
   }
   SetWindowTextA(MainWindow, title);
   return true;

@@ -17,30 +17,24 @@
 #include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/exif_commands.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/folder_tree_pane.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "transform/transform.h"
 #include "transform/win32/transform_command.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
 namespace {
 
-enum : TextId {
-  TextMailTarget = 425,
-  TextWebTarget = 426,
-  TextQuantTable = 496,
-  TextExportTitle = 499,
-  TextExportFilter = 500,
-  TextError = 650,
-  TextCannotWrite = 653,
-};
 enum : int { FolderTreeSelection = 100, PreviewDoubleClick = 2, HistogramShownOrClosed = 1 };
 
 // TabPage controls of the later tabs are read through TabPageControl, which makes them when needed.
@@ -258,7 +252,9 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
     case IdXmpSwitch: switchRows(id, &DisplayFlagSet::xmpMetaData); break;
     case IdHistogramSwitch: switchHistogram(); break;
     case CommandRefresh: RefreshFolder(); break;
-    case 249: case 250: case 251: case 252: case 253: case 254: RunTransformCommand(id); break;
+    case IdMirrorX: case IdMirrorY: case IdRotateRight: case IdRotate180: case IdRotateLeft: case IdNegative:
+      RunTransformCommand(id);
+      break;
     case IdShowQuantTable: ShowQuantizationTable(window); break;
     case IdHistogram:
       if (code == HistogramShownOrClosed) histogramReport(lParam);

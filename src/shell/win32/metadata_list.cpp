@@ -1,11 +1,11 @@
 // The metadata list of the selected file: read the file into a fresh JpegFile with the EXIF and
 // XMP readers the switches ask for, and show its rows (or its one error row), hidden meanwhile.
-#include <windows.h>
+#include "shell/win32/metadata_list.h"
+
 #include <commctrl.h>
 
 #include "jpeg/jpeg_file.h"
 #include "shell/metadata_rows.h"
-#include "shell/win32/file_list.h"
 #include "shell/win32/shell_state.h"
 
 bool ShowFileInfo(const char* path, HWND list) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "shell/win32/app_window.h"
 #include "uikit/texts.h"
@@ -31,10 +32,10 @@ FileDialogFunction fileDialog(bool open) {
 }  // namespace
 
 int ReportJpegError(const char* path, int code) {
-  const unsigned textId = JpegErrorText(code);
+  const unsigned textId = jpegErrorText(code);
   if (textId == 0) return IDCANCEL;
   const char* text = LoadText(textId);
-  const char* title = path ? path : LoadText(650);
+  const char* title = path ? path : LoadText(TextError);
   return ShowMessageBox(AppInstance, MainWindow, text, title, MB_ICONERROR);
 }
 
@@ -42,7 +43,7 @@ int ReportSafeWriteFailure(const char* path, const SafeWriteOutcome& outcome) {
   std::string text = LoadText(SafeWriteFailureText(outcome.failure ? outcome.failure : SafeWriteFailed));
   const char* reason = systemErrorText(outcome.systemError);
   if (*reason) text = text + " (" + reason + ")";
-  return ShowMessageBox(AppInstance, MainWindow, text.c_str(), path ? path : LoadText(650), MB_ICONERROR);
+  return ShowMessageBox(AppInstance, MainWindow, text.c_str(), path ? path : LoadText(TextError), MB_ICONERROR);
 }
 
 int ReportFileFailure(const char* sourcePath, const char* outputPath, int code, const SafeWriteOutcome& outcome) {

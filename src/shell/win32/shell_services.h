@@ -14,7 +14,7 @@ int ReportJpegError(const char* path, int code);
 // folder, a device, in use) or "cannot be written", followed by the system's reason.
 int ReportSafeWriteFailure(const char* path, const SafeWriteOutcome& outcome);
 // After a failed call that wrote `outputPath` through the safe write path: the outcome's message
-// with outputPath as title when the write failed (error 21 or a refusal), else ReportJpegError.
+// with outputPath as title when the write failed (JpegErrorWrite or a refusal), else ReportJpegError.
 int ReportFileFailure(const char* sourcePath, const char* outputPath, int code, const SafeWriteOutcome& outcome);
 
 // Opens `path` with its associated program; the system's open-with chooser when there is none.

@@ -10,6 +10,7 @@
 
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"
@@ -46,7 +47,6 @@ bool SortDescending = false;
 
 namespace {
 
-enum : TextId { TextTitle = 413, TextSettingsFile = 428 };
 const char MissingKey[] = "\x01";  // a default no settings file holds: tells a missing key
 
 bool readProfileKey(void*, const char* section, const char* key, char* buffer, int size) {
@@ -175,7 +175,7 @@ void SaveSettingsAndRelease() {
 
 bool FatalStartError(HWND window, const char* message) {
   SaveSettingsAndRelease();
-  ShowMessageBox(AppInstance, window, message, LoadText(TextTitle), MB_OK | MB_ICONERROR);
+  ShowMessageBox(AppInstance, window, message, LoadText(TextProgramTitle), MB_OK | MB_ICONERROR);
   if (window) DestroyWindow(window);
   return false;
 }

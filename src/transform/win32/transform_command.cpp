@@ -8,9 +8,10 @@
 
 #include "batch/win32/batch_runner.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/file_list.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "transform/coefficient_store.h"
@@ -19,15 +20,6 @@
 #include "uikit/win32/message_box.h"
 
 namespace {
-
-enum : TextId {
-  TextError = 650,
-  TextTempCopyNotMade = 760,
-  TextStateUnread = 761,
-  TextNotPutBack = 762,
-  TextStateNotRestored = 763,
-  TextBlockTooLong = 764,
-};
 
 // `text`, the system's reason in parentheses when there is one.
 std::string withReason(const char* text, DWORD systemError) {
@@ -137,7 +129,7 @@ bool RunTransformCommand(int commandId) {
 
 int ReportTempCopyFailure(const char* path, const TempCopy& copy, UINT buttons) {
   TextId text = TextTempCopyNotMade;
-  if (copy.failure == TempCopySourceUnreadable) text = JpegErrorText(JpegErrorOpenImage);
+  if (copy.failure == TempCopySourceUnreadable) text = jpegErrorText(JpegErrorOpenImage);
   if (copy.failure == TempCopyStateUnread) text = TextStateUnread;
   return showError(path, withReason(LoadText(text), copy.systemError), buttons);
 }

@@ -52,7 +52,7 @@ INT_PTR onInitDialog(HWND box, const BoxParameters& params) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(box, GWLP_HINSTANCE));
   const char* text = params.text ? params.text : "";
 
-  RECT measure = {0, 0, 32767, 32767};
+  RECT measure = {0, 0, 32767, 32767};  // as large as DrawText may need
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, font);
   DrawTextA(dc, text, -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
@@ -66,10 +66,10 @@ INT_PTR onInitDialog(HWND box, const BoxParameters& params) {
   const int minHeight = iconName ? MessageMinHeightIcon : MessageMinHeight;
   int ids[3];
   const int n = MessageBoxButtons(params.flags, ids);
-  const int bw = MessageButtonWidth * n + 10 * (n - 1);
-  int width = textX + tw + 10;
-  if (width < bw + 20) width = bw + 20;
-  int height = th + 63;
+  const int bw = MessageButtonWidth * n + MessageButtonGap * (n - 1);
+  int width = textX + tw + MessageMargin;
+  if (width < bw + 2 * MessageMargin) width = bw + 2 * MessageMargin;
+  int height = MessageTextTop + th + MessageButtonArea;
   if (height < minHeight) {
     textY += (minHeight - height) / 2;
     height = minHeight;
@@ -87,12 +87,12 @@ INT_PTR onInitDialog(HWND box, const BoxParameters& params) {
                                reinterpret_cast<HMENU>(MessageTextId), instance, nullptr);
   SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   if (iconName) {
-    CreateWindowExA(0, "STATIC", iconName, childStyle | SS_ICON, 10, 10, 32, 32, box,
-                    reinterpret_cast<HMENU>(MessageIconId), instance, nullptr);
+    CreateWindowExA(0, "STATIC", iconName, childStyle | SS_ICON, MessageMargin, MessageMargin, MessageIconSize,
+                    MessageIconSize, box, reinterpret_cast<HMENU>(MessageIconId), instance, nullptr);
   }
 
   int bx = (width - bw) / 2;
-  const int by = height - 33;
+  const int by = height - MessageButtonHeight - MessageMargin;
   HWND first = nullptr;
   for (int i = 0; i < n; ++i) {
     char caption[256] = "";

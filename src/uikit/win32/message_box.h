@@ -12,7 +12,11 @@ enum : int {
   MessageMinHeightIcon = 103,
   MessageButtonWidth = 75,
   MessageButtonHeight = 23,
-  MessageButtonStep = 85,
+  MessageButtonGap = 10,     // between two buttons
+  MessageButtonStep = MessageButtonWidth + MessageButtonGap,
+  MessageMargin = 10,        // right of the text, each side of the buttons, below them; the icon's place
+  MessageButtonArea = 53,    // below the text: the buttons with 20 pixels above them and the margin
+  MessageIconSize = 32,
   MessageTextId = 80,   // control id of the text
   MessageIconId = 81,   // control id of the icon
   MessageTemplateSize = 1050,

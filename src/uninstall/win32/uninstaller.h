@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "resources/qmclear_text_ids.h"
+
 // Control and command ids of the "Uninstall" window templates.
 enum : int {
   UninstallItemTextId = 102,     // current item, then the closing text
@@ -12,17 +14,6 @@ enum : int {
   UninstallOkId = 105,           // OK: disabled until the removal is done; ends the window with 105
   UninstallHeadingId = 119,      // heading in the heading font
   UninstallStartCommand = 124,   // posted to itself: starts the removal once the window shows
-};
-
-// Texts of the uninstaller's string table.
-enum : unsigned {
-  TextRemovingRegistry = 450,  // followed by the registry item
-  TextRemovingFile = 451,      // followed by the file item
-  TextUninstallDone = 452,     // closing text, shown in every case
-  TextErrorTitle = 650,
-  TextLogMissing = 651,
-  TextPromptTitle = 800,
-  TextUninstallQuestion = 801,
 };
 
 // One run; handed to the window as its creation parameter.

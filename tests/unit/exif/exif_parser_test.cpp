@@ -176,7 +176,7 @@ TEST(ParseExifSegment, ErrorsLeaveTheWalkGoing) {
   ScopedJpegFile f;
   EXPECT_TRUE(readBytes(f, cut.bytes));
   EXPECT_EQ(JpegErrorRead, f->error);
-  EXPECT_EQ(664u, JpegErrorText(f->error));
+  EXPECT_EQ(664u, jpegErrorText(f->error));
   // A header of one byte after "Exif": the TIFF data would begin past the segment's end, in
   // the comment that follows, which must not be read as EXIF.
   JpegBuilder shortHeader;

@@ -91,7 +91,7 @@ TEST(SaveExifBlock, Errors) {
   EXPECT_EQ(JpegErrorOpenImage, f->error);
   EXPECT_FALSE(saveExifBlock(f, jpeg.c_str(), (testScratchDir() + "/no/such/dir.xif").c_str()));
   EXPECT_EQ(JpegErrorOpenExif, f->error);
-  EXPECT_EQ(666u, JpegErrorText(f->error));
+  EXPECT_EQ(666u, jpegErrorText(f->error));
 }
 
 TEST(ReplaceExif, ReplacesTheBlockInPlaceOfTheOld) {
@@ -157,7 +157,7 @@ TEST(ReplaceExif, Errors) {
 
   EXPECT_FALSE(replaceExifFromFile(f, src.c_str(), dst.c_str(), big.c_str()));
   EXPECT_EQ(JpegErrorExifMarker, f->error);
-  EXPECT_NE(0u, JpegErrorText(f->error));  // the user sees a message
+  EXPECT_NE(0u, jpegErrorText(f->error));  // the user sees a message
   EXPECT_FALSE(std::filesystem::exists(dst));  // refused before the destination was opened
   Bytes huge(ExifBlockMaxSize + 1, 0);
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), dst.c_str(), huge.data(), huge.size()));

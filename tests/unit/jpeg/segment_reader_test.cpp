@@ -15,13 +15,13 @@ TEST(OpenJpegFile, MissingFileAndWrongHeader) {
   ScopedJpegFile f;
   EXPECT_EQ(nullptr, openJpegFile(f, (testScratchDir() + "/absent.jpg").c_str()));
   EXPECT_EQ(JpegErrorOpenImage, f->error);
-  EXPECT_EQ(665u, JpegErrorText(f->error));
+  EXPECT_EQ(665u, jpegErrorText(f->error));
 
   std::string notJpeg = writeScratch("x.jpg", {0xFF, 0xD9, 0xFF, 0xD8});
   f->error = 0;
   EXPECT_FALSE(loadJpegFile(f, notJpeg.c_str(), true, true));
   EXPECT_EQ(JpegErrorHeader, f->error);
-  EXPECT_EQ(655u, JpegErrorText(f->error));
+  EXPECT_EQ(655u, jpegErrorText(f->error));
 
   std::string ok = writeScratch("ok.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
   JpegStream* s = openJpegFile(f, ok.c_str());
@@ -125,7 +125,7 @@ TEST(ReadJpegSegments, JfifExtensionSegment) {
     b.segment(0xE0, refused[i]).eoi();
     EXPECT_FALSE(readBytes(f, b.bytes)) << i;
     EXPECT_EQ(JpegErrorNoJfif, f->error) << i;
-    EXPECT_EQ(657u, JpegErrorText(f->error));
+    EXPECT_EQ(657u, jpegErrorText(f->error));
   }
 }
 
@@ -229,7 +229,67 @@ TEST(ReadJpegSegments, MissingMarkerByte) {
   ScopedJpegFile f;
   EXPECT_FALSE(readBytes(f, b.bytes));
   EXPECT_EQ(JpegErrorMarker, f->error);
-  EXPECT_EQ(656u, JpegErrorText(f->error));
+  EXPECT_EQ(656u, jpegErrorText(f->error));
+}
+
+// The one header step that the file model and the EXIF block search both walk with.
+TEST(ReadSegmentHeader, EachEndingAndTheSegmentFields) {
+  struct Case {
+    Bytes afterSoi;
+    SegmentStep step;
+    int marker, length;
+    JpegError error;
+  } cases[] = {
+      {{}, SegmentEndOfFile, -1, -1, JpegErrorNone},
+      {{0xFF}, SegmentEndOfFile, -1, -1, JpegErrorNone},
+      {{0xFF, 0xFE, 0x00}, SegmentEndOfFile, 0xFE, -1, JpegErrorNone},  // cut inside the length
+      {{0x12, 0xFE}, SegmentBroken, -1, -1, JpegErrorMarker},
+      {{0xFF, 0xFE, 0x00, 0x01}, SegmentBroken, 0xFE, 1, JpegErrorMarker},
+      {{0xFF, 0xD9}, SegmentEndOfFile, 0xD9, -1, JpegErrorNone},  // EOI at the very end
+      {{0xFF, 0xD9, 0x00, 0x00}, SegmentEndOfImage, 0xD9, 0, JpegErrorNone},  // no length below 2 check
+      {{0xFF, 0xFE, 0x00, 0x03, 'x'}, SegmentFound, 0xFE, 3, JpegErrorNone},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = {0xFF, 0xD8};
+    bytes.insert(bytes.end(), c.afterSoi.begin(), c.afterSoi.end());
+    std::string path = writeScratch("header.jpg", bytes);
+    ScopedJpegFile f;
+    JpegStream* s = openJpegFile(f, path.c_str());
+    ASSERT_NE(nullptr, s);
+    SegmentHeader header;
+    EXPECT_EQ(c.step, readSegmentHeader(f, s, &header)) << bytes.size() << " bytes";
+    EXPECT_EQ(2, header.markerPosition);
+    EXPECT_EQ(c.marker, header.marker);
+    EXPECT_EQ(c.length, header.length);
+    EXPECT_EQ(c.error, f->error);
+    if (c.step == SegmentFound) EXPECT_EQ(6, streamTell(s));
+    closeStream(s);
+  }
+}
+
+TEST(PassScan, StopsAtTheMarkerThatEndsTheScanOrAtTheEndOfTheFile) {
+  // After the SOS length: Ns = 1, one component selector pair, Ss/Se/Ah-Al, then coded data with a
+  // stuffed byte and a restart marker, ended by EOI.
+  const Bytes scan = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0,
+                      0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xD9};
+  std::string path = writeScratch("scan.jpg", scan);
+  ScopedJpegFile f;
+  JpegStream* s = openJpegFile(f, path.c_str());
+  ASSERT_NE(nullptr, s);
+  SegmentHeader header;
+  ASSERT_EQ(SegmentFound, readSegmentHeader(f, s, &header));
+  const int64_t eoi = int64_t(scan.size()) - 2;
+  EXPECT_EQ(eoi, passScan(s));
+  EXPECT_EQ(eoi, streamTell(s));
+  closeStream(s);
+
+  const Bytes cut(scan.begin(), scan.end() - 2);  // the file ends inside the coded data
+  path = writeScratch("cut.jpg", cut);
+  s = openJpegFile(f, path.c_str());
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(SegmentFound, readSegmentHeader(f, s, &header));
+  EXPECT_EQ(-1, passScan(s));
+  closeStream(s);
 }
 
 TEST(ReadJpegSegments, ScanDataIsPassedOver) {
@@ -274,7 +334,7 @@ TEST(ReadJpegSegments, ProgressiveFrame) {
   EXPECT_EQ(0, f->width);
   EXPECT_FALSE(readBytes(f, b.bytes, false, false, true, true));
   EXPECT_EQ(JpegErrorBaselineOnly, f->error);
-  EXPECT_EQ(669u, JpegErrorText(f->error));
+  EXPECT_EQ(669u, jpegErrorText(f->error));
 
   JpegBuilder afterBaseline;  // an SOFn after an SOF0 is only skipped
   afterBaseline.soi().frame(8, 8, {OneComponent}).segment(0xC2, {8, 0, 8, 0, 8, 1, 1, 0x11, 0}).eoi();
@@ -357,7 +417,7 @@ TEST(ReadJpegSegments, HuffmanTablesThatCannotBeIndexed) {
     ScopedJpegFile f;
     EXPECT_FALSE(readBytes(f, *file, false, false, true, false));
     EXPECT_EQ(JpegErrorValue, f->error);
-    EXPECT_EQ(667u, JpegErrorText(f->error));
+    EXPECT_EQ(667u, jpegErrorText(f->error));
     EXPECT_TRUE(readBytes(f, *file, true, true, false, false));  // the metadata read is unaffected
     EXPECT_LE(f->dhtCount, 8);
   }

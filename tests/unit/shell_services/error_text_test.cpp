@@ -4,7 +4,7 @@
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
-TEST(JpegErrorText, MapsEachCodeToItsMessage) {
+TEST(jpegErrorText, MapsEachCodeToItsMessage) {
   struct Case {
     int code;
     unsigned textId;
@@ -22,11 +22,11 @@ TEST(JpegErrorText, MapsEachCodeToItsMessage) {
   Language saved = CurrentLanguage;
   CurrentLanguage = LanguageEnglish;
   for (const Case& c : cases) {
-    EXPECT_EQ(JpegErrorText(c.code), c.textId) << "code " << c.code;
-    EXPECT_STREQ(LoadText(JpegErrorText(c.code)), c.english) << "code " << c.code;
+    EXPECT_EQ(jpegErrorText(c.code), c.textId) << "code " << c.code;
+    EXPECT_STREQ(LoadText(jpegErrorText(c.code)), c.english) << "code " << c.code;
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 22, 653, 0x7FFFFFFF}) EXPECT_EQ(JpegErrorText(code), 0u) << "code " << code;
+  for (int code : {-1, 0, 1, 15, 16, 19, 22, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 
 TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {

@@ -12,7 +12,7 @@
 #include "milliseconds.h"
 #include "display/histogram.h"
 #include "shell/win32/display_panes.h"
-#include "shell/win32/file_list.h"
+#include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
 
