@@ -13,6 +13,7 @@
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
 #include "batch/win32/batch_runner.h"
+#include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
 #include "resources/text_ids.h"
 #include "shell/win32/main_window_proc.h"
@@ -132,21 +133,37 @@ const DWORD RepaintMs = 40;
 
 struct ProgressDisplay {
   HWND window;    // the progress window (null without its resource)
+  HWND name;      // its file name and bar, looked up once: every lookup asks the window system
+  HWND bar;
+  int position;   // the bar's position, -1 before the first file
   DWORD shownAt;  // tick of the last repaint
   bool current;   // the values on screen are those of the current file
 };
 
-void allowRepaint(HWND window, bool allow) {
-  for (int id : {ProgressFileName, ProgressFileBar}) SendDlgItemMessageA(window, id, WM_SETREDRAW, allow, 0);
+ProgressDisplay openDisplay(HWND window) {
+  ProgressDisplay display = {window, nullptr, nullptr, -1, GetTickCount() - RepaintMs, false};
+  if (window) {
+    display.name = GetDlgItem(window, ProgressFileName);
+    display.bar = GetDlgItem(window, ProgressFileBar);
+  }
+  return display;
 }
 
-// Before file i: its values, repainted when it is time.
+void allowRepaint(const ProgressDisplay* display, bool allow) {
+  for (HWND control : {display->name, display->bar}) SendMessageA(control, WM_SETREDRAW, allow, 0);
+}
+
+// Before file i: its values (as ShowBatchProgress sets them), repainted when it is time.
 void showFile(ProgressDisplay* display, const char* path, int i, int count) {
   if (!display->window) return;
   display->current = GetTickCount() - display->shownAt >= RepaintMs;
   if (display->current) display->shownAt = GetTickCount();
-  allowRepaint(display->window, display->current);  // before the new values, so that they repaint or not
-  ShowBatchProgress(display->window, path, i, count);
+  allowRepaint(display, display->current);  // before the new values, so that they repaint or not
+  const char* name = FileNamePart(path);
+  SetWindowTextA(display->name, name ? name : "");
+  const int position = count > 0 ? MulDiv(i, 100, count) : 0;
+  if (position != display->position) SendMessageA(display->bar, PBM_SETPOS, position, 0);
+  display->position = position;
 }
 
 // The current file's values on screen now.
@@ -154,25 +171,28 @@ void repaintCurrent(ProgressDisplay* display) {
   if (!display->window || display->current) return;
   display->current = true;
   display->shownAt = GetTickCount();
-  allowRepaint(display->window, true);
-  for (int id : {ProgressFileName, ProgressFileBar}) {
-    HWND control = GetDlgItem(display->window, id);
+  allowRepaint(display, true);
+  for (HWND control : {display->name, display->bar}) {
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
   }
 }
 
-// Between the blocks of a copy: the current file's values once it has lasted long enough.
-void showDuringCopy(void* user) {
+// Between the blocks of a copy: the current file's values once it has lasted long enough. The
+// walk's own copy always goes on (Cancel takes effect after it).
+bool showDuringCopy(void* user) {
   ProgressDisplay* display = static_cast<ProgressDisplay*>(user);
   if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
+  return true;
 }
 
-// Copies `source` into `target`, asking Abort/Retry/Ignore after each failure. False for Abort.
-bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* display) {
-  char destination[DownloadScanPathSize];
-  if (!DownloadCopyPath(target, FileNamePart(source), '\\', destination, sizeof destination)) return true;
+// Copies `source` to `destination`, asking Abort/Retry/Ignore after each failure. False for
+// Abort. Before a box the copies ahead end (those not yet taken are deleted): no copy runs while
+// the user decides, no partial file lies beside the box, and the walk goes on one file at a time.
+bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    StopCopyAhead(*ahead);
+    *ahead = nullptr;
     repaintCurrent(display);  // the box names the source; the window behind it shows the same file
     const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
                                       MB_ABORTRETRYIGNORE | MB_ICONERROR);
@@ -182,15 +202,39 @@ bool copyWithAnswers(const char* source, const char* target, ProgressDisplay* di
   return true;
 }
 
+// Every image's copy path in the target (null where it cannot be built; prepareTarget has
+// refused paths that are too long), freed with FreeTargetPaths.
+char** copyPaths(char** list, int count, const char* target) {
+  char** paths = static_cast<char**>(std::calloc(static_cast<size_t>(count), sizeof(char*)));
+  if (!paths) return nullptr;
+  char destination[DownloadScanPathSize];
+  for (int i = 0; i < count; ++i) {
+    if (list[i] && DownloadCopyPath(target, FileNamePart(list[i]), '\\', destination, sizeof destination)) {
+      paths[i] = DuplicateText(destination);
+    }
+  }
+  return paths;
+}
+
+// The copies in list order. Workers copy the next files meanwhile (CopyAhead); the walk takes
+// their results in order, makes the others itself, and meets every failure in its turn.
 void copyImages(HWND window, char** list, int count, const char* target) {
-  ProgressDisplay display = {window, GetTickCount() - RepaintMs, false};
+  ProgressDisplay display = openDisplay(window);
+  char** destinations = copyPaths(list, count, target);
+  if (!destinations) return;
+  CopyAhead* ahead = StartCopyAhead(list, destinations, count);
   for (int i = 0; i < count; ++i) {
     showFile(&display, list[i], i, count);
     // Abort ends the walk after this file's pump.
-    if (list[i] && !copyWithAnswers(list[i], target, &display)) i = count;
+    if (list[i] && destinations[i] && !TakeCopyAhead(ahead, i, showDuringCopy, &display) &&
+        !copyWithAnswers(list[i], destinations[i], &display, &ahead)) {
+      i = count;
+    }
     if (PumpAndCheckAbort(window)) break;
   }
-  if (window) allowRepaint(window, true);
+  StopCopyAhead(ahead);  // the copies made ahead of a walk that stopped early go
+  FreeTargetPaths(destinations, count);
+  if (window) allowRepaint(&display, true);
 }
 
 // The change of folder after a download: the tree follows CurrentFolder, then everything that a

@@ -98,6 +98,7 @@ const ControlRow ControlTable[] = {
     ROW(331, "STATIC", false, SS_NOTIFY | SS_OWNERDRAW, 8, 168, 314, 15, nullptr, 0, 424),
 };
 const int ControlTableCount = sizeof ControlTable / sizeof ControlTable[0];
+static_assert(sizeof ControlTable / sizeof ControlTable[0] <= ControlTableCapacity, "ControlTableCapacity too small");
 
 const TabRow TabControlTable[TabCount] = {
     {456, {205, 204, 290, 206, 207, 208, 292, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220}},

@@ -21,6 +21,7 @@ struct ControlRow {
 
 extern const ControlRow ControlTable[];
 extern const int ControlTableCount;
+enum : int { ControlTableCapacity = 80 };  // at least ControlTableCount
 
 enum : int { TabCount = 6, TabMaxControls = 20 };
 

@@ -14,6 +14,7 @@
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/main_window.h"
 #include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
@@ -141,7 +142,7 @@ void CopyExifFlow() {
   if (!block) return;
   if (putOnClipboard(block, size)) {
     ExifOnClipboard = true;
-    EnableWindow(GetDlgItem(TabPage, IdReplaceExifClipboard), TRUE);
+    EnableWindow(TabPageControl(IdReplaceExifClipboard), TRUE);
   }
   std::free(block);
 }

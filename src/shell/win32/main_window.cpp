@@ -119,27 +119,81 @@ void finishControl(const ControlRow& row, HWND control) {
   }
 }
 
-// True when one of the tabs lists the control, so that ShowTabControls decides whether it shows.
-bool belongsToTab(int id) {
-  for (const TabRow& tab : TabControlTable) {
-    for (const int* listed = tab.controls; *listed; ++listed) {
-      if (*listed == id) return true;
+// The tab that lists the control, or -1 when none does (then it is made at once and shown).
+int tabOfControl(int id) {
+  for (int tab = 0; tab < TabCount; ++tab) {
+    for (const int* listed = TabControlTable[tab].controls; *listed; ++listed) {
+      if (*listed == id) return tab;
     }
   }
-  return false;
+  return -1;
+}
+
+// The frames lie under the controls drawn inside them: at the bottom of the TabPage's z-order,
+// in this order, below every other control.
+bool isFrame(int id) { return id == IdExifFrame || id == IdAboutFrameTop || id == IdAboutFrameBottom; }
+
+// Whether each tab's controls exist. Under Wine every control costs half a millisecond or more
+// to make (a drop-down list or a date picker, which make pop-up windows of their own, several
+// more), so the start makes only the controls of the first tab, the one shown; another tab's
+// controls are made when the tab is first shown or when code needs one of them
+// (TabPageControl). They end up exactly as an all-at-once creation leaves them.
+bool tabBuilt[TabCount];
+HWND madeControls[ControlTableCapacity];  // by table row, the controls made since the start
+
+// Rank of a row in the TabPage's z-order: the controls in table order, then the frames.
+int zOrderRank(int index) { return index + (isFrame(ControlTable[index].id) ? ControlTableCount : 0); }
+
+// Puts the control of row `index` (made last, so the last child) at its place in the z-order:
+// after the nearest control made that comes before it, or first. Nothing to do when no control
+// made comes after it.
+void placeInZOrder(int index) {
+  HWND place = HWND_TOP;
+  int placeRank = -1;
+  bool laterMade = false;
+  for (int i = 0; i < ControlTableCount; ++i) {
+    if (i == index || !madeControls[i]) continue;
+    const int rank = zOrderRank(i);
+    if (rank > zOrderRank(index)) {
+      laterMade = true;
+    } else if (rank > placeRank) {
+      placeRank = rank;
+      place = madeControls[i];
+    }
+  }
+  if (laterMade) SetWindowPos(madeControls[index], place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Makes the controls of one tab (or, for -1, those of no tab) in table order, each hidden unless
+// it belongs to no tab, labelled in the current language, at its place in the z-order.
+void createControlsOf(int tab) {
+  for (int i = 0; i < ControlTableCount; ++i) {
+    const ControlRow& row = ControlTable[i];
+    if (tabOfControl(row.id) != tab) continue;
+    const char* text = row.label ? LoadText(row.label) : (row.text ? row.text : "");
+    HWND control = makeChild(row.edge ? WS_EX_CLIENTEDGE : 0, row.className, text, row.style, row.x, row.y, row.width,
+                             row.height, TabPage, row.id, true, tab < 0);
+    if (!control) continue;
+    finishControl(row, control);
+    madeControls[i] = control;
+    placeInZOrder(i);
+  }
+}
+
+void ensureTab(int tab) {
+  if (tab < 0 || tab >= TabCount || tabBuilt[tab] || !TabPage) return;
+  tabBuilt[tab] = true;
+  createControlsOf(tab);
 }
 
 // A control of a tab is made hidden and shown by ShowTabControls once the tree is complete:
 // making a visible child costs the window system a clip-region update of every visible sibling,
 // and most of them would be hidden straight away.
 void createTabPageControls() {
-  for (int i = 0; i < ControlTableCount; ++i) {
-    const ControlRow& row = ControlTable[i];
-    HWND control = makeChild(row.edge ? WS_EX_CLIENTEDGE : 0, row.className, row.text ? row.text : "", row.style,
-                             row.x, row.y, row.width, row.height, TabPage, row.id, true, !belongsToTab(row.id));
-    if (control) finishControl(row, control);
-  }
-  for (int id : {IdExifFrame, IdAboutFrameTop, IdAboutFrameBottom}) toBottom(GetDlgItem(TabPage, id));
+  for (bool& built : tabBuilt) built = false;
+  for (HWND& made : madeControls) made = nullptr;
+  createControlsOf(-1);
+  ensureTab(0);
 }
 
 void createInfoPage() {
@@ -238,6 +292,11 @@ void ShowMainWindowTree() {
   SetFocus(MainWindow);
 }
 
+HWND TabPageControl(int id) {
+  ensureTab(tabOfControl(id));
+  return GetDlgItem(TabPage, id);
+}
+
 bool LayoutWindow(HWND window) {
   RECT r;
   if (!window || !GetClientRect(window, &r) || r.left >= r.right || r.top >= r.bottom) return false;
@@ -261,6 +320,7 @@ bool LayoutWindow(HWND window) {
 
 bool ShowTabControls(HWND tabControl) {
   int selected = static_cast<int>(SendMessageA(tabControl, TCM_GETCURSEL, 0, 0));
+  ensureTab(selected);
   for (int tab = 0; tab < TabCount; ++tab) {
     for (const int* id = TabControlTable[tab].controls; *id; ++id) {
       HWND control = GetDlgItem(TabPage, *id);
@@ -299,9 +359,9 @@ bool UpdateTitle() {
 
 bool EnableFileCommands(bool enable) {
   for (int id : {IdSaveExif, IdReplaceExifFile, IdCopyExif, IdShowQuantTable}) {
-    EnableWindow(GetDlgItem(TabPage, id), enable);
+    EnableWindow(TabPageControl(id), enable);
   }
-  EnableWindow(GetDlgItem(TabPage, IdReplaceExifClipboard), enable && ExifOnClipboard);
+  EnableWindow(TabPageControl(IdReplaceExifClipboard), enable && ExifOnClipboard);
   return true;
 }
 

@@ -9,11 +9,15 @@
 bool RegisterMainWindowClass(HINSTANCE instance);
 // Creates the main window at the given rectangle (CW_USEDEFAULT for the system's choice).
 HWND CreateMainWindow(HINSTANCE instance, int x, int y, int width, int height);
-// Builds every child window and control, fills the containers, selects the first tab and lays
-// the window out (start-up steps 11-13). The window draws nothing until ShowMainWindowTree.
+// Builds every child window and the controls of the first tab, fills the containers, selects the
+// first tab and lays the window out (start-up steps 11-13). The other tabs' controls are made
+// when first needed (TabPageControl, ShowTabControls). Nothing is drawn until ShowMainWindowTree.
 void BuildMainWindowTree();
 // Switches drawing back on and paints the whole window once, its labels and lists complete.
 void ShowMainWindowTree();
+// A control of the TabPage, its tab's controls made first when they do not exist yet: every
+// code that reads or sets a TabPage control of a tab other than the first takes it from here.
+HWND TabPageControl(int id);
 
 // A child control with WS_CHILD | WS_VISIBLE | style (and WS_CLIPCHILDREN | WS_CLIPSIBLINGS
 // when clip), given UiFont.
@@ -22,7 +26,7 @@ HWND CreateChild(DWORD exStyle, const char* className, const char* text, DWORD s
 
 // Lays out the main window or the InfoPage after a size change; false for an empty client area.
 bool LayoutWindow(HWND window);
-// Shows the TabPage controls of the selected tab and hides those of the other five.
+// Shows the TabPage controls of the selected tab (made first if needed) and hides the others.
 bool ShowTabControls(HWND tabControl);
 // Makes `language` current and re-labels the title, the list columns, the tabs and the controls.
 bool ApplyLanguage(Language language);

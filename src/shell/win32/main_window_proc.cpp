@@ -37,7 +37,8 @@ namespace {
 
 enum : int { FolderTreeSelection = 100, PreviewDoubleClick = 2, HistogramShownOrClosed = 1 };
 
-bool isChecked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+// TabPage controls of the later tabs are read through TabPageControl, which makes them when needed.
+bool isChecked(int id) { return SendMessageA(TabPageControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void onDestroy(HWND window) {
   if (window != MainWindow) return;
@@ -48,7 +49,7 @@ void onDestroy(HWND window) {
 
 void onActivate() {
   ExifOnClipboard = IsClipboardFormatAvailable(ExifClipboardFormat) != 0;
-  EnableWindow(GetDlgItem(TabPage, IdReplaceExifClipboard), ExifOnClipboard && SelectedPath[0]);
+  EnableWindow(TabPageControl(IdReplaceExifClipboard), ExifOnClipboard && SelectedPath[0]);
 }
 
 LRESULT onControlColour(HDC dc) {
@@ -107,6 +108,7 @@ void strip(HWND window, int field, bool first) {
 
 void repairTimes(HWND window) {
   int values[6];
+  TabPageControl(IdYearOffset);
   for (int i = 0; i < 6; ++i) {
     values[i] = static_cast<int>(GetDlgItemInt(window, IdYearOffset + 2 * i, nullptr, TRUE));
     SetDlgItemInt(window, IdYearOffset + 2 * i, 0, TRUE);
@@ -114,10 +116,10 @@ void repairTimes(HWND window) {
   RepairFileTimes(values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
-void setChosenTime(HWND window) {
+void setChosenTime() {
   SYSTEMTIME date = {}, time = {};
-  SendMessageA(GetDlgItem(window, IdDatePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
-  SendMessageA(GetDlgItem(window, IdTimePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+  SendMessageA(TabPageControl(IdDatePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(TabPageControl(IdTimePicker), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
   date.wHour = time.wHour;
   date.wMinute = time.wMinute;
   date.wSecond = time.wSecond;
@@ -137,8 +139,8 @@ void pickLanguage(HWND list) {
   ShowFileInfo(SelectedPath, MetadataList);
 }
 
-void switchPreview(HWND window) {
-  DisplayFlags.preview = isChecked(window, IdPreviewSwitch);
+void switchPreview() {
+  DisplayFlags.preview = isChecked(IdPreviewSwitch);
   if (Preview) showImageViewer(Preview, DisplayFlags.preview);
   // The pane is laid out before the file is decoded, so the preview is made for its real size
   // and not at full size for a pane that has never been shown.
@@ -146,24 +148,27 @@ void switchPreview(HWND window) {
   if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
 }
 
-void switchRows(HWND window, int id, bool DisplayFlagSet::*flag) {
-  DisplayFlags.*flag = isChecked(window, id);
+void switchRows(int id, bool DisplayFlagSet::*flag) {
+  DisplayFlags.*flag = isChecked(id);
   ShowFileInfo(SelectedPath, MetadataList);
 }
 
-void switchHistogram(HWND window) {
-  DisplayFlags.histogram = isChecked(window, IdHistogramSwitch);
+void switchHistogram() {
+  DisplayFlags.histogram = isChecked(IdHistogramSwitch);
   if (Histogram) showHistogramWindow(Histogram, DisplayFlags.histogram);
   if (DisplayFlags.histogram) ShowSelectedHistogram();
 }
 
 void histogramReport(LPARAM shown) {
   DisplayFlags.histogram = shown != 0;
-  CheckDlgButton(TabPage, IdHistogramSwitch, DisplayFlags.histogram ? BST_CHECKED : BST_UNCHECKED);
+  SendMessageA(TabPageControl(IdHistogramSwitch), BM_SETCHECK, DisplayFlags.histogram ? BST_CHECKED : BST_UNCHECKED,
+               0);
 }
 
 void browseDownloadFolder(HWND window) {
-  if (BrowseForFolder(window, AutoDownloadFolder)) SetDlgItemTextA(TabPage, IdAutoDownloadFolder, AutoDownloadFolder);
+  if (BrowseForFolder(window, AutoDownloadFolder)) {
+    SetWindowTextA(TabPageControl(IdAutoDownloadFolder), AutoDownloadFolder);
+  }
 }
 
 void openLink(TextId target) { ShellExecuteA(nullptr, "open", LoadText(target), "", "", SW_SHOWNORMAL); }
@@ -185,8 +190,8 @@ void RefreshFolder() {
   FillFileList(FileList, CurrentFolder, false);
 }
 
-void ShowQuantizationTable(HWND window) {
-  LRESULT n = SendMessageA(GetDlgItem(window, IdQuantTableList), CB_GETCURSEL, 0, 0);
+void ShowQuantizationTable(HWND) {
+  LRESULT n = SendMessageA(TabPageControl(IdQuantTableList), CB_GETCURSEL, 0, 0);
   if (n == CB_ERR || n < 0 || n >= QuantTableSlots) return;
   JpegFile* file = createJpegFile();
   if (!file) return;
@@ -230,7 +235,7 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
     case 217: strip(window, IdStripLastCount, false); break;
     case 221: repairTimes(window); break;
     case 222: setNow(); break;
-    case 225: setChosenTime(window); break;
+    case 225: setChosenTime(); break;
     case IdLanguageList:
       if (code == CBN_SELCHANGE) pickLanguage(reinterpret_cast<HWND>(lParam));
       break;
@@ -241,11 +246,11 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
     case IdPreview:
       if (code == PreviewDoubleClick) OpenWithShell(SelectedPath);
       break;
-    case IdPreviewSwitch: switchPreview(window); break;
-    case IdImageDataSwitch: switchRows(window, id, &DisplayFlagSet::imageData); break;
-    case IdExifSwitch: switchRows(window, id, &DisplayFlagSet::exifMetaData); break;
-    case IdXmpSwitch: switchRows(window, id, &DisplayFlagSet::xmpMetaData); break;
-    case IdHistogramSwitch: switchHistogram(window); break;
+    case IdPreviewSwitch: switchPreview(); break;
+    case IdImageDataSwitch: switchRows(id, &DisplayFlagSet::imageData); break;
+    case IdExifSwitch: switchRows(id, &DisplayFlagSet::exifMetaData); break;
+    case IdXmpSwitch: switchRows(id, &DisplayFlagSet::xmpMetaData); break;
+    case IdHistogramSwitch: switchHistogram(); break;
     case CommandRefresh: RefreshFolder(); break;
     case IdMirrorX: case IdMirrorY: case IdRotateRight: case IdRotate180: case IdRotateLeft: case IdNegative:
       RunTransformCommand(id);
@@ -255,10 +260,10 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
       if (code == HistogramShownOrClosed) histogramReport(lParam);
       break;
     case IdExportList: ExportFlow(); break;
-    case IdAutoDownloadSwitch: DisplayFlags.isAutoDownload = isChecked(window, id); break;
+    case IdAutoDownloadSwitch: DisplayFlags.isAutoDownload = isChecked(id); break;
     case IdBrowseFolder: browseDownloadFolder(window); break;
     case IdSubfolderFormat:
-      GetDlgItemTextA(window, IdSubfolderFormat, SubfolderFormat, sizeof SubfolderFormat);
+      GetWindowTextA(TabPageControl(IdSubfolderFormat), SubfolderFormat, sizeof SubfolderFormat);
       break;
     case IdMailLink:
       if (code == STN_CLICKED) openLink(TextMailTarget);

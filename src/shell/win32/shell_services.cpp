@@ -18,7 +18,18 @@
 
 namespace {
 bool filterGuard = false;  // set while FilterNumberEdit rewrites a field
+
+// The file dialogs' library is loaded when a dialog is first asked for, not with the program:
+// under Wine it brings further libraries with it and costs every start several milliseconds.
+typedef BOOL(WINAPI* FileDialogFunction)(OPENFILENAMEA*);
+
+FileDialogFunction fileDialog(bool open) {
+  static HMODULE library = LoadLibraryA("comdlg32.dll");
+  if (!library) return nullptr;
+  FARPROC function = GetProcAddress(library, open ? "GetOpenFileNameA" : "GetSaveFileNameA");
+  return reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(function));
 }
+}  // namespace
 
 int ReportJpegError(const char* path, int code) {
   const unsigned textId = jpegErrorText(code);
@@ -91,7 +102,7 @@ bool BrowseForFolder(HWND owner, char* path) {
   LPITEMIDLIST item = SHBrowseForFolderA(&info);
   if (!item) return false;
   SHGetPathFromIDListA(item, path);
-  CoTaskMemFree(item);
+  ILFree(item);
   size_t len = std::strlen(path);
   if (len > 0 && path[len - 1] != '\\' && len + 1 < MAX_PATH) {
     path[len] = '\\';
@@ -114,5 +125,6 @@ bool AskFileName(HWND owner, char* buffer, int size, char* filter, unsigned titl
   ofn.lpstrTitle = LoadText(titleId);
   ofn.lpstrDefExt = "";
   ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  return (open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn)) != FALSE;
+  FileDialogFunction show = fileDialog(open);
+  return show && show(&ofn) != FALSE;
 }

@@ -15,6 +15,7 @@
 
 #include "milliseconds.h"
 #include "shell/win32/control_table.h"
+#include "shell/win32/main_window.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
@@ -68,7 +69,7 @@ void pump() {
 }
 
 void press(int id) {
-  SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(TabPage, id)));
+  SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(TabPageControl(id)));
 }
 
 // The per-file calls of setting a time, without any window.
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   if (!StartUp(GetModuleHandleA(nullptr))) return 1;
   pump();
   const int rows = static_cast<int>(SendMessageA(FileList, LVM_GETITEMCOUNT, 0, 0));
-  SetDlgItemTextA(TabPage, IdSuffixText, "_x");
+  SetWindowTextA(TabPageControl(IdSuffixText), "_x");
 
   std::vector<double> window, bare;
   for (int r = 0; r < runs; ++r) {
@@ -115,8 +116,8 @@ int main(int argc, char** argv) {
               median(window), median(bare), median(window) / median(bare));
 
   SYSTEMTIME date = {2005, 6, 0, 1, 14, 0, 0, 0};
-  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
-  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(TabPageControl(IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(TabPageControl(IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
   FILETIME fixed;
   SystemTimeToFileTime(&date, &fixed);
   window.clear();

@@ -29,7 +29,7 @@ class DisplayShellTest : public ShellTest {
     }
     FAIL() << name << " is not listed";
   }
-  bool checked(int id) { return IsDlgButtonChecked(TabPage, id) == BST_CHECKED; }
+  bool checked(int id) { return SendMessageA(TabPageControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   // The histogram window holds the smoothed form of exactly these counts.
   void expectHistogramOf(int32_t counts[4][256]) {
     ASSERT_NE(Histogram, nullptr);
@@ -73,11 +73,11 @@ TEST_F(DisplayShellTest, WithThePreviewOffNothingIsDecodedUntilItIsSwitchedOn) {
   startOn(corpus());
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Preview->bitmapWidth, 0);
-  SendMessageA(GetDlgItem(TabPage, IdPreviewSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
   pumpMessages(30);
   EXPECT_TRUE(IsWindowVisible(Preview->window));
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(480, 360));
-  SendMessageA(GetDlgItem(TabPage, IdPreviewSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
   EXPECT_FALSE(IsWindowVisible(Preview->window));
 }
 
@@ -94,7 +94,7 @@ TEST_F(DisplayShellTest, TheHistogramComesFromThePreviewOrElseFromTheFullDecode)
   raiseOnScreen(Histogram->window);
   saveWindowScreenshot(Histogram->window, "histogram_colour");
   // Preview off: the next file is counted at full size (the viewer still holds the last one).
-  SendMessageA(GetDlgItem(TabPage, IdPreviewSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
   selectFile("Canon_PowerShot_S40.jpg");
   const std::string path = corpusFile("Canon_PowerShot_S40.jpg");
   histogramFromFile(path.c_str(), counts[0], counts[1], counts[2], counts[3]);
@@ -120,7 +120,7 @@ TEST_F(DisplayShellTest, ClosingTheHistogramClearsItsSwitchAndTheCheckBoxReopens
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Histogram->peaks[3], 0);
   // The check box shows it again with the current file's histogram.
-  SendMessageA(GetDlgItem(TabPage, IdHistogramSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdHistogramSwitch), BM_CLICK, 0, 0);
   pumpMessages(30);
   EXPECT_TRUE(DisplayFlags.histogram);
   EXPECT_TRUE(IsWindowVisible(Histogram->window));

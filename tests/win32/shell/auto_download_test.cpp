@@ -202,10 +202,10 @@ class AutoDownloadTest : public ShellTest {
   // Starts the window on `folder` with the download into `photos` switched on.
   void start(const char* format = "%4y-%2m-%2d") {
     startOn(folder);
-    SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
+    SendMessageA(TabPageControl(IdAutoDownloadSwitch), BM_CLICK, 0, 0);
     ASSERT_TRUE(DisplayFlags.isAutoDownload);
     lstrcpynA(AutoDownloadFolder, photos.c_str(), sizeof AutoDownloadFolder);
-    SetDlgItemTextA(TabPage, IdSubfolderFormat, format);
+    SetWindowTextA(TabPageControl(IdSubfolderFormat), format);
   }
   LRESULT arrive(DWORD unitMask) {
     DEV_BROADCAST_VOLUME volume = {};
@@ -245,12 +245,12 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   makeFile(folder + "\\old.jpg", 100);  // a file of the old folder will be selected
   start();
   // The option off: nothing happens.
-  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdAutoDownloadSwitch), BM_CLICK, 0, 0);
   ASSERT_FALSE(DisplayFlags.isAutoDownload);
   arrive(DriveQ | DriveS);
   EXPECT_FALSE(exists(photos));
   EXPECT_TRUE(watch.progressTexts.empty());
-  SendMessageA(GetDlgItem(TabPage, IdAutoDownloadSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdAutoDownloadSwitch), BM_CLICK, 0, 0);
 
   // A file of the old folder is selected: the download must leave no trace of it.
   selectOnlyRow(0);
@@ -280,8 +280,8 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   EXPECT_EQ(listRows(FileList), 3);
   EXPECT_STREQ(SelectedPath, "");
   EXPECT_EQ(listRows(MetadataList), 0);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifFile)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdSaveExif)));
+  EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdReplaceExifFile)));
+  EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdSaveExif)));
   EXPECT_TRUE(IsWindowEnabled(MainWindow));
   closeProgram();
   EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");

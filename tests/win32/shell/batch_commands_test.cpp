@@ -29,8 +29,8 @@ enum : int {  // the offset fields after the years field
 
 class BatchCommandsTest : public ShellTest {
  protected:
-  void setField(int id, const char* text) { SetDlgItemTextA(TabPage, id, text); }
-  std::string field(int id) { return windowTitle(GetDlgItem(TabPage, id)); }
+  void setField(int id, const char* text) { SetWindowTextA(TabPageControl(id), text); }
+  std::string field(int id) { return windowTitle(TabPageControl(id)); }
   std::string path(const std::string& name) { return folder + "\\" + name; }
   // The names in the folder, sorted.
   std::vector<std::string> names() {
@@ -268,8 +268,8 @@ SYSTEMTIME utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 void setPickers(int y, int mo, int d, int h, int mi, int s) {
   SYSTEMTIME date = {static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d), 3, 4, 5, 0};
   SYSTEMTIME time = {2001, 1, 0, 1, static_cast<WORD>(h), static_cast<WORD>(mi), static_cast<WORD>(s), 0};
-  SendMessageA(GetDlgItem(TabPage, IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
-  SendMessageA(GetDlgItem(TabPage, IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+  SendMessageA(TabPageControl(IdDatePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
+  SendMessageA(TabPageControl(IdTimePicker), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
 }
 
 // Run by ctest with TZ=Africa/Johannesburg (two hours ahead all year) and TZ=Europe/Ljubljana

@@ -1,7 +1,8 @@
 // Benchmark of the main window under Wine (a program, not a test): the time from starting
-// quillmark.exe to its painted, idle main window (its folder tree opened on the start folder,
-// eight levels below the drive root in a build folder), and the filling of the file list for a
-// folder of 5,000 JPEG files. Each is printed with the reference measured in the same run: a blank
+// quillmark.exe to its painted, idle main window (its folder tree opened on the start folder, a
+// photo folder six levels deep on drive C:, as a user's pictures lie; and, for comparison, a
+// build folder eight levels below Z:, the root of the Linux file system), and the filling of
+// the file list for a folder of 5,000 JPEG files. Each is printed with the reference measured in the same run: a blank
 // window program started the same way, and the folder enumerated with one CreateFile per file
 // for its size and time (the file-system work alone, without any list).
 // Run: build/win/wine-run.sh build/win/tests/win32/shell/bench_shell.exe [runs]
@@ -58,13 +59,20 @@ void removeFolder(const std::string& dir) {
   RemoveDirectoryA(dir.c_str());
 }
 
+// Makes every missing folder of `path` (a drive path with backslashes).
+void makeFolders(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  CreateDirectoryA(path.c_str(), nullptr);
+}
+
 // A folder of `count` small JPEG files named photo_00000.jpg..., made once. It sits one level
-// below the benchmark's folder, so that the folder tree of the empty start folder, a sibling of
-// that level, only probes "bench-photos" (whose first entry is a folder) instead of searching
-// 5,000 files for a sub-folder.
+// below `root`, so that the folder tree of the empty start folder, a sibling of that level, only
+// probes "bench-photos" (whose first entry is a folder) instead of searching 5,000 files for a
+// sub-folder.
 std::string makePhotoFolder(const std::string& root, int count) {
-  removeFolder(root + "bench-5000");  // where older runs kept it
-  CreateDirectoryA((root + "bench-photos").c_str(), nullptr);
+  makeFolders(root + "bench-photos");
   std::string dir = root + "bench-photos\\5000";
   CreateDirectoryA(dir.c_str(), nullptr);
   static const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 72, 0, 72,
@@ -146,7 +154,12 @@ void pump() {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string here = ownFolder();
-  const std::string photos = makePhotoFolder(here, FolderFiles);
+  // The user's pictures: C:\users\Public\Pictures\2024\07\bench-empty, six levels deep.
+  const std::string pictures = "C:\\users\\Public\\Pictures\\2024\\07\\";
+  const std::string photos = makePhotoFolder(pictures, FolderFiles);
+  removeFolder(here + "bench-5000");  // where older runs kept it
+  removeFolder(here + "bench-photos\\5000");
+  RemoveDirectoryA((here + "bench-photos").c_str());
 
   // Start-up: our program on the 5,000-file folder against a blank window program.
   std::string shellFolder = here + "..\\..\\..\\src\\shell\\";
@@ -154,24 +167,34 @@ int main(int argc, char** argv) {
   CopyFileA((shellFolder + "quillmark.exe").c_str(), benchExe.c_str(), FALSE);
   std::string ini = here + "quillmark.ini";
   WritePrivateProfileStringA("Dir", "CurrentDir", photos.c_str(), ini.c_str());
-  std::string empty = here + "bench-empty";
-  CreateDirectoryA(empty.c_str(), nullptr);
-  std::vector<double> ours, oursEmpty, blank;
+  std::string empty = pictures + "bench-empty";
+  makeFolders(empty);
+  std::string buildEmpty = here + "bench-empty";
+  CreateDirectoryA(buildEmpty.c_str(), nullptr);
+  std::vector<double> ours, oursEmpty, oursBuild, blank;
   for (int i = 0; i < runs; ++i) {
     WritePrivateProfileStringA("Dir", "CurrentDir", photos.c_str(), ini.c_str());
     ours.push_back(timeStart(benchExe, "Quillmark"));
     WritePrivateProfileStringA("Dir", "CurrentDir", empty.c_str(), ini.c_str());
     oursEmpty.push_back(timeStart(benchExe, "Quillmark"));
     blank.push_back(timeStart(here + "bench_blank_window.exe", "QuillmarkBenchBlank"));
+    WritePrivateProfileStringA("Dir", "CurrentDir", buildEmpty.c_str(), ini.c_str());
+    oursBuild.push_back(timeStart(benchExe, "Quillmark"));
   }
   if (!ours.empty()) {
     const long depth = std::count(empty.begin(), empty.end(), '\\');
+    const long buildDepth = std::count(buildEmpty.begin(), buildEmpty.end(), '\\');
     printf("start to painted main window, the folder tree opened %ld levels deep: %.3f s on an empty folder, "
            "%.3f s on 5,000 files; blank window program %.3f s; ratios %.2f and %.2f\n", depth, median(oursEmpty),
            median(ours), median(blank), median(oursEmpty) / median(blank), median(ours) / median(blank));
+    printf("the same on an empty build folder %ld levels below Z:\\ (the Linux root, whose /bin of thousands of "
+           "files is searched for a sub-folder): %.3f s, ratio %.2f\n", buildDepth, median(oursBuild),
+           median(oursBuild) / median(blank));
     long failed = 0;
-    for (const std::vector<double>* v : {&ours, &oursEmpty, &blank}) failed += std::count(v->begin(), v->end(), -1.0);
-    if (failed) printf("%ld of %d starts showed no window and are left out\n", failed, 3 * runs);
+    for (const std::vector<double>* v : {&ours, &oursEmpty, &oursBuild, &blank}) {
+      failed += std::count(v->begin(), v->end(), -1.0);
+    }
+    if (failed) printf("%ld of %d starts showed no window and are left out\n", failed, 4 * runs);
   }
 
   // Filling: in this process, the file list of the real main window.

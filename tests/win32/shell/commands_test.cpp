@@ -20,8 +20,8 @@ namespace {
 
 class CommandsTest : public ShellTest {
  protected:
-  void setField(int id, const char* text) { SetDlgItemTextA(TabPage, id, text); }
-  std::string field(int id) { return windowTitle(GetDlgItem(TabPage, id)); }
+  void setField(int id, const char* text) { SetWindowTextA(TabPageControl(id), text); }
+  std::string field(int id) { return windowTitle(TabPageControl(id)); }
 };
 
 TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
@@ -62,7 +62,7 @@ LRESULT CALLBACK recordCommands(HWND window, UINT message, WPARAM wParam, LPARAM
 
 TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
   startOn(folder);
-  HWND prefix = GetDlgItem(TabPage, IdPrefixText);
+  HWND prefix = TabPageControl(IdPrefixText);
   setField(IdPrefixText, "pre_");
   originalProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recordCommands)));
   commands.clear();
@@ -85,7 +85,7 @@ TEST_F(CommandsTest, F5AnywhereRefreshesTheFileList) {
   startOn(folder);
   EXPECT_EQ(listRows(FileList), 0);
   makeFile(folder + "\\new.jpg", 10);
-  HWND prefix = GetDlgItem(TabPage, IdPrefixText);
+  HWND prefix = TabPageControl(IdPrefixText);
   SetFocus(prefix);
   PostMessageA(prefix, WM_KEYDOWN, VK_F5, 1);
   pumpMessages(50);
@@ -128,7 +128,7 @@ TEST_F(CommandsTest, QuantizationTablesOpenInTheirOwnWindows) {
   selectOnlyRow(row);
   JpegFile* file = createJpegFile();
   ASSERT_TRUE(loadJpegFile(file, SelectedPath, false, false));
-  HWND tables = GetDlgItem(TabPage, IdQuantTableList);
+  HWND tables = TabPageControl(IdQuantTableList);
   SendMessageA(tables, CB_SETCURSEL, 1, 0);
   clickTabPageButton(IdShowQuantTable);
   SendMessageA(tables, CB_SETCURSEL, 3, 0);
@@ -162,7 +162,7 @@ TEST_F(CommandsTest, QuantizationTablesOpenInTheirOwnWindows) {
 TEST_F(CommandsTest, ReplaceFromClipboardFollowsTheClipboardOnActivation) {
   makeFile(folder + "\\a.jpg", 10);
   startOn(folder);
-  HWND replace = GetDlgItem(TabPage, IdReplaceExifClipboard);
+  HWND replace = TabPageControl(IdReplaceExifClipboard);
   SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_FALSE(IsWindowEnabled(replace));  // nothing selected
   ASSERT_TRUE(OpenClipboard(MainWindow));
@@ -186,16 +186,16 @@ TEST_F(CommandsTest, PreviewAndHistogramSwitches) {
   startOn(folder, "TreePageHeight=250\n");
   HWND preview = GetDlgItem(MainWindow, IdPreview);
   EXPECT_FALSE(IsWindowVisible(preview));
-  SendMessageA(GetDlgItem(TabPage, IdPreviewSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
   EXPECT_TRUE(DisplayFlags.preview);
   EXPECT_TRUE(IsWindowVisible(preview));
   EXPECT_EQ(rectInParent(preview).top, 254);
-  SendMessageA(GetDlgItem(TabPage, IdHistogramSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdHistogramSwitch), BM_CLICK, 0, 0);
   EXPECT_TRUE(DisplayFlags.histogram);
   // The histogram window reports that the user closed it.
   SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(IdHistogram, 1), 0);
   EXPECT_FALSE(DisplayFlags.histogram);
-  EXPECT_EQ(SendMessageA(GetDlgItem(TabPage, IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(TabPageControl(IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   closeProgram();
   EXPECT_EQ(settingValue("Window", "Preview"), "1");
   EXPECT_EQ(settingValue("Window", "Histogram"), "0");

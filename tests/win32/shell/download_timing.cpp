@@ -1,13 +1,19 @@
 // Timing program of the automatic download (not a test): starts the main window with the
 // download switched on, sends the arrival of drive Q: (a card folder made by download_bench.sh)
-// and prints the seconds and bytes of the download, which the script sets beside `cp -r`.
+// and prints the seconds and bytes of the download, which the script sets beside `cp -r`. To
+// show where the time goes, `function` copies the card's files into DEST with the download's
+// copy function alone (no window, no scan) and `loop` with a bare ReadFile/WriteFile loop of
+// the same buffer size (no times, no attributes).
 // Run: download_bench.sh BUILD_DIR DISPLAY (from make bench); alone: download_timing.exe DEST
+// [window|function|loop]
 #include <windows.h>
 #include <dbt.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "batch/win32/new_file_copy.h"
 #include "milliseconds.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
@@ -39,6 +45,53 @@ unsigned long long bytesUnder(const std::string& folder) {
   return total;
 }
 
+// The card's files (drive Q:), depth first.
+void cardFiles(const std::string& folder, std::vector<std::string>* files) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      cardFiles(folder + "\\" + name, files);
+    } else {
+      files->push_back(folder + "\\" + name);
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+bool bareCopy(const std::string& from, const std::string& to, std::vector<char>& buffer) {
+  HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE;
+  for (DWORD got = 1, put = 0; ok && got;) {
+    ok = ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+         (!got || WriteFile(out, buffer.data(), got, &put, nullptr));
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  return ok;
+}
+
+// Copies every card file into `folder` with the download's copy or the bare loop.
+double timeCopies(const std::string& folder, bool bare) {
+  std::vector<std::string> files;
+  cardFiles("Q:", &files);
+  std::vector<char> buffer(256u << 10);
+  const double start = millisecondsNow();
+  for (const std::string& file : files) {
+    const std::string target = folder + "\\" + nameOf(file);
+    if (!(bare ? bareCopy(file, target, buffer) : CopyToNewFile(file.c_str(), target.c_str(), nullptr, nullptr))) {
+      std::fprintf(stderr, "download_timing: %s not copied\n", file.c_str());
+    }
+  }
+  return (millisecondsNow() - start) / 1000.0;
+}
+
 void pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -50,10 +103,16 @@ void pump() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: download_timing.exe DESTINATION_FOLDER (drive Q: is the card)\n");
+    std::fprintf(stderr, "usage: download_timing.exe DESTINATION_FOLDER [window|function|loop] (drive Q: is the card)\n");
     return 2;
   }
   const std::string destination = argv[1];
+  const std::string mode = argc > 2 ? argv[2] : "window";
+  if (mode == "function" || mode == "loop") {
+    const char* what = mode == "loop" ? "bare read/write loop" : "copy function alone";
+    std::printf("%s: %.3f s\n", what, timeCopies(destination, mode == "loop"));
+    return 0;
+  }
   const std::string ini = settingsPath();
   DeleteFileA(ini.c_str());
   WritePrivateProfileStringA("Dir", "CurrentDir", destination.c_str(), ini.c_str());

@@ -48,10 +48,10 @@ TEST_F(ExifCommandsTest, CopyPutsTheBlockOnTheClipboard) {
   EmptyClipboard();
   CloseClipboard();
   SendMessageA(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
-  ASSERT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+  ASSERT_FALSE(IsWindowEnabled(TabPageControl(IdReplaceExifClipboard)));
   clickTabPageButton(IdCopyExif);
   EXPECT_TRUE(ExifOnClipboard);
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+  EXPECT_TRUE(IsWindowEnabled(TabPageControl(IdReplaceExifClipboard)));
   ASSERT_TRUE(OpenClipboard(nullptr));
   HGLOBAL data = GetClipboardData(ExifClipboardFormat);
   ASSERT_NE(data, nullptr);
@@ -82,7 +82,7 @@ TEST_F(ExifCommandsTest, CopyOfAFileWithoutExifShowsTheError) {
   EXPECT_EQ(text, "EXIF block not present");
   EXPECT_EQ(title, folder + "\\plain.jpg");
   EXPECT_FALSE(IsClipboardFormatAvailable(ExifClipboardFormat));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));
+  EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdReplaceExifClipboard)));
 }
 
 TEST_F(ExifCommandsTest, SaveWritesTheBlockToTheChosenFile) {

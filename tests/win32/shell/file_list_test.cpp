@@ -189,25 +189,25 @@ TEST_F(FileListTest, MetadataOfTheSelectedFileInEachSwitchCombination) {
   EXPECT_EQ(listText(MetadataList, 9, 0), "");
   EXPECT_EQ(listText(MetadataList, 10, 0), "Make");
   EXPECT_EQ(listText(MetadataList, 10, 1), "Canon");
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TabPage, IdSaveExif)));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TabPage, IdShowQuantTable)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdReplaceExifClipboard)));  // no EXIF block on the clipboard
+  EXPECT_TRUE(IsWindowEnabled(TabPageControl(IdSaveExif)));
+  EXPECT_TRUE(IsWindowEnabled(TabPageControl(IdShowQuantTable)));
+  EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdReplaceExifClipboard)));  // no EXIF block on the clipboard
   const int withImageData = listRows(MetadataList);
   // Image data off, EXIF and XMP on: EXIF rows, an empty row, the XMP rows.
-  SendMessageA(GetDlgItem(TabPage, IdImageDataSwitch), BM_CLICK, 0, 0);
-  SendMessageA(GetDlgItem(TabPage, IdXmpSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdImageDataSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdXmpSwitch), BM_CLICK, 0, 0);
   EXPECT_FALSE(DisplayFlags.imageData);
   EXPECT_TRUE(DisplayFlags.xmpMetaData);
   EXPECT_EQ(listText(MetadataList, 0, 0), "Make");
   EXPECT_EQ(listText(MetadataList, withImageData - 10, 0), "");
   // Image data only.
-  SendMessageA(GetDlgItem(TabPage, IdImageDataSwitch), BM_CLICK, 0, 0);
-  SendMessageA(GetDlgItem(TabPage, IdExifSwitch), BM_CLICK, 0, 0);
-  SendMessageA(GetDlgItem(TabPage, IdXmpSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdImageDataSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdExifSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdXmpSwitch), BM_CLICK, 0, 0);
   EXPECT_EQ(listRows(MetadataList), 9);
   EXPECT_EQ(listText(MetadataList, 8, 0), "YDensity");
   // Nothing on: an empty list that stays visible.
-  SendMessageA(GetDlgItem(TabPage, IdImageDataSwitch), BM_CLICK, 0, 0);
+  SendMessageA(TabPageControl(IdImageDataSwitch), BM_CLICK, 0, 0);
   EXPECT_EQ(listRows(MetadataList), 0);
   EXPECT_TRUE(IsWindowVisible(MetadataList));
 }

@@ -66,7 +66,7 @@ TEST_F(FolderTreeShellTest, ClickingAFolderListsItsPhotographsAndEmptiesThePanes
   pumpMessages(30);
   ASSERT_NE(SelectedPath[0], 0);
   ASSERT_GT(listRows(MetadataList), 0);
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(TabPage, IdSaveExif)));
+  ASSERT_TRUE(IsWindowEnabled(TabPageControl(IdSaveExif)));
 
   click(item(trip));
   EXPECT_EQ(std::string(CurrentFolder), trip);
@@ -74,7 +74,7 @@ TEST_F(FolderTreeShellTest, ClickingAFolderListsItsPhotographsAndEmptiesThePanes
   EXPECT_EQ(columnTexts(FileList, 0), (std::vector<std::string>{"beach.jpg", "hill.jpg"}));
   EXPECT_EQ(SelectedPath[0], 0);
   EXPECT_EQ(listRows(MetadataList), 0);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, IdSaveExif)));
+  EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdSaveExif)));
   EXPECT_EQ(std::string(MainFolderTree->currentPath), trip);
 
   click(viewer()->top);  // the root has no folder: nothing changes

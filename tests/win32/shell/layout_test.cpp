@@ -2,6 +2,9 @@
 // shows, the control table as created, the language switch and the title.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "shell/win32/control_table.h"
 #include "shell/win32/main_window.h"
 #include "shell_fixture.h"
@@ -65,22 +68,22 @@ TEST_F(LayoutTest, TabsShowTheirOwnControls) {
   startOn(folder);
   EXPECT_EQ(SendMessageA(TabControl, TCM_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(visibleTabPageControls(), 19);
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(TabPage, IdPrefixText)));
+  EXPECT_TRUE(IsWindowVisible(TabPageControl(IdPrefixText)));
   const int counts[TabCount] = {19, 8, 18, 6, 12, 12};
   for (int tab = TabCount - 1; tab >= 0; --tab) {
     selectTab(tab);
     EXPECT_EQ(visibleTabPageControls(), counts[tab]) << "tab " << tab;
   }
   selectTab(5);
-  EXPECT_FALSE(IsWindowVisible(GetDlgItem(TabPage, IdPrefixText)));
-  EXPECT_TRUE(IsWindowVisible(GetDlgItem(TabPage, IdWebLink)));
+  EXPECT_FALSE(IsWindowVisible(TabPageControl(IdPrefixText)));
+  EXPECT_TRUE(IsWindowVisible(TabPageControl(IdWebLink)));
 }
 
 TEST_F(LayoutTest, ControlsAreCreatedAsTheTableSays) {
   startOn(folder);
   for (int i = 0; i < ControlTableCount; ++i) {
     const ControlRow& row = ControlTable[i];
-    HWND control = GetDlgItem(TabPage, row.id);
+    HWND control = TabPageControl(row.id);
     ASSERT_NE(control, nullptr) << row.id;
     // The system sizes etched lines by their edge and drop-down lists by their font, takes the
     // client edge off a combo box and keeps no font for an etched line.
@@ -107,23 +110,53 @@ TEST_F(LayoutTest, ControlsAreCreatedAsTheTableSays) {
       EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), UiFont) << row.id;
     }
   }
-  EXPECT_EQ(windowTitle(GetDlgItem(TabPage, IdRenumberOffset)), "1");
-  EXPECT_EQ(windowTitle(GetDlgItem(TabPage, IdStripFirstCount)), "0");
-  EXPECT_EQ(SendMessageA(GetDlgItem(TabPage, IdQuantTableList), CB_GETCOUNT, 0, 0), 4);
-  EXPECT_EQ(SendMessageA(GetDlgItem(TabPage, IdQuantTableList), CB_GETCURSEL, 0, 0), 0);
-  HWND languages = GetDlgItem(TabPage, IdLanguageList);
+  EXPECT_EQ(windowTitle(TabPageControl(IdRenumberOffset)), "1");
+  EXPECT_EQ(windowTitle(TabPageControl(IdStripFirstCount)), "0");
+  EXPECT_EQ(SendMessageA(TabPageControl(IdQuantTableList), CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageA(TabPageControl(IdQuantTableList), CB_GETCURSEL, 0, 0), 0);
+  HWND languages = TabPageControl(IdLanguageList);
   EXPECT_EQ(SendMessageA(languages, CB_GETITEMDATA, 1, 0), 4096);
   EXPECT_EQ(SendMessageA(languages, CB_GETCURSEL, 0, 0), 0);
-  EXPECT_EQ(windowTitle(GetDlgItem(TabPage, IdSubfolderFormat)), "%4y-%2m-%2d");
-  EXPECT_NE(SendMessageA(GetDlgItem(TabPage, 249), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-  for (int id : {229, 230, 231, 232, 256}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(TabPage, id))) << id;
-  EXPECT_EQ(GetWindow(GetDlgItem(TabPage, IdAboutFrameBottom), GW_HWNDNEXT), nullptr);  // frames at the bottom
+  EXPECT_EQ(windowTitle(TabPageControl(IdSubfolderFormat)), "%4y-%2m-%2d");
+  EXPECT_NE(SendMessageA(TabPageControl(249), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  for (int id : {229, 230, 231, 232, 256}) EXPECT_FALSE(IsWindowEnabled(TabPageControl(id))) << id;
+  EXPECT_EQ(GetWindow(TabPageControl(IdAboutFrameBottom), GW_HWNDNEXT), nullptr);  // frames at the bottom
+}
+
+// The start makes the first tab's controls only; the others, made later in any order, end up as
+// an all-at-once creation leaves them: z-order (tab order) as the table with the frames last,
+// labels in the language current when they are made, values from the settings.
+TEST_F(LayoutTest, LaterTabsAreMadeWhenNeededAsIfMadeAtOnce) {
+  startOn(folder, "Histogram=1\n");
+  EXPECT_EQ(GetDlgItem(TabPage, IdLanguageList), nullptr);
+  EXPECT_EQ(GetDlgItem(TabPage, IdDatePicker), nullptr);
+  ApplyLanguage(LanguageSlovenian);
+  EXPECT_NE(TabPageControl(IdWebLink), nullptr);  // tab 5
+  EXPECT_EQ(windowTitle(TabPageControl(IdExportList)), LoadText(498));  // tab 3, in Slovenian
+  EXPECT_NE(std::string(LoadText(498)), "Export list...");
+  selectTab(2);  // shown: made
+  EXPECT_EQ(visibleTabPageControls(), 18);
+  EXPECT_NE(GetDlgItem(TabPage, IdDatePicker), nullptr);
+  EXPECT_EQ(SendMessageA(TabPageControl(IdQuantTableList), CB_GETCOUNT, 0, 0), 4);  // tab 1
+  EXPECT_EQ(SendMessageA(TabPageControl(IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_CHECKED);  // tab 4
+  HWND languages = TabPageControl(IdLanguageList);
+  EXPECT_EQ(SendMessageA(languages, CB_GETITEMDATA, SendMessageA(languages, CB_GETCURSEL, 0, 0), 0), LanguageSlovenian);
+
+  std::vector<int> expected, frames;
+  for (int i = 0; i < ControlTableCount; ++i) {
+    const int id = ControlTable[i].id;
+    (id == IdExifFrame || id == IdAboutFrameTop || id == IdAboutFrameBottom ? frames : expected).push_back(id);
+  }
+  expected.insert(expected.end(), frames.begin(), frames.end());
+  std::vector<int> order;
+  for (HWND c = GetWindow(TabPage, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) order.push_back(GetDlgCtrlID(c));
+  EXPECT_EQ(order, expected);
 }
 
 TEST_F(LayoutTest, LanguageSwitchRelabelsEverything) {
   startOn(folder);
   SendMessageA(FileList, LVM_SETCOLUMNWIDTH, 1, 140);
-  HWND languages = GetDlgItem(TabPage, IdLanguageList);
+  HWND languages = TabPageControl(IdLanguageList);
   SendMessageA(languages, CB_SETCURSEL, 1, 0);
   SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(IdLanguageList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(languages));
   EXPECT_EQ(CurrentLanguage, LanguageSlovenian);
@@ -132,7 +165,7 @@ TEST_F(LayoutTest, LanguageSwitchRelabelsEverything) {
   EXPECT_EQ(columnTitle(FileList, 2), LoadText(451));
   EXPECT_NE(columnTitle(FileList, 2), "Time");
   EXPECT_EQ(SendMessageA(FileList, LVM_GETCOLUMNWIDTH, 1, 0), 140);
-  EXPECT_EQ(windowTitle(GetDlgItem(TabPage, 209)), LoadText(469));
+  EXPECT_EQ(windowTitle(TabPageControl(209)), LoadText(469));
   EXPECT_EQ(windowTitle(MainWindow), std::string(LoadText(413)) + "  [" + folder + "]");
   SendMessageA(languages, CB_SETCURSEL, 2, 0);
   SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(IdLanguageList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(languages));

@@ -119,7 +119,7 @@ void selectOnlyRow(int row) {
 }
 
 void clickTabPageButton(int id) {
-  SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(TabPage, id)));
+  SendMessageA(TabPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(TabPageControl(id)));
 }
 
 std::string windowsPath(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/win32/main_window.h"
 #include "shell/win32/shell_state.h"
 
 // The settings file the program reads (beside the test program).

@@ -13,7 +13,7 @@ namespace {
 
 class StartupTest : public ShellTest {};
 
-bool checked(int id) { return SendMessageA(GetDlgItem(TabPage, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool checked(int id) { return SendMessageA(TabPageControl(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 RECT clientRect() {
   RECT r;
