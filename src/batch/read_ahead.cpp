@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "jpeg/worker_pool.h"
+
 namespace {
 enum ItemState : unsigned char { ItemWaiting, ItemBusy, ItemReady, ItemTaken };
 }  // namespace
@@ -132,7 +134,6 @@ void StopReadAhead(ReadAhead* work) {
 }
 
 int ReadAheadThreads(int limit) {
-  unsigned processors = std::thread::hardware_concurrency();
-  int threads = processors == 0 ? 2 : static_cast<int>(processors);
+  int threads = workerThreadCount();  // the processors, capped by the Threads setting or --threads
   return threads < limit ? threads : limit;
 }

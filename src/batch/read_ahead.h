@@ -20,5 +20,6 @@ void* TakeReadAhead(ReadAhead* work, int index);
 // Lets the workers finish the item in hand, joins them, discards every untaken result and frees
 // the record; null is ignored.
 void StopReadAhead(ReadAhead* work);
-// The number of workers worth starting on this machine: its processors, at most `limit`.
+// The number of workers worth starting on this machine: its processors (capped by the Threads
+// setting or --threads, jpeg/worker_pool.h), at most `limit`.
 int ReadAheadThreads(int limit);

@@ -1,8 +1,9 @@
-// quillmark-cli entry: the overview, --help and --version, and dispatch to the registered
-// commands. Errors go to stderr with a non-zero exit status.
+// quillmark-cli entry: the overview, --help and --version, the global --threads option, and
+// dispatch to the registered commands. Errors go to stderr with a non-zero exit status.
 #include <cstring>
 
 #include "cli.h"
+#include "jpeg/worker_pool.h"
 #include "uikit/texts.h"
 
 namespace {
@@ -13,9 +14,11 @@ std::vector<CliCommand>& commandTable() {
 
 void printOverview(FILE* out) {
   std::fprintf(out,
-               "usage: quillmark-cli COMMAND [OPTIONS] [FILES]\n"
+               "usage: quillmark-cli [--threads N] COMMAND [OPTIONS] [FILES]\n"
                "       quillmark-cli --help | --version\n\n"
-               "The photo tools of Quillmark from the command line.\n\n"
+               "The photo tools of Quillmark from the command line.\n"
+               "--threads N uses at most N threads for decoding and transforms (1: one thread;\n"
+               "default: one per processor).\n\n"
                "commands:\n");
   for (const CliCommand& c : commandTable()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
   std::fprintf(out, "\n'quillmark-cli COMMAND --help' describes a command.\n");
@@ -41,7 +44,26 @@ bool cliWantsHelp(const std::vector<std::string>& args, const CliCommand& comman
   return false;
 }
 
+// The value of --threads: 1..1024, else -1.
+int parseThreadCount(const char* text) {
+  int n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || n > 1024) return -1;
+    n = n * 10 + (*p - '0');
+  }
+  return (n >= 1 && n <= 1024) ? n : -1;
+}
+
 int main(int argc, char** argv) {
+  // Global options before the command.
+  while (argc >= 2 && std::strcmp(argv[1], "--threads") == 0) {
+    int n = argc >= 3 ? parseThreadCount(argv[2]) : -1;
+    if (n < 0) return cliFail("--threads needs a number of threads from 1 to 1024", 2);
+    setWorkerThreadLimit(n);
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) {
     printOverview(stderr);
     return 2;

@@ -13,6 +13,7 @@
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
 #include "jpeg/safe_write.h"
+#include "jpeg/worker_pool.h"
 
 struct JpegDecoder {
   std::vector<uint8_t> bytes;  // the whole file
@@ -140,8 +141,9 @@ JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixe
 
   const bool streaming = !f->progressive && f->scanCount == f->componentCount;
   if (!out->init(f.get(), scale, target, streaming)) return JpegDecodeStatus::Failed;
+  const int threads = workerThreadCount();
   if (streaming) {
-    jpegdec::decodeScan(f.get(), out.get());
+    if (!jpegdec::decodeScanInParallel(f.get(), scale, target, threads)) jpegdec::decodeScan(f.get(), out.get());
   } else {
     if (!allocatePlanes(f.get())) return JpegDecodeStatus::Failed;
     int next = 1;
@@ -151,7 +153,7 @@ JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixe
       next = jpegdec::readSegmentsToScan(f.get());
     }
     if (next < 0) f->damaged = true;
-    out->emitFromPlanes();
+    if (!jpegdec::emitPlanesInParallel(f.get(), scale, target, threads)) out->emitFromPlanes();
   }
   return f->damaged ? JpegDecodeStatus::Damaged : JpegDecodeStatus::Complete;
 }

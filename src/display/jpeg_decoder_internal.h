@@ -3,6 +3,7 @@
 // it; a block 8x8 samples and their 64 coefficients; an MCU the blocks of all components of a
 // scan that cover one tile of the image (T.81 A.2).
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,9 +73,6 @@ struct Component {
   int idctSize = 8;            // 8, 4, 2 or 1 samples across per block
   bool dcOnly = false;         // idctSize 1: AC coefficients are decoded but not kept
   int sampleW = 0, sampleH = 0;  // real samples at that size
-  int ringStride = 0;          // bytes per sample row in the ring
-  int ringRows = 0;            // three MCU rows of samples
-  std::vector<uint8_t> ring;   // sample rows, addressed by row modulo ringRows
 };
 
 // Colour interpretation of the components.
@@ -133,6 +131,96 @@ struct McuRowSink {
 // component, or a one-component frame) the blocks of each MCU row go to the sink; without,
 // into the components' coefficient planes. Damage sets frame->damaged.
 void decodeScan(Frame* frame, McuRowSink* sink);
+
+// ---- Decoding a sequential scan in pieces (jpeg_entropy.cpp, driven by jpeg_parallel.cpp) ----
+
+// A place in a sequential scan between two MCUs: all that decoding needs to go on from there.
+struct ScanState {
+  const uint8_t* byte = nullptr;  // data byte holding the next bit (of a stuffed 0xFF: the 0xFF)
+  int bit = 0;                    // bits of that byte already taken, 0..7
+  int mcu = 0;                    // index of the next MCU in the scan
+  int preds[4] = {0, 0, 0, 0};    // DC predictors of the scan's components, in scan order
+  int restartsLeft = 0;           // MCUs before the next restart marker (with restarts)
+  int expectedRestart = 0;        // n of that marker's RSTn
+};
+bool sameScanState(const ScanState& a, const ScanState& b);
+// The state at the start of the current scan's data.
+ScanState scanStartState(const Frame& frame);
+// MCUs of the current scan (in sink mode: a one-component scan counts its padded blocks).
+int scanMcuCount(const Frame& frame, int* mcusAcross);
+
+// Decodes MCUs start.mcu .. endMcu - 1 (endMcu at a row's end or the scan's end) in sink mode,
+// handing every MCU row that ends to the sink, and accepts clean data only: false at the first
+// damage of any kind, where the whole-scan decoder would start its repairs. When MCU check->mcu
+// is reached, the state there is stored in *check. Uses the frame's predictors and flags.
+bool decodeScanRange(Frame* frame, McuRowSink* sink, const ScanState& start, int endMcu, ScanState* check);
+
+// An MCU boundary met by a speculative decode, and its MCU's index counted from where it started.
+struct ScanBoundary {
+  ScanState state;  // mcu: the local index; preds relative to the start's
+};
+// What a speculative decode of a sequential scan without restart markers saw.
+struct SpeculativeRun {
+  std::vector<ScanBoundary> head;         // every boundary before headEnd
+  std::vector<ScanBoundary> checkpoints;  // every kCheckpointSpacing-th boundary
+  std::vector<ScanBoundary> tail;         // every boundary from tailFrom up to tailEnd
+  int mcus = 0;                           // MCUs decoded since the last start
+  int failedAt = -1;                      // local index of an MCU that did not decode, or -1
+  // When coefficients are kept: per MCU, for each of its blocks in scan order, the DC alone for a
+  // component whose output is its DC value, else the 64 coefficients (natural order); the DC
+  // relative to the start's predictors.
+  std::vector<int16_t> coefs;
+  int mcuCoefs = 0;
+};
+constexpr int kCheckpointSpacing = 32;
+// Coefficients one MCU of the current scan keeps (see SpeculativeRun::coefs).
+int keptMcuCoefs(const Frame& frame);
+// Decodes from `start` (in step with the true decode or not), keeping the coefficients when
+// `keep`, recording boundaries, until one lies at or past tailEnd, an MCU fails or maxMcus are done.
+// tailFrom null: no tail, the run goes on to the end. The bounds lie inside the file's bytes.
+// A failure before headEnd starts again one byte after the failing MCU's start when
+// `restartable` (a guess that fell into garbage); a later one ends the run. Reads the frame only.
+void decodeSpeculatively(const Frame& frame, const ScanState& start, const uint8_t* headEnd,
+                         const uint8_t* tailFrom, const uint8_t* tailEnd, int maxMcus, bool restartable,
+                         bool keep, SpeculativeRun* run);
+// Fills MCU row `row` of sink-mode strips (zero where nothing is written) from kept coefficients:
+// `mcuAt(g)` gives MCU g's coefficients and the DC offsets of its run. False when a DC would leave
+// the range the decoder keeps it in (the serial decode would have clamped it).
+struct KeptMcu {
+  const int16_t* coefs;
+  const int* offsets;  // per scan component
+};
+bool fillRowFromKept(const Frame& frame, int row, KeptMcu (*mcuAt)(void* context, int mcu), void* context,
+                     int16_t* const* strips);
+// The end of the current scan's entropy-coded data: the first marker other than RSTn, or the
+// end of the file.
+const uint8_t* scanDataEnd(const Frame& frame);
+
+// When parallel decoding pays (jpeg_parallel.cpp): below these, threads cost more than they
+// save. The tests lower them to run small files through the parallel paths.
+struct ParallelLimits {
+  size_t minBytesPerPiece = 64 * 1024;     // entropy-coded data per piece of a scan
+  int minRowsPerBand = 4;                  // MCU rows per band
+  size_t stepWindow = 8 * 1024;            // data a guessed start may take to fall into step
+  long long minPlanePixels = 512 * 1024;   // image size for the output stage of multi-scan files
+};
+ParallelLimits& parallelLimits();
+// How the parallel paths went, counted since the process started (the tests read them).
+struct ParallelCounts {
+  std::atomic<int> scansSplit{0};     // sequential scans decoded in pieces
+  std::atomic<int> scansLeft{0};      // tried, and left to the serial decoder
+  std::atomic<int> planesInBands{0};  // multi-scan outputs made in bands
+};
+ParallelCounts& parallelCounts();
+
+// Parallel decoding (jpeg_parallel.cpp). Decodes the current single sequential scan into `out`
+// (sized for the whole target) with `threads` threads; false when the scan is not one to split or
+// any piece met damage or did not fall into step, and then nothing of the frame was changed that
+// a following decodeScan would not set again (the target's rows may have been written).
+class OutputStage;
+bool decodeScanInParallel(Frame* frame, int scale, const JpegPixelTarget& target, int threads);
+// The output stage of a multi-scan decode over its coefficient planes, in bands of MCU rows.
+bool emitPlanesInParallel(Frame* frame, int scale, const JpegPixelTarget& target, int threads);
 
 // Inverse DCT (jpeg_idct.cpp): dequantizes the natural-order block and writes size x size
 // samples (size 8, 4, 2 or 1), the box average of the full 8x8 result for the reductions.

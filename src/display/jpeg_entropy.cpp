@@ -641,4 +641,228 @@ void decodeScan(Frame* f, McuRowSink* sink) {
   skipToMarker(f);
 }
 
+
+// ---- Decoding a sequential scan in pieces ------------------------------------------------------
+
+namespace {
+
+// The data byte and bit of the reader's next bit. The buffer holds the last bits of the bytes
+// before r.pos; a stuffed 0xFF among them took two bytes, which a 0x00 after a 0xFF tells.
+void readerPlace(const BitReader& r, const uint8_t* dataStart, const uint8_t** byte, int* bit) {
+  int real = r.count - r.padding;
+  const uint8_t* p = r.pos;
+  for (int back = (real + 7) >> 3; back > 0; --back) {
+    --p;
+    if (*p == 0x00 && p > dataStart && p[-1] == 0xFF) --p;
+  }
+  *byte = p;
+  *bit = (8 - (real & 7)) & 7;
+}
+
+void readerAt(BitReader& r, const Frame& f, const uint8_t* byte, int bit) {
+  r.end = f.data + f.size;
+  resetReader(r, byte);
+  if (bit) {
+    refill(r);
+    consume(r, bit);
+  }
+}
+
+// The blocks of one MCU as the decoder meets them: their tables and predictor.
+struct McuPlan {
+  int count = 0;
+  const HuffmanTable* dc[kMaxBlocksInMcu];
+  const HuffmanTable* ac[kMaxBlocksInMcu];
+  int pred[kMaxBlocksInMcu];  // index of the scan component
+  bool dcOnly[kMaxBlocksInMcu];
+};
+
+McuPlan planMcu(const Frame& f) {
+  McuPlan m;
+  const bool interleaved = f.scanCount > 1;
+  for (int i = 0; i < f.scanCount; ++i) {
+    const Component& c = f.comp[f.scanComp[i]];
+    int blocks = interleaved ? c.h * c.v : 1;
+    for (int b = 0; b < blocks && m.count < kMaxBlocksInMcu; ++b, ++m.count) {
+      m.dc[m.count] = &f.dcTables[c.dcTable];
+      m.ac[m.count] = &f.acTables[c.acTable];
+      m.pred[m.count] = i;
+      m.dcOnly[m.count] = c.dcOnly;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+bool sameScanState(const ScanState& a, const ScanState& b) {
+  return a.byte == b.byte && a.bit == b.bit && a.mcu == b.mcu && a.restartsLeft == b.restartsLeft &&
+         a.expectedRestart == b.expectedRestart && std::equal(a.preds, a.preds + 4, b.preds);
+}
+
+ScanState scanStartState(const Frame& f) {
+  ScanState s;
+  s.byte = f.data + f.pos;
+  s.restartsLeft = f.restartInterval;
+  return s;
+}
+
+int scanMcuCount(const Frame& f, int* mcusAcross) {
+  const Component& first = f.comp[f.scanComp[0]];
+  const bool interleaved = f.scanCount > 1;
+  *mcusAcross = interleaved ? f.mcusX : first.blocksW;
+  return *mcusAcross * (interleaved ? f.mcusY : first.blocksH);
+}
+
+const uint8_t* scanDataEnd(const Frame& f) {
+  const uint8_t* p = f.data + f.pos;
+  const uint8_t* end = f.data + f.size;
+  for (;;) {
+    p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
+    if (!p || p + 1 >= end) return end;
+    if (p[1] != 0x00 && (p[1] < 0xD0 || p[1] > 0xD7)) return p;
+    p += 2;
+  }
+}
+
+bool decodeScanRange(Frame* f, McuRowSink* sink, const ScanState& start, int endMcu, ScanState* check) {
+  BitReader r;
+  readerAt(r, *f, start.byte, start.bit);
+  for (int i = 0; i < f->scanCount; ++i) f->comp[f->scanComp[i]].dcPred = start.preds[i];
+  f->eobRun = 0;
+  int mcusX = 0;
+  scanMcuCount(*f, &mcusX);
+
+  std::vector<int16_t> strips[4];
+  int16_t* stripPtr[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int i = 0; i < f->componentCount; ++i) {
+    Component& c = f->comp[i];
+    strips[i].assign((size_t)c.v * c.blocksW * 64, 0);
+    stripPtr[i] = strips[i].data();
+  }
+  RestartState restart;
+  restart.expected = start.expectedRestart;
+  int restartsLeft = start.restartsLeft;
+  int my = start.mcu / mcusX, mx = start.mcu % mcusX;
+  McuLayout layout;
+  layOutMcuRow(f, my, stripPtr, layout);
+  for (int i = start.mcu; i < endMcu; ++i) {
+    if (f->restartInterval && restartsLeft == 0) {
+      bool dead = false;
+      if (!processRestart(f, r, restart, false, dead) || f->damaged) return false;
+      restartsLeft = f->restartInterval;
+    }
+    if (check && i == check->mcu) {
+      readerPlace(r, f->data, &check->byte, &check->bit);
+      for (int c = 0; c < f->scanCount; ++c) check->preds[c] = f->comp[f->scanComp[c]].dcPred;
+      check->restartsLeft = restartsLeft;
+      check->expectedRestart = restart.expected;
+    }
+    if (!decodeMcu(f, r, layout, mx) || r.padding > r.count || r.overran) return false;
+    if (f->restartInterval) --restartsLeft;
+    if (++mx == mcusX) {
+      sink->mcuRowDecoded(my, stripPtr);
+      mx = 0;
+      if (i + 1 < endMcu) layOutMcuRow(f, ++my, stripPtr, layout);
+    }
+  }
+  return true;
+}
+
+int keptMcuCoefs(const Frame& f) {
+  const McuPlan plan = planMcu(f);
+  int n = 0;
+  for (int j = 0; j < plan.count; ++j) n += plan.dcOnly[j] ? 1 : 64;
+  return n;
+}
+
+bool fillRowFromKept(const Frame& f, int row, KeptMcu (*mcuAt)(void*, int), void* context, int16_t* const* strips) {
+  const McuPlan plan = planMcu(f);
+  int mcusX = 0;
+  scanMcuCount(f, &mcusX);
+  McuLayout layout;
+  layOutMcuRow(const_cast<Frame*>(&f), row, strips, layout);  // reads the frame only
+  for (int mx = 0; mx < mcusX; ++mx) {
+    KeptMcu kept = mcuAt(context, row * mcusX + mx);
+    const int16_t* q = kept.coefs;
+    for (int j = 0; j < plan.count; ++j) {
+      int16_t* block = layout.rowBase[j] + (size_t)mx * layout.step[j];
+      if (!plan.dcOnly[j]) std::memcpy(block, q, 64 * sizeof(int16_t));
+      // A DC at the range's edge may have been clamped relative to the wrong start: not taken.
+      if (q[0] == -32768 || q[0] == 32767) return false;
+      int dc = q[0] + kept.offsets[plan.pred[j]];
+      if (dc < -32768 || dc > 32767) return false;
+      block[0] = (int16_t)dc;
+      q += plan.dcOnly[j] ? 1 : 64;
+    }
+  }
+  return true;
+}
+
+void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
+  const McuPlan plan = planMcu(f);
+  run->mcuCoefs = keep ? keptMcuCoefs(f) : 0;
+  const uint8_t* dataStart = f.data;
+  ScanState at = start;
+  for (;;) {  // one start, and a new one after each early failure
+    run->head.clear();
+    run->checkpoints.clear();
+    run->tail.clear();
+    run->coefs.clear();
+    run->mcus = 0;
+    run->failedAt = -1;
+    BitReader r;
+    readerAt(r, f, at.byte, at.bit);
+    int pred[4];
+    std::copy(at.preds, at.preds + 4, pred);
+    int16_t scratch[64];
+    ScanBoundary b;
+    for (int local = 0;; ++local) {
+      // Where this MCU starts; worked out exactly only near the points of interest.
+      const bool near = (tailFrom && r.pos + 16 >= tailFrom) || r.pos < headEnd + 16 ||
+                        local % kCheckpointSpacing == 0;
+      if (near) {
+        readerPlace(r, dataStart, &b.state.byte, &b.state.bit);
+        b.state.mcu = local;
+        std::copy(pred, pred + 4, b.state.preds);
+        if (tailFrom && b.state.byte >= tailEnd) break;
+        if (b.state.byte < headEnd) run->head.push_back(b);
+        if (tailFrom && b.state.byte >= tailFrom) run->tail.push_back(b);
+        if (local % kCheckpointSpacing == 0) run->checkpoints.push_back(b);
+      }
+      if (local >= maxMcus) break;
+      bool ok = true;
+      if (keep) {
+        size_t at = run->coefs.size();
+        run->coefs.resize(at + (size_t)run->mcuCoefs);  // zeroed
+        int16_t* q = run->coefs.data() + at;
+        for (int j = 0; j < plan.count && ok; ++j) {
+          const int p = plan.pred[j];
+          ok = plan.dcOnly[j] ? decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[p], q)
+                              : decodeBlock(r, *plan.dc[j], *plan.ac[j], pred[p], q);
+          q += plan.dcOnly[j] ? 1 : 64;
+        }
+      } else {
+        for (int j = 0; j < plan.count && ok; ++j)
+          ok = decodeBlockDcOnly(r, *plan.dc[j], *plan.ac[j], pred[plan.pred[j]], scratch);
+      }
+      if (ok && (r.padding > r.count || r.overran)) ok = false;  // overran: the scan is damaged
+      if (!ok) {
+        run->failedAt = local;
+        break;
+      }
+      run->mcus = local + 1;
+    }
+    if (run->failedAt < 0 || !restartable || run->head.empty() || run->head.back().state.mcu < run->failedAt) return;
+    // Failed inside the head: a guess that fell into garbage. Try again a byte further on.
+    const uint8_t* next = run->head.back().state.byte + 1;
+    if (next >= headEnd || next >= f.data + f.size) return;
+    if (next[-1] == 0xFF) ++next;  // not into the middle of a stuffed 0xFF
+    at = start;
+    at.byte = next;
+    at.bit = 0;
+  }
+}
+
 }  // namespace jpegdec

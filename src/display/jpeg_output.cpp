@@ -49,6 +49,8 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
   outW_ = jpegScaledSize(frame->width, scale);
   outH_ = jpegScaledSize(frame->height, scale);
   rowsPerMcuRow_ = frame->vMax * lumaSize_;
+  bandFirst_ = 0;
+  bandEnd_ = frame->mcusY;
   try {
     for (int i = 0; i < frame->componentCount; ++i) {
       Component& c = frame->comp[i];
@@ -60,9 +62,9 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
       c.dcOnly = s == 1;
       c.sampleW = (int)ceilDiv((long long)frame->width * c.h * s, (long long)frame->hMax * 8);
       c.sampleH = (int)ceilDiv((long long)frame->height * c.v * s, (long long)frame->vMax * 8);
-      c.ringStride = c.blocksW * s + 16;
-      c.ringRows = 3 * c.v * s;
-      c.ring.assign((size_t)c.ringStride * c.ringRows, 128);
+      ring_[i].stride = c.blocksW * s + 16;
+      ring_[i].rows = 3 * c.v * s;
+      ring_[i].bytes.assign((size_t)ring_[i].stride * ring_[i].rows, 128);
 
       Upsampler& u = up_[i];
       int hNum = frame->hMax * lumaSize_, hDen = c.h * s;
@@ -90,10 +92,15 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
   return true;
 }
 
+void OutputStage::setBand(int firstRow, int endRow) {
+  bandFirst_ = firstRow;
+  bandEnd_ = endRow;
+}
+
 const uint8_t* OutputStage::sampleRow(int c, int y) const {
-  const Component& comp = f_->comp[c];
-  y = std::max(0, std::min(y, comp.sampleH - 1));
-  return comp.ring.data() + (size_t)(y % comp.ringRows) * comp.ringStride;
+  const Ring& ring = ring_[c];
+  y = std::max(0, std::min(y, f_->comp[c].sampleH - 1));
+  return ring.bytes.data() + (size_t)(y % ring.rows) * ring.stride;
 }
 
 const uint8_t* OutputStage::upsampledRow(int c, int outY) {
@@ -181,17 +188,18 @@ void OutputStage::emitRows(int mcuRow) {
 
 void OutputStage::mcuRowDecoded(int mcuRow, int16_t* const* rowCoefs) {
   const bool lumaOnly = target_.channels == 1 && model_ == ColorModel::YCbCr;
+  const bool inBand = mcuRow >= bandFirst_ - 1 && mcuRow <= bandEnd_;
   for (int i = 0; i < f_->componentCount; ++i) {
     Component& c = f_->comp[i];
     const int s = c.idctSize;
     const int usedBlocksW = (c.sampleW + s - 1) / s;
     for (int by = 0; by < c.v; ++by) {
       int sampleY = (mcuRow * c.v + by) * s;
-      bool usedRow = sampleY < c.sampleH && !(lumaOnly && i > 0);
-      uint8_t* dest = c.ring.data() + (size_t)(sampleY % c.ringRows) * c.ringStride;
+      bool usedRow = inBand && sampleY < c.sampleH && !(lumaOnly && i > 0);
+      uint8_t* dest = ring_[i].bytes.data() + (size_t)(sampleY % ring_[i].rows) * ring_[i].stride;
       int16_t* block = rowCoefs[i] + (size_t)by * c.blocksW * 64;
       for (int bx = 0; bx < c.blocksW; ++bx, block += 64) {
-        if (usedRow && bx < usedBlocksW) inverseDct(block, c.quant, s, dest + bx * s, c.ringStride);
+        if (usedRow && bx < usedBlocksW) inverseDct(block, c.quant, s, dest + bx * s, ring_[i].stride);
         if (zeroBlocks_) {
           if (c.dcOnly) block[0] = 0;
           else std::memset(block, 0, 64 * sizeof(int16_t));
@@ -199,13 +207,13 @@ void OutputStage::mcuRowDecoded(int mcuRow, int16_t* const* rowCoefs) {
       }
     }
   }
-  if (mcuRow >= 1) emitRows(mcuRow - 1);
-  if (mcuRow == f_->mcusY - 1) emitRows(mcuRow);
+  if (mcuRow >= 1 && mcuRow - 1 >= bandFirst_ && mcuRow - 1 < bandEnd_) emitRows(mcuRow - 1);
+  if (mcuRow == f_->mcusY - 1 && mcuRow >= bandFirst_ && mcuRow < bandEnd_) emitRows(mcuRow);
 }
 
 void OutputStage::emitFromPlanes() {
   int16_t* strips[4] = {nullptr, nullptr, nullptr, nullptr};
-  for (int r = 0; r < f_->mcusY; ++r) {
+  for (int r = std::max(0, bandFirst_ - 1); r < std::min(f_->mcusY, bandEnd_ + 1); ++r) {
     for (int i = 0; i < f_->componentCount; ++i) {
       Component& c = f_->comp[i];
       strips[i] = c.coefs.data() + (size_t)r * c.v * c.blocksW * 64;

@@ -75,6 +75,7 @@ void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage,
   ReadSettingText(access, DirSection, "CurrentDir", s->currentDir, SettingsFolderSize, workingDir);
   ReadSettingText(access, AutoDownloadSection, "Dir", s->autoDownloadDir, SettingsFolderSize, workingDir);
   ReadSettingText(access, AutoDownloadSection, "DateFormat", s->dateFormat, SettingsDateFormatSize, "%4y-%2m-%2d");
+  s->threads = ReadSettingInteger(access, WindowSection, "Threads", 0);
 }
 
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& p) {

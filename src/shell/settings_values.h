@@ -42,6 +42,7 @@ struct StartupSettings {
   char currentDir[512];         // CurrentFolder
   char autoDownloadDir[512];    // AutoDownloadFolder
   char dateFormat[64];          // SubfolderFormat
+  int32_t threads;              // "Threads": most threads of decoding and transforms; 0: one per processor
 };
 
 // The value of an integer key: its leading decimal digits; no digits or a negative number give 0.
@@ -56,7 +57,9 @@ void WriteSettingInteger(const SettingsAccess& access, const char* section, cons
 void WriteSettingBool(const SettingsAccess& access, const char* section, const char* key, bool value);
 
 // Start-up step 6: the window keys, the switches, "Language" (defaultLanguage when missing, then
-// masked), then "CurrentDir", "Dir" of "AutoDL" (both defaulting to `workingDir`) and "DateFormat".
+// masked), then "CurrentDir", "Dir" of "AutoDL" (both defaulting to `workingDir`) and "DateFormat",
+// and "Threads" of "Window" (0 when missing). "Threads" is set by editing the file: the exit
+// does not write it, and it stays as the user left it.
 void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage, const char* workingDir,
                          StartupSettings* settings);
 

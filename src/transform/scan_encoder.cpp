@@ -10,6 +10,7 @@
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
+#include "transform/encoder_bands.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "jpeg/zigzag.h"
@@ -88,6 +89,7 @@ inline Code packCode(uint32_t bits, int length) {
 
 struct ScanWriter {
   FILE* stream;
+  BandOutput* band;  // coding one band into memory instead (stream null)
   uint8_t* chunk;
   size_t used;
   uint64_t pending;  // bits not yet written: the low 64 - free bits (bits above them are stale)
@@ -97,7 +99,15 @@ struct ScanWriter {
 };
 
 void flushChunk(ScanWriter& w) {
-  if (w.used && std::fwrite(w.chunk, 1, w.used, w.stream) != w.used) w.failed = true;
+  if (w.band && w.used) {
+    try {
+      w.band->bytes.insert(w.band->bytes.end(), w.chunk, w.chunk + w.used);
+    } catch (...) {
+      w.failed = true;
+    }
+  } else if (w.used && std::fwrite(w.chunk, 1, w.used, w.stream) != w.used) {
+    w.failed = true;
+  }
   w.used = 0;
 }
 
@@ -145,14 +155,21 @@ inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32, bits cle
   w.free = 64 - over;
 }
 
-// Writes the whole bytes and completes a partly filled last byte with 1-bits.
-inline void padToByte(ScanWriter& w) {
+// Writes the whole bytes of the pending bits; returns how many bits are left (0..7).
+inline int writeWholeBytes(ScanWriter& w) {
   makeRoom(w);
   int count = 64 - w.free;
   while (count >= 8) {
     writeByte(w, uint8_t(w.pending >> (count - 8)));
     count -= 8;
   }
+  w.free = 64 - count;
+  return count;
+}
+
+// Writes the whole bytes and completes a partly filled last byte with 1-bits.
+inline void padToByte(ScanWriter& w) {
+  int count = writeWholeBytes(w);
   if (count > 0) {
     int fill = 8 - count;
     writeByte(w, uint8_t((w.pending << fill) | ((1u << fill) - 1)));
@@ -287,20 +304,24 @@ struct ScanEncoder {
   Code codes[HuffmanSlotCount][256];      // output pass
 };
 
-ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
-                               const ScanComponent scanComponents[ScanComponentSlots]) {
+namespace {
+
+// An output pass into `stream` or `band` (one of them set), or a statistics pass (neither).
+ScanEncoder* createEncoder(JpegFile* file, FILE* stream, BandOutput* band, int ns,
+                           const ScanComponent scanComponents[ScanComponentSlots]) {
+  const bool outputPass = stream || band;
   ScanEncoder* e = static_cast<ScanEncoder*>(std::calloc(1, sizeof(ScanEncoder)));
   if (!e) {
     file->error = JpegErrorValue;
     return nullptr;
   }
   e->file = file;
-  e->statisticsPass = stream == nullptr;
+  e->statisticsPass = !outputPass;
   e->ns = ns;
   for (int p = 0; p < ns && p < ScanComponentSlots; ++p) e->components[p] = scanComponents[p];
   e->restartInterval = file->restartInterval;
-  e->writer = ScanWriter{stream, nullptr, 0, 0, 64, false, 0};
-  if (stream) {
+  e->writer = ScanWriter{stream, band, nullptr, 0, 0, 64, false, 0};
+  if (outputPass) {
     for (int slot = 0; slot < HuffmanSlotCount; ++slot) {
       for (int i = 0; i < 256; ++i) {
         const HuffmanCode& c = file->huffman[slot].codes[i];
@@ -318,6 +339,13 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
   return e;
 }
 
+}  // namespace
+
+ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots]) {
+  return createEncoder(file, stream, nullptr, ns, scanComponents);
+}
+
 namespace {
 
 // Codes one output MCU row, finding block (by, bx) of component p in the row's MCU `column` through
@@ -332,6 +360,15 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
     if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
       e->sinceRestart = 0;
       if (!e->statisticsPass) {
+        if (w.band && !w.band->hasMarker) {  // what comes before it depends on the bits before the band
+          BandOutput& b = *w.band;
+          b.headCount = writeWholeBytes(w);
+          b.headBits = uint32_t(w.pending) & ((1u << b.headCount) - 1);
+          b.headEnd = b.bytes.size() + w.used;
+          b.hasMarker = true;
+          padToByte(w);
+          b.markerAt = b.bytes.size() + w.used;
+        }
         padToByte(w);
         w.chunk[w.used++] = 0xFF;
         w.chunk[w.used++] = static_cast<uint8_t>(0xD0 + e->restartNumber);
@@ -414,6 +451,45 @@ void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* sto
 
 bool encoderLacksCode(const ScanEncoder* e) { return (e->writer.absent & CodeAbsent) != 0; }
 
+ScanEncoder* beginBandEncoding(JpegFile* file, BandOutput* output, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots], int64_t firstMcu,
+                               const int32_t predictors[ScanComponentSlots]) {
+  ScanEncoder* e = createEncoder(file, nullptr, output, ns, scanComponents);
+  if (!e) return nullptr;
+  for (int p = 0; p < ScanComponentSlots; ++p) e->predictors[p] = predictors[p];
+  if (e->restartInterval > 0 && firstMcu > 0) {
+    e->sinceRestart = static_cast<int32_t>((firstMcu - 1) % e->restartInterval) + 1;
+    e->restartNumber = static_cast<int>(((firstMcu - 1) / e->restartInterval) & 7);
+  }
+  return e;
+}
+
+bool endBandEncoding(ScanEncoder* e) {
+  bool ok = !e->writer.failed;
+  if (e->writer.band) {
+    BandOutput& b = *e->writer.band;
+    b.tailCount = writeWholeBytes(e->writer);
+    b.tailBits = uint32_t(e->writer.pending) & ((1u << b.tailCount) - 1);
+    flushChunk(e->writer);
+    b.lacksCode = encoderLacksCode(e);
+    ok = !e->writer.failed;
+    if (!ok) e->file->error = JpegErrorValue;  // memory ran short
+  }
+  abandonScanEncoding(e);
+  return ok;
+}
+
+void addSymbolCounts(ScanEncoder* into, const ScanEncoder* from) {
+  for (int slot = 0; slot < HuffmanSlotCount; ++slot)
+    for (int i = 0; i < 256; ++i) into->counts[slot][i] += from->counts[slot][i];
+}
+
+int32_t storedDc(const CoefficientStore* store, const ScanComponent& sc, int p, int32_t row, int32_t column,
+                 int32_t by, int32_t bx) {
+  int64_t first = storedMcuIndex(store, row, column);
+  return CompactBlock(storedBlockAt(store, first + store->withinMcu[p][by * sc.h + bx])).dc;
+}
+
 void abandonScanEncoding(ScanEncoder* e) {
   if (!e) return;
   std::free(e->writer.chunk);
@@ -446,6 +522,11 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
   if (ns < 1 || ns != store->ns || blocks != store->blockCount) {
     file->error = JpegErrorValue;  // the store holds another scan than the geometry describes
     return false;
+  }
+  int bands = encoderBandCount(file);
+  if (bands > 1) {  // on the worker threads
+    if (statisticsPass) return countSymbolsInBands(file, ns, scanComponents, store, bands);
+    return encodeOutputInBands(file, stream, ns, scanComponents, store, bands) > 0;
   }
   ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
   if (!e) return false;

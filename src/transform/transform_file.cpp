@@ -280,6 +280,8 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
+  // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
+  // in turn, is what a failure's last report shows).
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
     Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;

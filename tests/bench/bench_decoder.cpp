@@ -1,9 +1,10 @@
-// Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline and progressive,
-// at 1/8, 1/2 and full size: the median of several runs of each, and our time over djpeg's.
-// Times are CPU time (user + system) of each side, so that a busy machine does not skew the
-// ratio. Ours is measured decoding into a ready buffer, the ratio's basis, and into a freshly
-// allocated one (the last column, with its ratio). The test images are made here from a corpus
-// photograph (ImageMagick and cjpeg).
+// Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline (with and without
+// restart markers) and progressive, at 1/8, 1/2 and full size: the median of several runs of
+// each, and our time over djpeg's. Serially, times are CPU time (user + system) of each side, so
+// that a busy machine does not skew the ratio; ours is measured decoding into a ready buffer, the
+// ratio's basis, and into a freshly allocated one (with its ratio). Then our wall-clock time with
+// 1, 2, 4 and 8 threads over djpeg's wall-clock time, each output checked to be the serial one
+// byte for byte. The test images are made here from a corpus photograph (ImageMagick and cjpeg).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
+#include "jpeg/worker_pool.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ double childrenCpu() {
   return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
+double wallNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -51,8 +58,8 @@ struct OwnTimes {
 
 // One decode of ours into `pixels`, or into a freshly allocated buffer when `pixels` is null.
 // Returns the CPU time, or -1 when the decode did not complete.
-double decodeOnce(const std::string& path, int scale, unsigned char* pixels) {
-  double t0 = ownCpu();
+double decodeOnce(const std::string& path, int scale, unsigned char* pixels, bool wall = false) {
+  double t0 = wall ? wallNow() : ownCpu();
   JpegDecoder* d = openJpegDecoder(path.c_str());
   if (!d) return -1;
   const JpegImageInfo& info = jpegImageInfo(d);
@@ -67,7 +74,7 @@ double decodeOnce(const std::string& path, int scale, unsigned char* pixels) {
   JpegDecodeStatus status = target.pixels ? decodeJpegImage(d, scale, target) : JpegDecodeStatus::Failed;
   closeJpegDecoder(d);
   std::free(fresh);
-  double t = ownCpu() - t0;
+  double t = (wall ? wallNow() : ownCpu()) - t0;
   return status == JpegDecodeStatus::Complete ? t : -1;
 }
 
@@ -93,7 +100,7 @@ OwnTimes timeOurs(const std::string& path, int scale, std::vector<unsigned char>
 }
 
 // djpeg's side: the whole program, output to /dev/null (its PPM writing is a plain copy).
-double timeDjpeg(const std::string& path, int scale) {
+double timeDjpeg(const std::string& path, int scale, bool wall = false) {
   std::vector<std::string> args = {"djpeg", "-dct", "int"};
   if (scale > 1) {
     args.push_back("-scale");
@@ -103,12 +110,47 @@ double timeDjpeg(const std::string& path, int scale) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
-  double t0 = childrenCpu();
+  double t0 = wall ? wallNow() : childrenCpu();
   pid_t pid;
   if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return childrenCpu() - t0;
+  return (wall ? wallNow() : childrenCpu()) - t0;
+}
+
+// Wall-clock medians with 1, 2, 4 and 8 threads against djpeg's, each output compared with the
+// serial one.
+void threadTable(const std::string* files, int runs) {
+  const int counts[4] = {1, 2, 4, 8};
+  std::printf("\n%-28s %5s %8s %8s %8s %8s %8s   (median wall ms of %d runs; ratio to djpeg below)\n", "file",
+              "scale", "djpeg", "1 thr", "2 thr", "4 thr", "8 thr", runs);
+  for (int f = 0; f < 3; ++f) {
+    const std::string& file = files[f];
+    for (int scale : {8, 2, 1}) {
+      std::vector<unsigned char> serial(targetBytes(file, scale), 0), ready(serial.size(), 0);
+      setWorkerThreadLimit(1);
+      decodeOnce(file, scale, serial.data(), true);
+      double times[4];
+      bool same = true;
+      std::vector<double> theirs;
+      for (int i = 0; i < runs; ++i) theirs.push_back(timeDjpeg(file, scale, true));
+      for (int t = 0; t < 4; ++t) {
+        setWorkerThreadLimit(counts[t]);
+        std::vector<double> ours;
+        for (int i = 0; i < runs; ++i) ours.push_back(decodeOnce(file, scale, ready.data(), true));
+        times[t] = median(ours);
+        if (ready != serial) same = false;
+      }
+      double d = median(theirs);
+      std::string name = file.substr(file.rfind('/') + 1);
+      std::printf("%-28s   1/%d %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", name.c_str(), scale, d * 1000, times[0] * 1000,
+                  times[1] * 1000, times[2] * 1000, times[3] * 1000, same ? "" : "   OUTPUTS DIFFER");
+      std::printf("%-28s %5s %8s %8.2f %8.2f %8.2f %8.2f\n", "", "", "ratio", times[0] / d, times[1] / d,
+                  times[2] / d, times[3] / d);
+      std::fflush(stdout);
+    }
+  }
+  setWorkerThreadLimit(0);
 }
 
 std::string findSource() {
@@ -140,21 +182,25 @@ int main(int argc, char** argv) {
   std::string dir = QM_BENCH_PHOTOS;
   run("mkdir -p '" + dir + "'");
   std::string ppm = dir + "/big.ppm";
-  std::string files[2] = {dir + "/24mp_420.jpg", dir + "/24mp_420_progressive.jpg"};
+  std::string files[3] = {dir + "/24mp_420.jpg", dir + "/24mp_420_restarts.jpg", dir + "/24mp_420_progressive.jpg"};
   struct stat st;
-  if (stat(files[1].c_str(), &st) != 0) {
+  if (stat(files[1].c_str(), &st) != 0 || stat(files[2].c_str(), &st) != 0) {
     std::printf("making the 6000 x 4000 test photographs...\n");
     if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian '" + ppm + "'") ||
         !run("cjpeg -quality 90 -sample 2x2 -outfile '" + files[0] + "' '" + ppm + "'") ||
-        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile '" + files[1] + "' '" + ppm + "'")) {
+        !run("cjpeg -quality 90 -sample 2x2 -restart 1 -outfile '" + files[1] + "' '" + ppm + "'") ||
+        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile '" + files[2] + "' '" + ppm + "'")) {
       std::printf("bench_decoder: could not make the test photographs\n");
       return 1;
     }
     std::remove(ppm.c_str());
   }
-  std::printf("%-28s %5s %8s %8s %7s %14s   (median CPU ms of %d runs)\n", "file", "scale", "ours", "djpeg",
-              "ratio", "fresh buffer", runs);
+  std::printf("%-28s %5s %8s %8s %7s %14s   (median CPU ms of %d runs, serial)\n", "file", "scale", "ours",
+              "djpeg", "ratio", "fresh buffer", runs);
+  setWorkerThreadLimit(1);
+  const bool threadsOnly = argc > 2 && std::string(argv[2]) == "threads";  // bench_decoder RUNS threads
   for (const std::string& file : files) {
+    if (threadsOnly) break;
     for (int scale : {8, 2, 1}) {
       // The target's rows, touched once before timing.
       std::vector<unsigned char> ready(targetBytes(file, scale), 0);
@@ -176,5 +222,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  threadTable(files, runs);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "jpeg/jpeg_file.h"
+#include "jpeg/worker_pool.h"
 #include "transform/transform.h"
 
 namespace {
@@ -162,6 +163,7 @@ bool measureLargePhotograph(const std::string& folder) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  setWorkerThreadLimit(1);  // one thread: CPU time compares like with like (bench_transform_threads: wall clock)
   for (const char* tool : {"jpegtran", "convert", "cjpeg"}) {
     if (!haveTool(tool)) {
       std::printf("bench_transform: %s not found; nothing measured\n", tool);

@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     r.code(c.tool, c.options, c.noise ? makeNoisePicture(c.width, c.height, 3)
                                       : makeTestPicture(c.width, c.height, c.channels));
   }
+  for (const char* options : kParallelCjpegOptions)
+    r.code("cjpeg", options, makeTexturedPicture(kParallelPictureWidth, kParallelPictureHeight));
   for (const SyntheticFixture& f : kSyntheticFixtures) {
     r.code(f.cjpeg ? "cjpeg" : "convert", f.cjpeg ? f.cjpeg : f.magick,
            makeTestPicture(f.width, f.height, f.channels));

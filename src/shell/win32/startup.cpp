@@ -10,6 +10,7 @@
 
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
+#include "jpeg/worker_pool.h"
 #include "resources/text_ids.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
@@ -76,6 +77,7 @@ void readSettings(StartupSettings* s) {
   std::snprintf(CurrentFolder, sizeof CurrentFolder, "%s", s->currentDir);
   std::snprintf(AutoDownloadFolder, sizeof AutoDownloadFolder, "%s", s->autoDownloadDir);
   std::snprintf(SubfolderFormat, sizeof SubfolderFormat, "%s", s->dateFormat);
+  setWorkerThreadLimit(s->threads);
 }
 
 void writeWindowPlacement() {

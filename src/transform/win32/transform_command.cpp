@@ -83,12 +83,14 @@ bool transformOneFile(const char* path, const TransformRun& run) {
 bool transformProgress(uintptr_t user, int stage, int percent) {
   HWND window = reinterpret_cast<HWND>(user);
   // The engine calls once per MCU row, and the bar paints itself at every new position: the bar
-  // follows and the queue is drained at most every ProgressStepMs, except that the quarters
-  // (0, 25, 50, 75, 100: each stage's start, middle and end) are always shown when reached.
+  // follows and the queue is drained at most every ProgressStepMs, except that a position in
+  // another quarter than the bar's (0-24, 25-49, 50-74, 75-99, 100: each stage's halves and the
+  // end) is always shown. Engines that code in parallel report rows in steps, so a quarter may be
+  // crossed without its first position ever being reported.
   const int position = stage * 50 + percent / 2;
   const DWORD now = GetTickCount();
   const bool due = now - lastStep >= ProgressStepMs;
-  if (position != stagePosition && (due || position % 25 == 0)) {
+  if (position != stagePosition && (due || position / 25 != stagePosition / 25)) {
     SetProgressBar(window, ProgressStageBar, position);
     stagePosition = position;
   }

@@ -56,6 +56,35 @@ TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
   EXPECT_EQ(readFileBytes(source), original) << "the source of a transform into a new file is read only";
 }
 
+TEST(CliThreads, AnyThreadCountGivesTheSameFilesAndABadOneIsRefused) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");
+  const std::string dir = scratchDir();
+  std::vector<unsigned char> first[2];
+  for (const char* threads : {"1", "8"}) {
+    const std::string decoded = dir + "/decoded-" + threads + ".ppm";
+    const std::string rotated = dir + "/rotated-" + threads + ".jpg";
+    CliRun decode = cli(std::string("--threads ") + threads + " decode " + quoted(source) + " " + quoted(decoded));
+    ASSERT_EQ(decode.status, 0) << decode.out;
+    CliRun rotate = cli(std::string("--threads ") + threads + " transform rotate-right " + quoted(source) + " " +
+                        quoted(rotated));
+    ASSERT_EQ(rotate.status, 0) << rotate.out;
+    if (first[0].empty()) {
+      first[0] = readFileBytes(decoded);
+      first[1] = readFileBytes(rotated);
+      ASSERT_FALSE(first[0].empty());
+    } else {
+      EXPECT_EQ(readFileBytes(decoded), first[0]) << threads << " threads";
+      EXPECT_EQ(readFileBytes(rotated), first[1]) << threads << " threads";
+    }
+  }
+  for (const char* bad : {"--threads 0 info", "--threads many info", "--threads"}) {
+    CliRun refused = cli(bad);
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_NE(refused.out.find("--threads needs a number"), std::string::npos) << bad << ": " << refused.out;
+  }
+}
+
 TEST(CliTransform, RefusedFilesStayAsTheyWere) {
   const std::string dir = scratchDir();
   // Not a JPEG file at all, and a progressive one (made by jpegtran when it is at hand).

@@ -1,12 +1,42 @@
-// Our decode into plain rows and image comparison for the decoder tests.
+// Our decode into plain rows and image comparison for the decoder tests. Every decode runs
+// serially and then with 2, 4 and 8 threads (the parallel paths opened to small files), and the
+// parallel results must be the serial one byte for byte.
 #include "decoder_fixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "display/jpeg_decoder_internal.h"
 #include "display/preview_bitmap.h"
+#include "jpeg/worker_pool.h"
 #include "test_paths.h"
 
+ParallelDecodeScope::ParallelDecodeScope(int threads) : saved_(jpegdec::parallelLimits()) {
+  jpegdec::ParallelLimits& limits = jpegdec::parallelLimits();
+  limits.minBytesPerPiece = 64;
+  limits.minRowsPerBand = 1;
+  limits.stepWindow = 256;
+  limits.minPlanePixels = 0;
+  assumeProcessorCount(threads);
+  setWorkerThreadLimit(threads);
+}
+
+ParallelDecodeScope::~ParallelDecodeScope() {
+  jpegdec::parallelLimits() = saved_;
+  assumeProcessorCount(0);
+  setWorkerThreadLimit(0);
+}
+
 namespace {
+
+JpegDecodeStatus decodeOnce(JpegDecoder* d, int scale, const JpegPixelTarget& shape, std::vector<unsigned char>* buffer) {
+  JpegPixelTarget target = shape;
+  buffer->assign((size_t)(target.width * target.channels + target.padBytes) * target.height, 0xA5);
+  target.pixels = buffer->data();
+  return decodeJpegImage(d, scale, target);
+}
+
 JpegDecodeStatus decodeWith(JpegDecoder* d, int scale, int channels, RasterImage* image) {
   if (!d) return JpegDecodeStatus::Failed;
   const JpegImageInfo& info = jpegImageInfo(d);
@@ -16,9 +46,19 @@ JpegDecodeStatus decodeWith(JpegDecoder* d, int scale, int channels, RasterImage
   target.channels = channels;
   int stride = bitmapStride(target.width, channels);
   target.padBytes = stride - target.width * channels;
-  std::vector<unsigned char> buffer((size_t)stride * target.height, 0xA5);
-  target.pixels = buffer.data();
-  JpegDecodeStatus status = decodeJpegImage(d, scale, target);
+  std::vector<unsigned char> buffer;
+  JpegDecodeStatus status;
+  {
+    ParallelDecodeScope serial(1);
+    status = decodeOnce(d, scale, target, &buffer);
+  }
+  for (int threads : {2, 4, 8}) {
+    ParallelDecodeScope parallel(threads);
+    std::vector<unsigned char> again;
+    JpegDecodeStatus parallelStatus = decodeOnce(d, scale, target, &again);
+    EXPECT_EQ(parallelStatus, status) << "status with " << threads << " threads, scale " << scale;
+    EXPECT_TRUE(again == buffer) << "pixels with " << threads << " threads differ, scale " << scale;
+  }
   closeJpegDecoder(d);
   image->width = target.width;
   image->height = target.height;

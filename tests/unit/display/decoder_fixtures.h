@@ -8,7 +8,23 @@
 #include "reference_tools.h"
 #include "test_pictures.h"
 
-// Decodes with our decoder at 1/scale into RGB (channels 3) or grey rows without padding.
+#include "display/jpeg_decoder_internal.h"
+
+// While it lives: `threads` threads (the machine taken to have that many processors) and the
+// parallel decoding paths open to the smallest files. 1 decodes serially.
+class ParallelDecodeScope {
+ public:
+  explicit ParallelDecodeScope(int threads);
+  ~ParallelDecodeScope();
+  ParallelDecodeScope(const ParallelDecodeScope&) = delete;
+  ParallelDecodeScope& operator=(const ParallelDecodeScope&) = delete;
+
+ private:
+  jpegdec::ParallelLimits saved_;
+};
+
+// Decodes with our decoder (serially, and with 2, 4 and 8 threads: their results must be the
+// serial one byte for byte) at 1/scale into RGB (channels 3) or grey rows without padding.
 JpegDecodeStatus decodeToRaster(const std::string& path, int scale, int channels, RasterImage* image);
 JpegDecodeStatus decodeBytesToRaster(const std::vector<unsigned char>& bytes, int scale, int channels,
                                      RasterImage* image);

@@ -77,6 +77,14 @@ RasterImage makeNoisePicture(int width, int height, unsigned seed) {
   return image;
 }
 
+RasterImage makeTexturedPicture(int width, int height) {
+  RasterImage picture = makeTestPicture(width, height, 3);
+  RasterImage noise = makeNoisePicture(width, height, 7);
+  for (size_t i = 0; i < picture.samples.size(); ++i)
+    picture.samples[i] = (unsigned char)((picture.samples[i] * 3 + noise.samples[i / 3]) / 4);
+  return picture;
+}
+
 std::string djpegOptions(int scale, bool grey) {
   std::string options = scale == 1 ? "-dct int" : "-scale 1/" + std::to_string(scale);
   return grey ? options + " -grayscale" : options;

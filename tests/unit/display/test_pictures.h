@@ -20,6 +20,14 @@ bool writePnm(const std::string& path, const RasterImage& image);
 RasterImage makeTestPicture(int width, int height, int channels);
 // Grey noise, the same for the same seed on every platform.
 RasterImage makeNoisePicture(int width, int height, unsigned seed);
+// The colour test picture with noise mixed in, so that its scan has some length.
+RasterImage makeTexturedPicture(int width, int height);
+
+// The files of the parallel decoding tests: the textured picture at this size, coded by cjpeg so.
+inline constexpr int kParallelPictureWidth = 320, kParallelPictureHeight = 240;
+inline constexpr const char* kParallelCjpegOptions[] = {
+    "-sample 2x2", "-sample 2x1 -optimize", "-sample 1x1 -quality 97", "-sample 2x2 -restart 1",
+    "-sample 2x2 -restart 5B", "-grayscale", "-progressive -sample 2x2"};
 
 // The synthetic files of the accuracy test: each test picture and how it is coded.
 struct SyntheticFixture {

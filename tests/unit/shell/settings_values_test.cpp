@@ -51,6 +51,7 @@ TEST(SettingsValues, FirstStartGivesTheDefaults) {
   EXPECT_STREQ(s.currentDir, "C:\\Start");
   EXPECT_STREQ(s.autoDownloadDir, "C:\\Start");
   EXPECT_STREQ(s.dateFormat, "%4y-%2m-%2d");
+  EXPECT_EQ(s.threads, 0) << "one thread per processor";
 }
 
 TEST(SettingsValues, IntegersAreTheirLeadingDigits) {
@@ -71,6 +72,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   ini.keys[{"Window", "ShowCmd"}] = "3";
   ini.keys[{"AutoDL", "DateFormat"}] = std::string(100, 'd');
   ini.keys[{"Dir", "CurrentDir"}] = std::string(600, 'f');
+  ini.keys[{"Window", "Threads"}] = "2";
   StartupSettings s;
   ReadStartupSettings(accessTo(ini), LanguageEnglish, "C:\\", &s);
   EXPECT_TRUE(s.flags.preview);
@@ -81,6 +83,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   EXPECT_EQ(s.showCmd, 3);
   EXPECT_EQ(std::string(s.dateFormat), std::string(62, 'd'));
   EXPECT_EQ(std::string(s.currentDir), std::string(510, 'f'));
+  EXPECT_EQ(s.threads, 2);
 }
 
 TEST(SettingsValues, ExitWritesEveryKeyInOrderAndForm) {

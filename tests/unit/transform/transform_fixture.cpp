@@ -2,12 +2,14 @@
 // from counts (T.81 annex C), 1-bit padding, 0xFF stuffing and RSTn in cycling order.
 #include "transform_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
-#include "transform/coefficient_store.h"
+#include "jpeg/worker_pool.h"
 #include "jpeg/zigzag.h"
+#include "transform/coefficient_store.h"
 
 namespace {
 
@@ -277,6 +279,30 @@ std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& im, const T
   return out;
 }
 
+TransformThreadsScope::TransformThreadsScope(int threads) : saved_(encoderBandLimits()) {
+  encoderBandLimits().minRowsPerBand = 1;
+  encoderBandLimits().minBlocks = 0;
+  assumeProcessorCount(threads);
+  setWorkerThreadLimit(threads);
+}
+
+TransformThreadsScope::~TransformThreadsScope() {
+  encoderBandLimits() = saved_;
+  assumeProcessorCount(0);
+  setWorkerThreadLimit(0);
+}
+
+namespace {
+bool runOnce(const TransformCommand* c, const std::string& source, const std::string& destination, JpegError* error) {
+  JpegFile* file = createJpegFile();
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), c->flags.mirrorX, c->flags.mirrorY,
+                              c->flags.transpose, c->flags.negative);
+  *error = file->error;
+  destroyJpegFile(file);
+  return ok;
+}
+}  // namespace
+
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
                   JpegError* error) {
   const TransformCommand* c = findTransformCommand(command.c_str());
@@ -284,11 +310,31 @@ bool runTransform(const std::string& command, const std::string& source, const s
     ADD_FAILURE() << "no command " << command;
     return false;
   }
-  JpegFile* file = createJpegFile();
-  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), c->flags.mirrorX, c->flags.mirrorY,
-                              c->flags.transpose, c->flags.negative);
-  if (error) *error = file->error;
-  destroyJpegFile(file);
+  const Bytes original = readFileBytes(source);
+  JpegError serialError = 0;
+  bool ok;
+  {
+    TransformThreadsScope serial(1);
+    ok = runOnce(c, source, destination, &serialError);
+  }
+  if (error) *error = serialError;
+  const Bytes serialBytes = ok ? readFileBytes(destination) : Bytes();
+  // The same with 2, 4 and 8 threads: after a success from a copy of the source as it was into a
+  // file of its own; after a failure (which left both files as they were) on the same files.
+  const std::string copy = scratchPath("threads-source.jpg");
+  if (ok && !writeFileBytes(copy, original)) ADD_FAILURE() << "cannot write " << copy;
+  for (int threads : {2, 4, 8}) {
+    TransformThreadsScope parallel(threads);
+    const std::string out = ok ? scratchPath("threads-out.jpg") : destination;
+    if (ok) std::remove(out.c_str());
+    JpegError parallelError = 0;
+    bool parallelOk = runOnce(c, ok ? copy : source, out, &parallelError);
+    EXPECT_EQ(parallelOk, ok) << command << " with " << threads << " threads";
+    EXPECT_EQ(parallelError, serialError) << command << " with " << threads << " threads";
+    if (ok && parallelOk) {
+      EXPECT_TRUE(readFileBytes(out) == serialBytes) << command << " with " << threads << " threads";
+    }
+  }
   return ok;
 }
 

@@ -9,6 +9,7 @@
 
 #include "jpeg/jpeg_file.h"
 #include "test_paths.h"
+#include "transform/encoder_bands.h"
 #include "transform/transform.h"
 
 typedef std::vector<uint8_t> Bytes;
@@ -74,7 +75,21 @@ std::vector<std::vector<int16_t>> fixturePlanes(const FixtureImage& image);
 // The fixture's coefficients as a transform with these flags must leave them, in plane layout.
 std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& image, const TransformFlags& flags);
 
-// Runs one command (by name) on source into destination; returns the result and *error.
+// While it lives: `threads` threads (the machine taken to have that many processors) and the
+// banded encoder open to the smallest images. 1 transforms serially.
+class TransformThreadsScope {
+ public:
+  explicit TransformThreadsScope(int threads);
+  ~TransformThreadsScope();
+  TransformThreadsScope(const TransformThreadsScope&) = delete;
+  TransformThreadsScope& operator=(const TransformThreadsScope&) = delete;
+
+ private:
+  EncoderBandLimits saved_;
+};
+
+// Runs one command (by name) on source into destination serially; returns the result and
+// *error. Then runs it again with 2, 4 and 8 threads and expects the same result, error and bytes.
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
                   JpegError* error = nullptr);
 

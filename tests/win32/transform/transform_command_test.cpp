@@ -108,12 +108,13 @@ TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
   startOn(folder);
   HWND window = OpenProgressWindow(MainWindow, ProgressTwoBars);
   ASSERT_NE(window, nullptr);
-  // The quarter marks show at once; other positions when 40 ms have passed since the last step.
+  // A position in a new quarter shows at once, reached exactly or stepped over; other positions
+  // when 40 ms have passed since the last step.
   const struct {
     int stage, percent, bar;
     DWORD waitMs;
   } cases[] = {{0, 0, 0, 50},  {0, 50, 25, 0}, {0, 96, 25, 0}, {0, 98, 49, 50},
-               {1, 0, 50, 0},  {1, 50, 75, 0}, {1, 60, 75, 0}, {1, 100, 100, 0}};
+               {1, 0, 50, 0},  {1, 56, 78, 0}, {1, 60, 78, 0}, {1, 100, 100, 0}};
   for (const auto& c : cases) {
     Sleep(c.waitMs);
     EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
@@ -139,20 +140,26 @@ TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
     const DWORD now = GetTickCount();
     if (last && now - last > longestGap) longestGap = now - last;
     last = now;
-    stage.push_back(progressBar(window, ProgressStageBar));
+  });
+  watchStageBar([&](HWND window, int position) {
+    stage.push_back(position);
     files.push_back(progressBar(window, ProgressFileBar));
-    if (shot.empty() && files.back() == 50 && stage.back() >= 60 && stage.back() <= 90)
+    if (shot.empty() && files.back() == 50 && position > 50 && position < 100)
       shot = saveWindowScreenshot(window, "transform_progress");
   });
   clickTabPageButton(251);
   stopWatching();
-  bool decoding = false, encoding = false;
+  bool decoding = false, encoding = false, rising = true;
   for (size_t i = 0; i < stage.size(); ++i) {
     if (files[i] == 50 && stage[i] > 0 && stage[i] < 50) decoding = true;
     if (files[i] == 50 && stage[i] > 50 && stage[i] < 100) encoding = true;
+    if (i > 0 && files[i] == files[i - 1] && stage[i] < stage[i - 1] && stage[i] != 0) rising = false;
   }
-  EXPECT_TRUE(decoding) << "the bar is seen between 0 and 50 while the second file is decoded";
-  EXPECT_TRUE(encoding) << "and between 50 and 100 while it is encoded";
+  EXPECT_TRUE(decoding) << "the bar is set between 0 and 50 while the second file is decoded";
+  std::string seen;
+  for (size_t i = 0; i < stage.size(); ++i) seen += " " + std::to_string(files[i]) + "/" + std::to_string(stage[i]);
+  EXPECT_TRUE(encoding) << "and between 50 and 100 while it is encoded:" << seen;
+  EXPECT_TRUE(rising) << "within a file the bar only rises:" << seen;
   EXPECT_FALSE(shot.empty()) << "a screenshot of the two-bar window during the encoding";
   EXPECT_LE(longestGap, 500u) << "the window's messages are pumped during the file";
 }
@@ -171,12 +178,12 @@ TEST_F(TransformCommandTest, CancelWhileTheSecondOfThreeIsEncoded) {
   SeenBox box;
   answerNextMessageBox(&box);
   bool pressed = false;
-  watchProgress([&](HWND window) {
-    if (!window || pressed) return;
-    if (windowText(GetDlgItem(window, ProgressFileName)) == "b.jpg" && progressBar(window, ProgressStageBar) > 55) {
-      SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
-      pressed = true;
-    }
+  // Pressed as soon as the bar shows the encoding of b.jpg under way (never at its end, 100).
+  watchStageBar([&](HWND window, int position) {
+    if (pressed || position <= 55 || position >= 100) return;
+    if (windowText(GetDlgItem(window, ProgressFileName)) != "b.jpg") return;
+    SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
+    pressed = true;
   });
   clickTabPageButton(250);  // mirror vertically
   stopWatching();

@@ -1,8 +1,11 @@
 // Helpers of the window tests of the transform and EXIF replace commands (see the header).
 #include "transform_test_support.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
+#include "batch/win32/batch_runner.h"
 #include "dialog_answer.h"
 #include "test_paths.h"
 #include "uikit/win32/message_box.h"
@@ -19,6 +22,20 @@ void CALLBACK onWatchTimer(HWND, UINT, UINT_PTR, DWORD) {
   watching = true;
   watcher(findProgressWindow());
   watching = false;
+}
+
+std::function<void(HWND, int)> stageWatcher;
+HHOOK stageHook = nullptr;
+
+LRESULT CALLBACK onSentMessageDone(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPRETSTRUCT* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && stageWatcher && !watching && sent->message == PBM_SETPOS &&
+      GetDlgCtrlID(sent->hwnd) == ProgressStageBar) {
+    watching = true;
+    stageWatcher(GetParent(sent->hwnd), static_cast<int>(sent->wParam));
+    watching = false;
+  }
+  return CallNextHookEx(stageHook, code, wParam, lParam);
 }
 
 BOOL CALLBACK findProgress(HWND window, LPARAM param) {
@@ -130,10 +147,19 @@ void watchProgress(std::function<void(HWND)> watch, UINT ms) {
   watchTimer = SetTimer(nullptr, 0, ms, onWatchTimer);
 }
 
+void watchStageBar(std::function<void(HWND, int)> watch) {
+  if (stageHook) UnhookWindowsHookEx(stageHook);
+  stageWatcher = watch;
+  stageHook = SetWindowsHookExA(WH_CALLWNDPROCRET, onSentMessageDone, nullptr, GetCurrentThreadId());
+}
+
 void stopWatching() {
   if (watchTimer) KillTimer(nullptr, watchTimer);
   watchTimer = 0;
   watcher = nullptr;
+  if (stageHook) UnhookWindowsHookEx(stageHook);
+  stageHook = nullptr;
+  stageWatcher = nullptr;
 }
 
 int selectedRows() { return static_cast<int>(SendMessageA(FileList, LVM_GETSELECTEDCOUNT, 0, 0)); }

@@ -1,0 +1,264 @@
+// The scan's output pass and statistics pass in bands of MCU rows on the worker threads, and the
+// bit-exact join of the bands. A band starts at an MCU row with the predictors the serial encoder
+// has there (the DC of each component's last block before it, or 0 after a restart) and its
+// restart count; it is coded from a byte boundary, so its bits up to its first restart marker are
+// shifted behind the 0..7 bits the bands before left over, and 0xFF stuffing is done again.
+#include "transform/encoder_bands.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "jpeg/worker_pool.h"
+
+namespace {
+
+struct Carry {
+  uint32_t bits = 0;  // the low `count` bits
+  int count = 0;      // 0..7
+};
+
+// The last data byte of stuffed bytes [0, end) (end > 0): a 0x00 after 0xFF is its stuffing.
+uint8_t lastDataByte(const std::vector<uint8_t>& bytes, size_t end) {
+  if (bytes[end - 1] == 0x00 && end >= 2 && bytes[end - 2] == 0xFF) return 0xFF;
+  return bytes[end - 1];
+}
+
+// Where a band's bits need shifting: the whole bytes [0, end) and the bits after them.
+void bandHead(const BandOutput& b, size_t* end, Carry* bits) {
+  *end = b.hasMarker ? b.headEnd : b.bytes.size();
+  bits->bits = b.hasMarker ? b.headBits : b.tailBits;
+  bits->count = b.hasMarker ? b.headCount : b.tailCount;
+}
+
+// The bits a band leaves over for the next when the bits `in` came before it.
+Carry carryAfter(const BandOutput& b, Carry in) {
+  if (b.hasMarker) return Carry{b.tailBits, b.tailCount};
+  size_t end;
+  Carry p;
+  bandHead(b, &end, &p);
+  int n = (in.count + p.count) & 7;
+  uint32_t window = end > 0 ? (uint32_t(lastDataByte(b.bytes, end)) << p.count) | p.bits
+                            : (in.bits << p.count) | p.bits;
+  return Carry{window & ((1u << n) - 1), n};
+}
+
+inline uint8_t* putStuffed(uint8_t* out, uint32_t byte) {
+  *out++ = uint8_t(byte);
+  if (uint8_t(byte) == 0xFF) *out++ = 0x00;
+  return out;
+}
+
+// The band's bytes behind the bits `in` (count > 0): its head shifted and stuffed again, padded
+// before its first marker, the rest as it is. Eight bytes at a time where none of them is 0xFF.
+void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
+  size_t end;
+  Carry p;
+  bandHead(b, &end, &p);
+  const size_t rest = b.hasMarker ? b.bytes.size() - b.markerAt : 0;
+  result->resize(2 * end + rest + 16);  // every byte stuffed at worst, the padding byte and its stuffing
+  uint8_t* out = result->data();
+  const uint8_t* src = b.bytes.data();
+  uint64_t acc = in.bits;  // the low n bits are pending
+  const int n = in.count;
+  size_t i = 0;
+  while (i < end) {
+    if (i + 8 <= end) {
+      uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      uint64_t inverted = ~word;
+      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
+        // Seven whole bytes out per step: the pending bits, then 56 bits of the word.
+        uint64_t big = 0;
+        for (int k = 0; k < 7; ++k) big = (big << 8) | src[i + k];
+        uint64_t bits = (acc << 56) | big;  // n + 56 bits, n <= 7
+        for (int k = 0; k < 7; ++k) out = putStuffed(out, uint32_t(bits >> (n + 48 - 8 * k)) & 0xFF);
+        acc = big & ((uint64_t(1) << n) - 1);
+        i += 7;
+        continue;
+      }
+    }
+    uint32_t byte = src[i];
+    if (byte == 0xFF) ++i;  // its stuffed 0x00
+    ++i;
+    acc = (acc << 8) | byte;
+    out = putStuffed(out, uint32_t(acc >> n) & 0xFF);
+    acc &= (uint64_t(1) << n) - 1;
+  }
+  int count = n + p.count;
+  acc = (acc << p.count) | p.bits;
+  if (count >= 8) {
+    out = putStuffed(out, uint32_t(acc >> (count - 8)) & 0xFF);
+    count -= 8;
+    acc &= (uint64_t(1) << count) - 1;
+  }
+  if (b.hasMarker) {
+    if (count > 0) out = putStuffed(out, uint32_t((acc << (8 - count)) | ((1u << (8 - count)) - 1)) & 0xFF);
+    std::memcpy(out, src + b.markerAt, rest);
+    out += rest;
+  }
+  result->resize(static_cast<size_t>(out - result->data()));
+}
+
+// The DC predictors the serial encoder has at the start of MCU row `row`.
+void predictorsAt(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store, int32_t row,
+                  int32_t predictors[ScanComponentSlots]) {
+  for (int p = 0; p < ScanComponentSlots; ++p) predictors[p] = 0;
+  int64_t mcu = int64_t(row) * file->mcuColumns;
+  if (mcu == 0 || (file->restartInterval > 0 && mcu % file->restartInterval == 0)) return;
+  int32_t lastRow = row - 1, lastColumn = file->mcuColumns - 1;
+  for (int p = 0; p < ns; ++p)
+    predictors[p] = storedDc(store, sc[p], p, lastRow, lastColumn, sc[p].v - 1, sc[p].h - 1);
+}
+
+int32_t bandRow(int w, int bands, int32_t rows) { return static_cast<int32_t>(int64_t(rows) * w / bands); }
+
+// The progress of the bands, reported on the calling thread.
+struct BandProgress {
+  JpegFile* file;
+  std::atomic<int32_t> rowsDone{0};
+  int32_t reported = -1;
+};
+
+bool reportCounting(void* context) {  // the count reports the start of the encoding, as serially
+  BandProgress* p = static_cast<BandProgress*>(context);
+  return reportTransformProgress(p->file, 1, 0, p->file->mcuRows);
+}
+
+bool reportBands(void* context) {
+  BandProgress* p = static_cast<BandProgress*>(context);
+  int32_t done = p->rowsDone.load();
+  if (done >= p->file->mcuRows) done = p->file->mcuRows - 1;  // the last report is the serial one's
+  if (done == p->reported) return true;
+  p->reported = done;
+  return reportTransformProgress(p->file, 1, done, p->file->mcuRows);
+}
+
+}  // namespace
+
+std::atomic<int> BandedScans{0};
+
+int scansCodedInBands() { return BandedScans.load(); }
+
+EncoderBandLimits& encoderBandLimits() {
+  static EncoderBandLimits limits;
+  return limits;
+}
+
+int encoderBandCount(const JpegFile* file) {
+  const EncoderBandLimits& limits = encoderBandLimits();
+  int64_t blocks = 0;
+  for (int i = 0; i < file->componentCount && i < FrameComponentSlots; ++i)
+    blocks += int64_t(file->components[i].h) * file->components[i].v;
+  blocks *= int64_t(file->mcuColumns) * file->mcuRows;
+  if (blocks < limits.minBlocks) return 1;
+  int64_t bands = file->mcuRows / (limits.minRowsPerBand > 0 ? limits.minRowsPerBand : 1);
+  int threads = workerThreadCount();
+  return bands < threads ? static_cast<int>(bands < 1 ? 1 : bands) : threads;
+}
+
+bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
+  const int n = static_cast<int>(bands.size());
+  std::vector<Carry> carries(static_cast<size_t>(n) + 1);
+  for (int w = 0; w < n; ++w) carries[w + 1] = carryAfter(bands[w], carries[w]);
+  std::vector<std::vector<uint8_t>> shifted(static_cast<size_t>(n));
+  std::atomic<bool> short_{false};
+  auto shift = [&](int w) {
+    if (carries[w].count == 0) return;
+    try {
+      shiftBand(bands[w], carries[w], &shifted[w]);
+    } catch (const std::bad_alloc&) {
+      short_ = true;
+    }
+  };
+  if (!runWorkerTasksOf(n, shift) || short_) return false;
+  bool ok = true;
+  for (int w = 0; w < n && ok; ++w) {
+    const std::vector<uint8_t>& bytes = carries[w].count ? shifted[w] : bands[w].bytes;
+    ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    std::vector<uint8_t>().swap(shifted[w]);
+  }
+  const Carry& last = carries[n];
+  if (ok && last.count > 0) {
+    uint8_t pad[2];
+    size_t size = static_cast<size_t>(putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1)) - pad);
+    ok = std::fwrite(pad, 1, size, stream) == size;
+  }
+  return ok;
+}
+
+int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
+                        int bandCount) {
+  const int32_t rows = file->mcuRows;
+  std::vector<BandOutput> bands;
+  try {
+    bands.resize(static_cast<size_t>(bandCount));
+  } catch (const std::bad_alloc&) {
+    file->error = JpegErrorValue;
+    return 0;
+  }
+  std::vector<char> failed(static_cast<size_t>(bandCount), 0);
+  std::atomic<bool> lacking{false};
+  BandProgress progress{file};
+  auto encode = [&](int w) {
+    int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
+    int32_t predictors[ScanComponentSlots];
+    predictorsAt(file, ns, sc, store, first, predictors);
+    ScanEncoder* e = beginBandEncoding(file, &bands[w], ns, sc, int64_t(first) * file->mcuColumns, predictors);
+    if (!e) {
+      failed[w] = 1;
+      return;
+    }
+    for (int32_t row = first; row < end; ++row) {
+      if (workerCallCancelled() || lacking.load(std::memory_order_relaxed)) break;
+      encodeStoredMcuRow(e, row, store);
+      if (encoderLacksCode(e)) lacking = true;
+      ++progress.rowsDone;
+      workerMadeProgress();
+    }
+    if (!endBandEncoding(e)) failed[w] = 1;
+  };
+  if (!runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); }, &encode,
+                      reportBands, &progress)) {
+    if (file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
+    return 0;
+  }
+  for (char f : failed)
+    if (f) return 0;
+  if (lacking) return -1;
+  if (!writeJoinedBands(bands, stream)) {
+    file->error = JpegErrorWrite;
+    return 0;
+  }
+  ++BandedScans;
+  return 1;
+}
+
+bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store,
+                         int bandCount) {
+  const int32_t rows = file->mcuRows;
+  std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
+  BandProgress progress{file};
+  auto count = [&](int w) {
+    int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
+    int32_t predictors[ScanComponentSlots];
+    predictorsAt(file, ns, sc, store, first, predictors);
+    ScanEncoder* e = beginBandEncoding(file, nullptr, ns, sc, int64_t(first) * file->mcuColumns, predictors);
+    for (int32_t row = first; e && row < end && !workerCallCancelled(); ++row) encodeStoredMcuRow(e, row, store);
+    counters[w] = e;
+  };
+  bool ok = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(count)*>(c))(i); }, &count,
+                           reportCounting, &progress);
+  if (!ok && file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
+  for (int w = 1; w < bandCount; ++w) {
+    if (counters[w] && counters[0]) addSymbolCounts(counters[0], counters[w]);
+    ok = ok && counters[w];
+    abandonScanEncoding(counters[w]);
+  }
+  if (!counters[0]) return false;
+  if (!ok) {
+    abandonScanEncoding(counters[0]);
+    return false;
+  }
+  return endScanEncoding(counters[0]);
+}

@@ -1,0 +1,68 @@
+// Encoding a scan in bands of MCU rows on the worker threads: each band is coded on its own from
+// a byte boundary with its true DC predictors and restart count, and the bands are then joined
+// bit-exactly (each one shifted by the bits the one before left over, stuffing redone), giving
+// exactly the bytes the serial encoder writes.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "transform/block_planes.h"
+#include "transform/coefficient_store.h"
+
+// What one band coded from a byte boundary. Up to its first restart marker its bits still have
+// to be shifted behind the bits before the band; from the marker on they are final.
+struct BandOutput {
+  std::vector<uint8_t> bytes;  // entropy-coded data, 0xFF stuffed, as if the band began a byte
+  bool hasMarker = false;      // a restart marker was written
+  size_t headEnd = 0;          // with a marker: the whole bytes before it (their bits still to shift)
+  uint32_t headBits = 0;       // and the 0..7 bits after them, before the marker's padding
+  int headCount = 0;
+  size_t markerAt = 0;         // where the marker's 0xFF stands (after the band's own padding)
+  uint32_t tailBits = 0;       // the 0..7 bits after the last whole byte, not yet written
+  int tailCount = 0;
+  bool lacksCode = false;      // a symbol without a code in its table was met
+};
+
+// ---- In scan_encoder.cpp -----------------------------------------------------------------------
+
+// An output pass into `output` (or a statistics pass with null) that starts at MCU firstMcu of the
+// scan with the DC predictors the serial encoder has there.
+ScanEncoder* beginBandEncoding(JpegFile* file, BandOutput* output, int ns,
+                               const ScanComponent scanComponents[ScanComponentSlots], int64_t firstMcu,
+                               const int32_t predictors[ScanComponentSlots]);
+// Ends a band: the whole bytes go to its output, the bits after them into its tail. Frees the
+// encoder; false when memory ran short (error set).
+bool endBandEncoding(ScanEncoder* e);
+// Adds the symbol counts of one statistics pass to another's.
+void addSymbolCounts(ScanEncoder* into, const ScanEncoder* from);
+// The DC of the block at block row `by`, block column `bx` of component p in output MCU (row,
+// column) of the store: what the bands read besides the rows they code.
+int32_t storedDc(const CoefficientStore* store, const ScanComponent& sc, int p, int32_t row, int32_t column,
+                 int32_t by, int32_t bx);
+
+// ---- In encoder_bands.cpp ----------------------------------------------------------------------
+
+// When the bands pay: below these the serial encoder is used. The tests lower them.
+struct EncoderBandLimits {
+  int minRowsPerBand = 8;
+  int64_t minBlocks = 16 * 1024;  // blocks of the whole image
+};
+EncoderBandLimits& encoderBandLimits();
+// Output passes coded in bands since the process started (the tests read it).
+int scansCodedInBands();
+
+// Bands worth coding the file's image in (1: encode serially), from its frame.
+int encoderBandCount(const JpegFile* file);
+// The output pass over the store in `bands` bands, written to stream; reports stage 1 on the
+// calling thread. 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code
+// (nothing is written then).
+int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
+                        const CoefficientStore* store, int bands);
+// The statistics pass in bands (reporting stage 1 at 0 on the calling thread, as the serial count
+// does), then the tables that lack a code replaced; false as endScanEncoding, or cancelled (19).
+bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const CoefficientStore* store,
+                         int bands);
+// Writes the bands joined, in order, and the final padding: the serial encoder's bytes. Shifts
+// the bands that need it on the worker threads. False when writing fails or memory runs short.
+bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream);

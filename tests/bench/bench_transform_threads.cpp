@@ -1,0 +1,129 @@
+// The six lossless transforms of a 24-megapixel 4:2:0 photograph with 1, 2, 4 and 8 threads against
+// jpegtran, measured in the same run: median wall-clock times (threads make CPU time the wrong
+// measure), our output checked to be the serial output byte for byte at every thread count. Ours
+// is timed from the call to the complete output in its temporary file; the commit (flush to disk
+// and rename) is left out, as jpegtran does neither. Uses the photograph bench_transform makes.
+// Usage: bench_transform_threads [runs] [image.jpg]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg_file.h"
+#include "jpeg/safe_write.h"
+#include "jpeg/worker_pool.h"
+#include "transform/transform.h"
+
+extern "C" char** environ;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Our transform into the temporary file of a safe write; the time, or -1. The output stays in
+// `keep` (copied before the write is abandoned) when given.
+double timeOurs(const TransformFlags& flags, const std::string& in, const std::string& out, std::vector<char>* keep) {
+  JpegFile* file = createJpegFile();
+  SafeWrite write;
+  double t0 = now();
+  bool ok = beginSafeWrite(&write, out.c_str(), SafeWriteDefaultWaitMs) && transformJpegInto(file, in.c_str(), &write, flags);
+  ok = ok && std::fflush(write.stream) == 0;
+  double t = now() - t0;
+  if (ok && keep) {
+    keep->clear();
+    FILE* f = std::fopen(write.temporaryPath, "rb");
+    if (f) {
+      char buffer[65536];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) keep->insert(keep->end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+  }
+  abandonSafeWrite(&write);
+  destroyJpegFile(file);
+  return ok ? t : -1;
+}
+
+double timeJpegtran(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  double t0 = now();
+  pid_t pid;
+  if (posix_spawnp(&pid, "jpegtran", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return now() - t0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::string folder = QM_BENCH_PHOTOS;
+  std::string image = argc > 2 ? argv[2] : folder + "/bench_transform_24mp.jpg";
+  if (access(image.c_str(), R_OK) != 0 || std::system("command -v jpegtran >/dev/null 2>&1") != 0) {
+    std::printf("bench_transform_threads: needs jpegtran and %s (run bench_transform first)\n", image.c_str());
+    return 0;
+  }
+  std::string ours = folder + "/bench_threads_ours.jpg", theirs = folder + "/bench_threads_jpegtran.jpg";
+  struct Row {
+    const char* command;
+    std::vector<std::string> jpegtranOptions;
+  };
+  const Row rows[] = {
+      {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
+      {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
+      {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
+  };
+  const int counts[4] = {1, 2, 4, 8};
+  std::printf("image %s, %d runs each, median wall-clock ms; ratio = ours / jpegtran (processors: %d)\n",
+              image.c_str(), runs, workerThreadCount());
+  std::printf("%-13s %9s %9s %9s %9s %9s   %6s %6s %6s %6s\n", "command", "jpegtran", "1 thr", "2 thr", "4 thr",
+              "8 thr", "1", "2", "4", "8");
+  bool failed = false;
+  for (const Row& row : rows) {
+    const TransformCommand* command = findTransformCommand(row.command);
+    std::vector<std::string> tool = {"jpegtran", "-copy", "all"};
+    tool.insert(tool.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
+    tool.insert(tool.end(), {"-outfile", theirs, image});
+    std::vector<double> toolTimes;
+    for (int i = 0; i < runs; ++i) toolTimes.push_back(timeJpegtran(tool));
+    double reference = median(toolTimes);
+    double times[4];
+    std::vector<char> serial, output;
+    bool same = true;
+    for (int t = 0; t < 4; ++t) {
+      setWorkerThreadLimit(counts[t]);
+      std::vector<double> ourTimes;
+      for (int i = 0; i < runs; ++i) ourTimes.push_back(timeOurs(command->flags, image, ours, i == 0 ? &output : nullptr));
+      times[t] = median(ourTimes);
+      if (t == 0) serial = output;
+      else if (output != serial) same = false;
+      if (times[t] < 0) failed = true;
+    }
+    std::printf("%-13s %9.1f %9.1f %9.1f %9.1f %9.1f   %6.2f %6.2f %6.2f %6.2f%s%s\n", row.command, 1000 * reference,
+                1000 * times[0], 1000 * times[1], 1000 * times[2], 1000 * times[3], times[0] / reference,
+                times[1] / reference, times[2] / reference, times[3] / reference,
+                row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "", same ? "" : "  OUTPUTS DIFFER");
+    std::fflush(stdout);
+    if (!same) failed = true;
+  }
+  setWorkerThreadLimit(0);
+  std::printf("goals with 8 threads: rotations 0.1 (0.15 with 4), flips and 180 0.1\n");
+  std::remove(theirs.c_str());
+  return failed ? 1 : 0;
+}

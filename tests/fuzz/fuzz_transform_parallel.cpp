@@ -1,0 +1,89 @@
+// Differential fuzz target of the transforms: arbitrary bytes as a JPEG file through all six
+// commands serially and with four threads (the banded encoder opened to the smallest images); the
+// result, the error code, the last progress report and the output bytes must be the same.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg_file.h"
+#include "jpeg/worker_pool.h"
+#include "transform/encoder_bands.h"
+#include "transform/transform.h"
+
+namespace {
+
+std::string scratchFile(const char* name) {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp");
+  }();
+  static const std::string tag = std::to_string(reinterpret_cast<uintptr_t>(&folder) & 0xFFFFF);
+  return folder + "/qm-fuzz-transform-parallel-" + tag + "-" + name;
+}
+
+std::vector<char> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+  bool ok = false;
+  JpegError error = 0;
+  int lastStage = -1, lastPercent = -1;
+  std::vector<char> output;
+};
+
+bool noteProgress(uintptr_t user, int stage, int percent) {
+  Result* r = reinterpret_cast<Result*>(user);
+  r->lastStage = stage;
+  r->lastPercent = percent;
+  return true;
+}
+
+Result transformWith(int threads, const TransformFlags& t, const std::string& input, const std::string& output) {
+  setWorkerThreadLimit(threads);
+  Result r;
+  std::remove(output.c_str());
+  JpegFile* file = createJpegFile();
+  file->ProgressCallback = noteProgress;
+  file->progressUser = reinterpret_cast<uintptr_t>(&r);
+  r.ok = transformJpegFile(file, input.c_str(), output.c_str(), t.mirrorX, t.mirrorY, t.transpose, t.negative);
+  r.error = file->error;
+  destroyJpegFile(file);
+  if (r.ok) r.output = bytesOf(output);
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    encoderBandLimits().minRowsPerBand = 1;
+    encoderBandLimits().minBlocks = 0;
+    assumeProcessorCount(4);
+    return true;
+  }();
+  (void)ready;
+  static const std::string input = scratchFile("in.jpg"), output = scratchFile("out.jpg");
+  FILE* f = std::fopen(input.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  for (const TransformCommand& c : TransformCommands) {
+    Result serial = transformWith(1, c.flags, input, output);
+    Result parallel = transformWith(4, c.flags, input, output);
+    if (serial.ok != parallel.ok || serial.error != parallel.error || serial.lastStage != parallel.lastStage ||
+        serial.lastPercent != parallel.lastPercent || serial.output != parallel.output) {
+      std::fprintf(stderr, "%s: serial ok %d error %d progress %d/%d, parallel ok %d error %d progress %d/%d, %s\n",
+                   c.name, serial.ok, serial.error, serial.lastStage, serial.lastPercent, parallel.ok, parallel.error,
+                   parallel.lastStage, parallel.lastPercent,
+                   serial.output == parallel.output ? "same bytes" : "different bytes");
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+// The worker pool: every task runs once, one thread means the caller's own, a poll stays on the
+// calling thread and its false return cancels the call, a task that throws fails its call, and a
+// call from inside a task runs serially.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "jpeg/worker_pool.h"
+
+namespace {
+
+struct PoolScope {
+  explicit PoolScope(int threads) {
+    assumeProcessorCount(threads);
+    setWorkerThreadLimit(threads);
+  }
+  ~PoolScope() {
+    assumeProcessorCount(0);
+    setWorkerThreadLimit(0);
+  }
+};
+
+TEST(WorkerPool, EveryTaskRunsOnceAndOneThreadIsTheCallers) {
+  for (int threads : {1, 2, 4, 8}) {
+    PoolScope scope(threads);
+    EXPECT_EQ(workerThreadCount(), threads);
+    std::vector<std::atomic<int>> runs(100);
+    std::vector<std::thread::id> ids(100);
+    auto task = [&](int i) {
+      ++runs[i];
+      ids[i] = std::this_thread::get_id();
+    };
+    EXPECT_TRUE(runWorkerTasksOf(100, task));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(runs[i], 1) << "task " << i << ", " << threads << " threads";
+    if (threads == 1) {
+      for (const std::thread::id& id : ids) EXPECT_EQ(id, std::this_thread::get_id());
+    }
+  }
+}
+
+struct PollLog {
+  std::thread::id caller;
+  int calls = 0;
+  bool onOtherThread = false;
+  int cancelAt = -1;
+};
+
+bool poll(void* context) {
+  PollLog* log = static_cast<PollLog*>(context);
+  if (std::this_thread::get_id() != log->caller) log->onOtherThread = true;
+  return log->calls++ != log->cancelAt;
+}
+
+TEST(WorkerPool, PollsStayOnTheCallerAndAFalseAnswerCancels) {
+  PoolScope scope(4);
+  for (int cancelAt : {-1, 0}) {
+    PollLog log;
+    log.caller = std::this_thread::get_id();
+    log.cancelAt = cancelAt;
+    std::atomic<int> sawCancel{0};
+    auto task = [&](int) {
+      for (int i = 0; i < 200 && !workerCallCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (workerCallCancelled()) ++sawCancel;
+    };
+    bool ok = runWorkerTasks(4, [](void* c, int i) { (*static_cast<decltype(task)*>(c))(i); }, &task, poll, &log);
+    EXPECT_EQ(ok, cancelAt < 0);
+    EXPECT_FALSE(log.onOtherThread);
+    if (cancelAt >= 0) {
+      EXPECT_EQ(log.calls, 1) << "no poll after the cancel";
+      EXPECT_GT(sawCancel, 0) << "the workers saw the cancel";
+    } else {
+      EXPECT_GE(log.calls, 2) << "during the call and at its end";
+    }
+    EXPECT_FALSE(workerCallCancelled()) << "cleared after the call";
+  }
+}
+
+TEST(WorkerPool, AThrowingTaskFailsItsCallAndNestedCallsRunSerially) {
+  PoolScope scope(4);
+  std::atomic<int> done{0};
+  auto throwing = [&](int i) {
+    if (i == 3) throw std::bad_alloc();
+    ++done;
+  };
+  EXPECT_FALSE(runWorkerTasksOf(8, throwing));
+  EXPECT_EQ(done, 7);
+  std::atomic<int> inner{0};
+  auto outer = [&](int) {
+    auto count = [&](int) { ++inner; };
+    EXPECT_TRUE(runWorkerTasksOf(5, count));
+  };
+  EXPECT_TRUE(runWorkerTasksOf(4, outer));
+  EXPECT_EQ(inner, 20);
+}
+
+}  // namespace
