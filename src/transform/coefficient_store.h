@@ -69,8 +69,6 @@ bool appendStoredBlock(CoefficientStore* store, const int16_t block[64], uint64_
 // free there) and returns its size. wideDc: the DC always as 0x80 and 16 bits, its mask bit set even
 // for a zero DC, so that it can be changed in place later (adjustStoredDc).
 size_t packStoredBlock(uint8_t* q, const int16_t block[64], uint64_t nonzero, bool wideDc);
-// The size of a stored block.
-inline size_t storedBlockBytes(const uint8_t* q);
 // Adds `delta` to the DC of a block packed with wideDc (16-bit wrap, as the decoder's predictors).
 inline void adjustStoredDc(uint8_t* q, int32_t delta) {
   uint8_t* at = q + 1 + q[0];
@@ -130,10 +128,4 @@ inline int32_t readStoredValue(const uint8_t*& q) {
   int32_t value = static_cast<int16_t>(uint16_t(q[0] | (q[1] << 8)));
   q += 2;
   return value;
-}
-inline size_t storedBlockBytes(const uint8_t* q) {
-  const uint8_t* start = q;
-  uint64_t mask = readStoredMask(q);
-  for (int n = __builtin_popcountll(mask); n > 0; --n) q += *q == 0x80 ? 3 : 1;
-  return static_cast<size_t>(q - start);
 }

@@ -43,7 +43,6 @@ struct Boundary {
   uint64_t place;
   int64_t mcu;        // local index of the MCU that starts here
   int32_t preds[4];   // the predictors there, relative to the run's start
-  size_t stored;      // chunk bytes filled before it
 };
 
 // A block of a group that two pieces share, to be copied into one place.
@@ -71,11 +70,14 @@ struct Piece {
   bool inStep = false;           // ended on meeting the next piece's start
   ScanReader end{};              // after the last MCU decoded
   size_t used = 0;               // chunk bytes filled
+  // Where each block lies in the chunk: from the start of its group of StoreGroupBlocks (counted
+  // from the run's start), and where each group starts.
+  std::vector<uint16_t> blockAt;
+  std::vector<size_t> groupAt;
   // The join: global MCU = base + local, in step for local from .. until - 1.
   bool joined = false;
   int64_t base = 0, from = 0, until = 0;
   int32_t offset[4] = {0, 0, 0, 0};  // true predictor = relative + offset, modulo 2^16
-  size_t firstStored = 0;            // chunk offset of MCU `from`
   std::vector<SplitBlock> split;
 };
 
@@ -118,6 +120,8 @@ void runPiece(Pieces& c, int k) {
     p.mcus.store(0, std::memory_order_relaxed);
     p.head.clear();
     p.tail.clear();
+    p.blockAt.clear();
+    p.groupAt.clear();
     p.used = 0;
     p.failed = false;
     std::memset(preds, 0, sizeof preds);
@@ -140,7 +144,7 @@ void runPiece(Pieces& c, int k) {
       if (interval > 0 && sinceRestart == interval) {
         size_t at = restartMarkerPosition(r);
         if (next && at == next->markerAt) {  // the next piece starts behind this marker
-          p.tail.push_back(Boundary{8 * uint64_t(at), local, {0, 0, 0, 0}, p.used});
+          p.tail.push_back(Boundary{8 * uint64_t(at), local, {0, 0, 0, 0}});
           p.inStep = c.data[at + 1] == 0xD0 + restartNumber;
           p.failed = !p.inStep;  // not the marker in turn: the serial decoder fails here
           break;
@@ -152,7 +156,7 @@ void runPiece(Pieces& c, int k) {
         sinceRestart = 0;
       }
       if (headOpen || (next && interval <= 0 && r.pos + 16 >= p.tailFrom)) {
-        Boundary b{placeOf(r), local, {preds[0], preds[1], preds[2], preds[3]}, p.used};
+        Boundary b{placeOf(r), local, {preds[0], preds[1], preds[2], preds[3]}};
         if (headOpen && b.place < 8 * uint64_t(p.headEnd)) {
           p.head.push_back(b);
         } else if (headOpen) {
@@ -185,7 +189,11 @@ void runPiece(Pieces& c, int k) {
         break;
       }
       uint8_t* chunk = c.store->chunks[k].bytes;
-      for (int i = 0; i < c.blocksPerMcu; ++i) p.used += packStoredBlock(chunk + p.used, blocks[i], mcu.mask[i], p.guessed);
+      for (int i = 0; i < c.blocksPerMcu; ++i) {
+        if (p.blockAt.size() % StoreGroupBlocks == 0) p.groupAt.push_back(p.used);
+        p.blockAt.push_back(static_cast<uint16_t>(p.used - p.groupAt.back()));
+        p.used += packStoredBlock(chunk + p.used, blocks[i], mcu.mask[i], p.guessed);
+      }
       ++sinceRestart;
       p.end = r;
     }
@@ -217,7 +225,6 @@ bool joinPiece(Pieces& c, int k) {
     prev.until = t.mcu;
     p.base = prev.base + t.mcu;
     p.from = 0;
-    p.firstStored = 0;
   } else {
     if (p.lost) return false;
     size_t i = 0, j = 0;
@@ -239,7 +246,6 @@ bool joinPiece(Pieces& c, int k) {
     p.base = prev.base + a.mcu - b.mcu;
     p.from = b.mcu;
     for (int s = 0; s < 4; ++s) p.offset[s] = int16_t(uint16_t(prev.offset[s] + a.preds[s] - b.preds[s]));
-    p.firstStored = b.stored;
   }
   if (prev.until < prev.from || p.base + p.from > c.total) return false;
   p.joined = true;
@@ -283,21 +289,23 @@ void indexPiece(Pieces& c, int k) {
   for (int i = 0; i < c.d->ns; ++i) delta[i] = (c.d->components[i].place[0] >> 16) ? -p.offset[i] : p.offset[i];
   const int64_t totalBlocks = c.total * c.blocksPerMcu;
   const int64_t first = (p.base + p.from) * c.blocksPerMcu, end = (p.base + p.until) * c.blocksPerMcu;
-  uint8_t* q = s->chunks[k].bytes + p.firstStored;
+  uint8_t* const chunk = s->chunks[k].bytes;
+  const size_t count = p.blockAt.size();
+  auto at = [&](size_t j) { return j < count ? p.groupAt[j / StoreGroupBlocks] + p.blockAt[j] : p.used; };
+  size_t j = size_t(p.from) * size_t(c.blocksPerMcu);  // the local index of block i
   int phase = 0;
-  for (int64_t i = first; i < end; ++i) {
+  for (int64_t i = first; i < end; ++i, ++j) {
+    uint8_t* q = chunk + at(j);
     if (p.guessed) adjustStoredDc(q, delta[c.order[phase]]);
     if (++phase == c.blocksPerMcu) phase = 0;
-    size_t bytes = storedBlockBytes(q);
     int64_t groupFirst = i - i % StoreGroupBlocks;
     int64_t groupEnd = std::min<int64_t>(groupFirst + StoreGroupBlocks, totalBlocks);
     if (groupFirst >= first && groupEnd <= end) {
       if (i == groupFirst) s->groupStart[i / StoreGroupBlocks] = q;
       s->blockOffset[i] = static_cast<uint16_t>(q - s->groupStart[i / StoreGroupBlocks]);
     } else {
-      p.split.push_back(SplitBlock{i, q, bytes});
+      p.split.push_back(SplitBlock{i, q, at(j + 1) - at(j)});
     }
-    q += bytes;
   }
 }
 
@@ -366,6 +374,7 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
     double share = double(to - c.piece[k].cut) / double(end - begin);
     double estimate = 2.0 * double(to - c.piece[k].cut) + 6.0 * blocks * share + 64.0 * 1024;
     sizes[k] = (size_t(estimate) + 0xFFFF) & ~size_t(0xFFFF);
+    c.piece[k].blockAt.reserve(size_t(blocks * share * 1.1) + 1024);
   }
   sizes[c.n] = size_t(c.n) * (size_t(StoreGroupBlocks) * CompactBlockLimit) + 64;
   if (!provideStoreChunks(s, c.n + 1, sizes.data())) return -1;

@@ -192,4 +192,40 @@ TEST(TransformThreads, ProgressRisesToTheSerialLastReportAndCancelStopsTheWorker
   }
 }
 
+bool logDecoding(uintptr_t user, int stage, int percent) {
+  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
+  log->calls.emplace_back(stage, percent);
+  return !(stage == 0 && log->cancelAtStage1 == 0);  // here: cancels the decoding's first report
+}
+
+TEST(TransformThreads, DecodingInPiecesReportsRisingRowsAndStopsOnCancel) {
+  std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));  // 24 MCU rows
+  for (int cancel : {-1, 0}) {
+    SCOPED_TRACE(cancel);
+    TransformThreadsScope threads(8);
+    int before = scanPieceCounts().scansInPieces;
+    ProgressLog log;
+    log.cancelAtStage1 = cancel;
+    JpegFile* file = createJpegFile();
+    file->ProgressCallback = logDecoding;
+    file->progressUser = reinterpret_cast<uintptr_t>(&log);
+    bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, false, true, false);
+    EXPECT_EQ(ok, cancel < 0);
+    EXPECT_EQ(file->error, ok ? 0 : 19);
+    destroyJpegFile(file);
+    std::vector<int> decoding;
+    for (const auto& c : log.calls)
+      if (c.first == 0) decoding.push_back(c.second);
+    ASSERT_FALSE(decoding.empty());
+    for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
+    if (ok) {
+      EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
+      EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
+    } else {
+      EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
+    }
+  }
+}
+
 }  // namespace
