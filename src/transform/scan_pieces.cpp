@@ -341,6 +341,8 @@ bool cutPieces(Pieces& c, size_t begin, size_t end, int wanted, std::vector<Piec
     } else {
       if (c.data[at - 1] == 0xFF) ++at;  // not into the middle of a stuffed 0xFF
       cuts.push_back(at);
+      markers.push_back(0);
+      numbers.push_back(0);
     }
   }
   if (cuts.size() < 2) return false;
