@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,61 @@
 
 namespace jpegdec {
 namespace {
+
+// The room for kept coefficients, held from one decode to the next: a 24-megapixel preview keeps
+// about 25 MB, and memory fresh from the system costs its page faults and its zeroing at every
+// selection (the Windows heap gives large blocks back at once). Up to KeptRoomLimit bytes are held.
+constexpr size_t KeptRoomLimit = size_t(64) << 20;
+
+struct KeptRoom {
+  std::mutex lock;
+  std::vector<std::vector<int16_t>> held;
+};
+
+KeptRoom& keptRoom() {
+  static KeptRoom* room = new KeptRoom;  // never destroyed, like the worker pool
+  return *room;
+}
+
+// Gives the held room to the runs (capacity only: each run's coefficients start empty).
+void takeKeptRoom(std::vector<SpeculativeRun>* runs) {
+  KeptRoom& room = keptRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  for (size_t k = 0; k < runs->size() && !room.held.empty(); ++k) {
+    (*runs)[k].coefs.swap(room.held.back());
+    (*runs)[k].coefs.clear();
+    room.held.pop_back();
+  }
+}
+
+// Keeps the runs' room for the next decode, as far as the limit allows.
+void returnKeptRoom(std::vector<SpeculativeRun>* runs) {
+  KeptRoom& room = keptRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  size_t bytes = 0;
+  for (const std::vector<int16_t>& v : room.held) bytes += v.capacity() * sizeof(int16_t);
+  try {
+    for (SpeculativeRun& run : *runs) {
+      const size_t size = run.coefs.capacity() * sizeof(int16_t);
+      if (size == 0 || bytes + size > KeptRoomLimit) continue;
+      room.held.emplace_back();
+      room.held.back().swap(run.coefs);
+      bytes += size;
+    }
+  } catch (const std::bad_alloc&) {  // no room for the list: the rest is freed
+  }
+}
+
+// The room lent to a decode's runs, given back however the decode ends.
+struct KeptRoomLoan {
+  std::vector<SpeculativeRun>* runs;
+  explicit KeptRoomLoan(std::vector<SpeculativeRun>* r) : runs(r) {
+    if (runs) takeKeptRoom(runs);
+  }
+  ~KeptRoomLoan() {
+    if (runs) returnKeptRoom(runs);
+  }
+};
 
 // Rows of band w of n over `rows` MCU rows: [bandRow(w), bandRow(w + 1)).
 int bandRow(int w, int n, int rows) { return (int)((long long)rows * w / n); }
@@ -127,6 +183,7 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     cut[k] = p;
   }
   std::vector<SpeculativeRun> runs((size_t)pieces);
+  KeptRoomLoan loan(keep ? &runs : nullptr);  // until the runs move to `kept`
   auto guess = [&](int k) {
     if (keep) {  // room for the piece's share of the MCUs and some, so that the store seldom moves
       size_t share = (size_t)((double)total * (double)(cut[k + 1] - cut[k]) / (double)(end - begin + 1) * 1.25) + 64;
@@ -259,8 +316,11 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
     if (f->comp[f->scanComp[0]].dcOnly) {
       std::unique_ptr<KeptRuns> kept(new (std::nothrow) KeptRuns);
       try {
-        return kept && statesFromGuesses(*f, total, n, &states, kept.get()) &&
-               emitKeptInBands(f, scale, target, n, rows, kept.get());
+        if (!kept) return false;
+        KeptRoomLoan loan(nullptr);
+        const bool found = statesFromGuesses(*f, total, n, &states, kept.get());
+        loan.runs = &kept->runs;  // theirs now, given back when the output is made
+        return found && emitKeptInBands(f, scale, target, n, rows, kept.get());
       } catch (const std::bad_alloc&) {
         return false;
       }
