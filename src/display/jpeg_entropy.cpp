@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "display/jpeg_decoder_internal.h"
+#include "jpeg/entropy_search.h"
 
 namespace jpegdec {
 
@@ -716,13 +717,9 @@ int scanMcuCount(const Frame& f, int* mcusAcross) {
 
 const uint8_t* scanDataEnd(const Frame& f) {
   const uint8_t* p = f.data + f.pos;
-  const uint8_t* end = f.data + f.size;
-  for (;;) {
-    p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
-    if (!p || p + 1 >= end) return end;
-    if (p[1] != 0x00 && (p[1] < 0xD0 || p[1] > 0xD7)) return p;
-    p += 2;
-  }
+  const size_t size = f.size - f.pos;
+  const size_t at = findEntropyCodedEnd(p, size);  // a 0xFF as the last byte ends nothing
+  return at + 1 >= size ? f.data + f.size : p + at;
 }
 
 bool decodeScanRange(Frame* f, McuRowSink* sink, const ScanState& start, int endMcu, ScanState* check) {

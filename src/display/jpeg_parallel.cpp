@@ -162,7 +162,7 @@ const ScanBoundary* lastTrueBoundary(const SpeculativeRun& run, const InStep& st
 }
 
 // True states spread over a scan without restart markers, from speculative runs of `pieces`
-// pieces of its data; false when they do not make one unbroken, undamaged decode.
+// pieces of its data, which ends at `end`; false when they do not make one unbroken, undamaged decode.
 // The runs, brought into step, that a decode keeping its coefficients made.
 struct KeptRuns {
   std::vector<SpeculativeRun> runs;
@@ -170,10 +170,10 @@ struct KeptRuns {
   std::vector<int> firstMcu;  // global index of the first MCU each run holds true
 };
 
-bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanState>* states, KeptRuns* kept) {
+bool statesFromGuesses(const Frame& f, const uint8_t* end, int total, int pieces, std::vector<ScanState>* states,
+                       KeptRuns* kept) {
   const bool keep = kept != nullptr;
   const uint8_t* begin = f.data + f.pos;
-  const uint8_t* end = scanDataEnd(f);
   const uint8_t* fileEnd = f.data + f.size;
   auto windowAfter = [&](const uint8_t* p) { return p + std::min(parallelLimits().stepWindow, (size_t)(fileEnd - p)); };
   std::vector<const uint8_t*> cut((size_t)pieces + 1);
@@ -299,7 +299,8 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
   int mcusX = 0;
   const int total = scanMcuCount(*f, &mcusX);
   const int rows = total / mcusX;
-  const size_t bytes = (size_t)(scanDataEnd(*f) - (f->data + f->pos));
+  const uint8_t* dataEnd = scanDataEnd(*f);
+  const size_t bytes = (size_t)(dataEnd - (f->data + f->pos));
   const ParallelLimits& limits = parallelLimits();
   int n = (int)std::min<size_t>((size_t)threads, bytes / std::max<size_t>(1, limits.minBytesPerPiece));
   n = std::min(n, rows / std::max(1, limits.minRowsPerBand));
@@ -318,14 +319,14 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
       try {
         if (!kept) return false;
         KeptRoomLoan loan(nullptr);
-        const bool found = statesFromGuesses(*f, total, n, &states, kept.get());
+        const bool found = statesFromGuesses(*f, dataEnd, total, n, &states, kept.get());
         loan.runs = &kept->runs;  // theirs now, given back when the output is made
         return found && emitKeptInBands(f, scale, target, n, rows, kept.get());
       } catch (const std::bad_alloc&) {
         return false;
       }
     }
-    if (!statesFromGuesses(*f, total, n, &states, nullptr)) return false;
+    if (!statesFromGuesses(*f, dataEnd, total, n, &states, nullptr)) return false;
     // Each band starts from the last known state at or before the MCU it needs.
     size_t i = 0;
     for (int w = 0; w < n; ++w) {
