@@ -16,6 +16,7 @@
 
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
+#include "jpeg/entropy_search.h"
 #include "jpeg/worker_pool.h"
 
 namespace jpegdec {
@@ -94,12 +95,9 @@ bool statesFromRestarts(const Frame& f, int total, int mcusX, int bands, std::ve
     int k = bandNeed(bandRow(w, bands, f.mcusY), mcusX) / interval;  // interval holding it
     if (k > 0) {
       while (markers < k) {
-        p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
-        if (!p || p + 1 >= end) return false;
-        if (p[1] == 0x00) {
-          p += 2;
-          continue;
-        }
+        const size_t left = (size_t)(end - p), at = findMarkerInEntropyCodedData(p, left);
+        if (at + 1 >= left) return false;  // no marker, or a 0xFF as the last byte
+        p += at;
         if (p[1] < 0xD0 || p[1] > 0xD7) return false;  // not the markers of a sound scan
         p += 2;
         ++markers;
