@@ -1,12 +1,11 @@
-// Ordered read-ahead on standard threads: one lock guards the next item to begin, the next item
-// the consumer wants and each item's state; workers sleep while they are a window ahead.
+// Ordered read-ahead on the engine's worker threads, begun beside the consumer: one lock guards the
+// next item to begin, the next item the consumer wants and each item's state; workers sleep while
+// they are a window ahead.
 #include "batch/read_ahead.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "jpeg/worker_pool.h"
@@ -29,7 +28,7 @@ struct ReadAhead {
   int nextToBegin = 0;  // lowest item no thread has begun
   int nextToTake = 0;   // lowest item the consumer has not taken
   bool stopping = false;
-  std::vector<std::thread> workers;
+  WorkerTasks* workers = nullptr;  // null: the consumer prepares every item itself
 };
 
 namespace {
@@ -40,7 +39,9 @@ void skipSettledItems(ReadAhead* work) {
     ++work->nextToBegin;
 }
 
-void workerLoop(ReadAhead* work) {
+// One worker's share: items in order until none is left or the consumer stops.
+void workerLoop(void* context, int) {
+  ReadAhead* work = static_cast<ReadAhead*>(context);
   std::unique_lock<std::mutex> hold(work->lock);
   for (;;) {
     work->room.wait(hold, [work] {
@@ -52,7 +53,11 @@ void workerLoop(ReadAhead* work) {
     int index = work->nextToBegin++;
     work->states[index] = ItemBusy;
     hold.unlock();
-    void* result = work->job(index, work->context);
+    void* result = nullptr;
+    try {
+      result = work->job(index, work->context);
+    } catch (...) {  // memory short inside a job: the item's result is null, as a failed read's
+    }
     hold.lock();
     work->results[index] = result;
     work->states[index] = ItemReady;
@@ -78,13 +83,7 @@ ReadAhead* StartReadAhead(int count, int threads, int window, ReadAheadJob job, 
   work->job = job;
   work->discard = discard;
   work->context = context;
-  for (int i = 0; i < threads && i < count; ++i) {
-    try {
-      work->workers.emplace_back(workerLoop, work);
-    } catch (const std::exception&) {  // no more threads: the ones running (or the consumer) do the rest
-      break;
-    }
-  }
+  work->workers = beginWorkerTasks(threads < count ? threads : count, workerLoop, work);
   return work;
 }
 
@@ -99,7 +98,7 @@ void* TakeReadAhead(ReadAhead* work, int index) {
   }
   // A worker will begin it soon when there are workers and it lies ahead of them; otherwise (no
   // workers, or an item passed over before) it is prepared here, at once.
-  bool workersComing = !work->workers.empty() && index >= work->nextToBegin;
+  bool workersComing = work->workers && index >= work->nextToBegin;
   void* result = nullptr;
   if (work->states[index] == ItemWaiting && !workersComing) {
     work->states[index] = ItemBusy;
@@ -126,7 +125,7 @@ void StopReadAhead(ReadAhead* work) {
     work->stopping = true;
   }
   work->room.notify_all();
-  for (std::thread& t : work->workers) t.join();
+  endWorkerTasks(work->workers);
   for (int i = 0; i < work->count; ++i) {
     if (work->states[i] == ItemReady && work->results[i] && work->discard) work->discard(work->results[i], work->context);
   }

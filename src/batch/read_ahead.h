@@ -1,5 +1,5 @@
-// Work over a list of items done ahead of its consumer on a few worker threads, handed back in
-// list order: the consumer takes item 0, 1, 2, ... while the workers prepare the next ones.
+// Work over a list of items done ahead of its consumer on a few of the engine's worker threads,
+// handed back in list order: the consumer takes item 0, 1, 2, ... while the workers prepare the next.
 #pragma once
 
 // Prepares item `index`; runs on a worker thread (or on the consumer's, when it comes first), so
@@ -10,8 +10,10 @@ typedef void (*ReadAheadDiscard)(void* result, void* context);
 
 struct ReadAhead;
 
-// Starts `threads` workers (fewer when the system refuses more, none is fine) over items
-// 0..count-1, never more than `window` items ahead of the consumer. Null when memory is short.
+// Starts up to `threads` workers on the engine's worker threads (jpeg/worker_pool.h: fewer when
+// the Threads setting allows fewer; none when it allows one or the pool is busy, which is fine)
+// over items 0..count-1, never more than `window` items ahead of the consumer. Null when memory
+// is short.
 ReadAhead* StartReadAhead(int count, int threads, int window, ReadAheadJob job, ReadAheadDiscard discard,
                           void* context);
 // The result of item `index`, waiting for it, or preparing it here when no worker has begun it.

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "display/jpeg_decoder_internal.h"
+#include "jpeg/entropy_search.h"
 
 namespace jpegdec {
 
@@ -716,13 +717,9 @@ int scanMcuCount(const Frame& f, int* mcusAcross) {
 
 const uint8_t* scanDataEnd(const Frame& f) {
   const uint8_t* p = f.data + f.pos;
-  const uint8_t* end = f.data + f.size;
-  for (;;) {
-    p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
-    if (!p || p + 1 >= end) return end;
-    if (p[1] != 0x00 && (p[1] < 0xD0 || p[1] > 0xD7)) return p;
-    p += 2;
-  }
+  const size_t size = f.size - f.pos;
+  const size_t at = findEntropyCodedEnd(p, size);  // a 0xFF as the last byte ends nothing
+  return at + 1 >= size ? f.data + f.size : p + at;
 }
 
 bool decodeScanRange(Frame* f, McuRowSink* sink, const ScanState& start, int endMcu, ScanState* check) {
@@ -799,8 +796,10 @@ bool fillRowFromKept(const Frame& f, int row, KeptMcu (*mcuAt)(void*, int), void
   return true;
 }
 
-void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
-                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
+namespace {
+
+void decodeSpeculativelyInto(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                             const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
   const McuPlan plan = planMcu(f);
   run->mcuCoefs = keep ? keptMcuCoefs(f) : 0;
   const uint8_t* dataStart = f.data;
@@ -863,6 +862,19 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
     at.byte = next;
     at.bit = 0;
   }
+}
+
+}  // namespace
+
+void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
+  // The pieces' runs lie side by side in one array, and the counts written at every MCU would
+  // share cache lines between the threads (in the 32-bit build two runs fit in one line): the run
+  // is made in a record of this thread's own and moved out when done.
+  SpeculativeRun own;
+  own.coefs.swap(run->coefs);  // the room reserved for it
+  decodeSpeculativelyInto(f, start, headEnd, tailFrom, tailEnd, maxMcus, restartable, keep, &own);
+  *run = std::move(own);
 }
 
 }  // namespace jpegdec

@@ -10,15 +10,72 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
+#include "jpeg/entropy_search.h"
 #include "jpeg/worker_pool.h"
 
 namespace jpegdec {
 namespace {
+
+// The room for kept coefficients, held from one decode to the next: a 24-megapixel preview keeps
+// about 25 MB, and memory fresh from the system costs its page faults and its zeroing at every
+// selection (the Windows heap gives large blocks back at once). Up to KeptRoomLimit bytes are held.
+constexpr size_t KeptRoomLimit = size_t(64) << 20;
+
+struct KeptRoom {
+  std::mutex lock;
+  std::vector<std::vector<int16_t>> held;
+};
+
+KeptRoom& keptRoom() {
+  static KeptRoom* room = new KeptRoom;  // never destroyed, like the worker pool
+  return *room;
+}
+
+// Gives the held room to the runs (capacity only: each run's coefficients start empty).
+void takeKeptRoom(std::vector<SpeculativeRun>* runs) {
+  KeptRoom& room = keptRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  for (size_t k = 0; k < runs->size() && !room.held.empty(); ++k) {
+    (*runs)[k].coefs.swap(room.held.back());
+    (*runs)[k].coefs.clear();
+    room.held.pop_back();
+  }
+}
+
+// Keeps the runs' room for the next decode, as far as the limit allows.
+void returnKeptRoom(std::vector<SpeculativeRun>* runs) {
+  KeptRoom& room = keptRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  size_t bytes = 0;
+  for (const std::vector<int16_t>& v : room.held) bytes += v.capacity() * sizeof(int16_t);
+  try {
+    for (SpeculativeRun& run : *runs) {
+      const size_t size = run.coefs.capacity() * sizeof(int16_t);
+      if (size == 0 || bytes + size > KeptRoomLimit) continue;
+      room.held.emplace_back();
+      room.held.back().swap(run.coefs);
+      bytes += size;
+    }
+  } catch (const std::bad_alloc&) {  // no room for the list: the rest is freed
+  }
+}
+
+// The room lent to a decode's runs, given back however the decode ends.
+struct KeptRoomLoan {
+  std::vector<SpeculativeRun>* runs;
+  explicit KeptRoomLoan(std::vector<SpeculativeRun>* r) : runs(r) {
+    if (runs) takeKeptRoom(runs);
+  }
+  ~KeptRoomLoan() {
+    if (runs) returnKeptRoom(runs);
+  }
+};
 
 // Rows of band w of n over `rows` MCU rows: [bandRow(w), bandRow(w + 1)).
 int bandRow(int w, int n, int rows) { return (int)((long long)rows * w / n); }
@@ -38,12 +95,9 @@ bool statesFromRestarts(const Frame& f, int total, int mcusX, int bands, std::ve
     int k = bandNeed(bandRow(w, bands, f.mcusY), mcusX) / interval;  // interval holding it
     if (k > 0) {
       while (markers < k) {
-        p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, (size_t)(end - p)));
-        if (!p || p + 1 >= end) return false;
-        if (p[1] == 0x00) {
-          p += 2;
-          continue;
-        }
+        const size_t left = (size_t)(end - p), at = findMarkerInEntropyCodedData(p, left);
+        if (at + 1 >= left) return false;  // no marker, or a 0xFF as the last byte
+        p += at;
         if (p[1] < 0xD0 || p[1] > 0xD7) return false;  // not the markers of a sound scan
         p += 2;
         ++markers;
@@ -106,7 +160,7 @@ const ScanBoundary* lastTrueBoundary(const SpeculativeRun& run, const InStep& st
 }
 
 // True states spread over a scan without restart markers, from speculative runs of `pieces`
-// pieces of its data; false when they do not make one unbroken, undamaged decode.
+// pieces of its data, which ends at `end`; false when they do not make one unbroken, undamaged decode.
 // The runs, brought into step, that a decode keeping its coefficients made.
 struct KeptRuns {
   std::vector<SpeculativeRun> runs;
@@ -114,10 +168,10 @@ struct KeptRuns {
   std::vector<int> firstMcu;  // global index of the first MCU each run holds true
 };
 
-bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanState>* states, KeptRuns* kept) {
+bool statesFromGuesses(const Frame& f, const uint8_t* end, int total, int pieces, std::vector<ScanState>* states,
+                       KeptRuns* kept) {
   const bool keep = kept != nullptr;
   const uint8_t* begin = f.data + f.pos;
-  const uint8_t* end = scanDataEnd(f);
   const uint8_t* fileEnd = f.data + f.size;
   auto windowAfter = [&](const uint8_t* p) { return p + std::min(parallelLimits().stepWindow, (size_t)(fileEnd - p)); };
   std::vector<const uint8_t*> cut((size_t)pieces + 1);
@@ -127,6 +181,7 @@ bool statesFromGuesses(const Frame& f, int total, int pieces, std::vector<ScanSt
     cut[k] = p;
   }
   std::vector<SpeculativeRun> runs((size_t)pieces);
+  KeptRoomLoan loan(keep ? &runs : nullptr);  // until the runs move to `kept`
   auto guess = [&](int k) {
     if (keep) {  // room for the piece's share of the MCUs and some, so that the store seldom moves
       size_t share = (size_t)((double)total * (double)(cut[k + 1] - cut[k]) / (double)(end - begin + 1) * 1.25) + 64;
@@ -242,7 +297,8 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
   int mcusX = 0;
   const int total = scanMcuCount(*f, &mcusX);
   const int rows = total / mcusX;
-  const size_t bytes = (size_t)(scanDataEnd(*f) - (f->data + f->pos));
+  const uint8_t* dataEnd = scanDataEnd(*f);
+  const size_t bytes = (size_t)(dataEnd - (f->data + f->pos));
   const ParallelLimits& limits = parallelLimits();
   int n = (int)std::min<size_t>((size_t)threads, bytes / std::max<size_t>(1, limits.minBytesPerPiece));
   n = std::min(n, rows / std::max(1, limits.minRowsPerBand));
@@ -259,13 +315,16 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
     if (f->comp[f->scanComp[0]].dcOnly) {
       std::unique_ptr<KeptRuns> kept(new (std::nothrow) KeptRuns);
       try {
-        return kept && statesFromGuesses(*f, total, n, &states, kept.get()) &&
-               emitKeptInBands(f, scale, target, n, rows, kept.get());
+        if (!kept) return false;
+        KeptRoomLoan loan(nullptr);
+        const bool found = statesFromGuesses(*f, dataEnd, total, n, &states, kept.get());
+        loan.runs = &kept->runs;  // theirs now, given back when the output is made
+        return found && emitKeptInBands(f, scale, target, n, rows, kept.get());
       } catch (const std::bad_alloc&) {
         return false;
       }
     }
-    if (!statesFromGuesses(*f, total, n, &states, nullptr)) return false;
+    if (!statesFromGuesses(*f, dataEnd, total, n, &states, nullptr)) return false;
     // Each band starts from the last known state at or before the MCU it needs.
     size_t i = 0;
     for (int w = 0; w < n; ++w) {

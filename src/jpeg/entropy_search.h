@@ -1,5 +1,5 @@
-// The search for the end of entropy-coded data in a block of bytes: SSE2 sixty-four bytes at a
-// time where it is compiled in, a portable eight-bytes-at-a-time form otherwise (same results).
+// The search for the end of entropy-coded data, or for its next marker, in a block of bytes: SSE2
+// sixty-four bytes at a time where it is compiled in, a portable eight-bytes-at-a-time form otherwise.
 #pragma once
 #include <cstddef>
 
@@ -13,3 +13,6 @@ inline bool endsEntropyCodedData(unsigned char code) { return code != 0x00 && (c
 size_t findEntropyCodedEnd(const unsigned char* bytes, size_t size);
 // The portable form, used where SSE2 is not compiled in; exposed to compare the two.
 size_t findEntropyCodedEndPortable(const unsigned char* bytes, size_t size);
+// The same for the first 0xFF that is not a stuffed 0x00: any marker, RST0-RST7 included.
+size_t findMarkerInEntropyCodedData(const unsigned char* bytes, size_t size);
+size_t findMarkerInEntropyCodedDataPortable(const unsigned char* bytes, size_t size);

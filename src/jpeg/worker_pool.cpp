@@ -1,18 +1,20 @@
 // The worker pool: threads made on first use and kept (blocked on a condition variable) until
-// the process ends; one call at a time, its tasks taken in order from a shared counter.
+// the process ends; one call at a time (a blocking one or one begun beside its caller), its tasks
+// taken in order from a shared counter.
 #include "jpeg/worker_pool.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 namespace {
 
 struct WorkerPool {
-  std::mutex callLock;  // held by the call that owns the workers
+  std::atomic<bool> inCall{false};  // set while a call owns the workers
   std::mutex lock;      // guards the fields below
   std::condition_variable wake;      // a new call for the workers
   std::condition_variable finished;  // the last task of a call is done
@@ -105,18 +107,20 @@ void workerMadeProgress() {
   p.finished.notify_all();
 }
 
-bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*poll)(void*), void* pollContext) {
-  bool ok = true;
-  if (count <= 0) return !poll || poll(pollContext);
-  WorkerPool& p = pool();
-  int threads = workerThreadCount();
-  int workers = poll ? threads : threads - 1;  // the caller polls instead of working
-  if (workers > count) workers = count;
-  std::unique_lock<std::mutex> call(p.callLock, std::try_to_lock);
-  if (threads <= 1 || workers <= 0 || !call.owns_lock()) {
-    runSerially(count, task, context, poll, pollContext, &ok);
-    return ok;
+namespace {
+
+// Owns the workers for one call, or finds them taken (then the call runs serially).
+struct CallClaim {
+  WorkerPool& p;
+  bool owns;
+  explicit CallClaim(WorkerPool& pool) : p(pool), owns(!pool.inCall.exchange(true)) {}
+  ~CallClaim() {
+    if (owns) p.inCall.store(false);
   }
+};
+
+// Makes the threads up to `workers` and hands them the call; false when none can be had.
+bool startCall(WorkerPool& p, int workers, int count, void (*task)(void*, int), void* context) {
   {
     std::lock_guard<std::mutex> g(p.lock);
     while ((int)p.threads.size() < workers) {
@@ -127,11 +131,7 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
         break;  // no more threads: the ones there are do the work
       }
     }
-    if (p.threads.empty()) {
-      call.unlock();
-      runSerially(count, task, context, poll, pollContext, &ok);
-      return ok;
-    }
+    if (p.threads.empty()) return false;
     p.task = task;
     p.context = context;
     p.count = count;
@@ -145,17 +145,38 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
     ++p.generation;
   }
   p.wake.notify_all();
+  return true;
+}
+
+bool callFinished(WorkerPool& p) { return p.busy == 0 && p.pending.load() == 0; }
+
+}  // namespace
+
+bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*poll)(void*), void* pollContext) {
+  bool ok = true;
+  if (count <= 0) return !poll || poll(pollContext);
+  WorkerPool& p = pool();
+  int threads = workerThreadCount();
+  int workers = poll ? threads : threads - 1;  // the caller polls instead of working
+  if (workers > count) workers = count;
+  if (threads <= 1 || workers <= 0) {
+    runSerially(count, task, context, poll, pollContext, &ok);
+    return ok;
+  }
+  CallClaim claim(p);
+  if (!claim.owns || !startCall(p, workers, count, task, context)) {
+    runSerially(count, task, context, poll, pollContext, &ok);
+    return ok;
+  }
   if (!poll) drainTasks(p);
   std::unique_lock<std::mutex> g(p.lock);
   for (;;) {
-    if (p.busy == 0 && p.pending.load() == 0) break;
+    if (callFinished(p)) break;
     if (!poll) {
       p.finished.wait(g);
       continue;
     }
-    p.finished.wait_for(g, std::chrono::milliseconds(20), [&] {
-      return p.progressed.load() || (p.busy == 0 && p.pending.load() == 0);
-    });
+    p.finished.wait_for(g, std::chrono::milliseconds(20), [&] { return p.progressed.load() || callFinished(p); });
     p.progressed.store(false);
     g.unlock();
     if (ok && !poll(pollContext)) {
@@ -168,5 +189,41 @@ bool runWorkerTasks(int count, void (*task)(void*, int), void* context, bool (*p
   if (poll && ok && !poll(pollContext)) ok = false;
   if (p.threw.load()) ok = false;
   p.cancelled.store(false);
+  return ok;
+}
+
+struct WorkerTasks {
+  WorkerPool* pool;
+};
+
+WorkerTasks* beginWorkerTasks(int count, void (*task)(void*, int), void* context) {
+  const int threads = workerThreadCount();
+  if (threads <= 1 || count <= 0) return nullptr;  // one thread: the caller's alone
+  const int workers = threads < count ? threads : count;
+  WorkerTasks* tasks = new (std::nothrow) WorkerTasks{&pool()};
+  if (!tasks) return nullptr;
+  WorkerPool& p = *tasks->pool;
+  if (p.inCall.exchange(true)) {
+    delete tasks;
+    return nullptr;
+  }
+  if (!startCall(p, workers, count, task, context)) {
+    p.inCall.store(false);
+    delete tasks;
+    return nullptr;
+  }
+  return tasks;
+}
+
+bool endWorkerTasks(WorkerTasks* tasks) {
+  if (!tasks) return true;
+  WorkerPool& p = *tasks->pool;
+  delete tasks;
+  {
+    std::unique_lock<std::mutex> g(p.lock);
+    p.finished.wait(g, [&] { return callFinished(p); });
+  }
+  const bool ok = !p.threw.load();
+  p.inCall.store(false);
   return ok;
 }

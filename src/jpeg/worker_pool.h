@@ -22,6 +22,16 @@ void assumeProcessorCount(int count);
 // or another thread) runs its tasks serially on its own thread.
 bool runWorkerTasks(int count, void (*task)(void* context, int index), void* context,
                     bool (*poll)(void* pollContext) = nullptr, void* pollContext = nullptr);
+// Work that runs beside its caller (reading or copying files ahead of it): starts task(context, i)
+// for every i in 0..count-1 on up to min(count, workerThreadCount()) of the pool's threads and
+// returns at once; the caller runs none of them. Null when no worker can be had (one thread is
+// allowed, the pool is busy with another call, or no thread can be made): then nothing runs and
+// the caller does the work itself. While they run, any other call on the pool (from the caller
+// or from a task) runs serially. endWorkerTasks waits for every task to return and frees the
+// pool; false when a task threw. Null is ignored (true).
+struct WorkerTasks;
+WorkerTasks* beginWorkerTasks(int count, void (*task)(void* context, int index), void* context);
+bool endWorkerTasks(WorkerTasks* tasks);
 // True once the poll function of the running call returned false.
 bool workerCallCancelled();
 // Called by a task when it has made progress worth reporting (an MCU row): the caller of a call

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/metadata_export.h"
+#include "bench_corpus.h"
 #include "jpeg/jpeg_file.h"
 
 namespace fs = std::filesystem;
@@ -49,15 +50,9 @@ std::vector<std::string> makeFolder(const fs::path& folder, const std::vector<fs
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* fromEnv = std::getenv("QM_CORPUS_DIR");
-  fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(fromEnv && *fromEnv ? fromEnv : QM_DEFAULT_CORPUS);
-  std::vector<fs::path> originals;
+  fs::path corpus = argc > 1 ? fs::path(argv[1]) : benchCorpusFolder();
+  std::vector<fs::path> originals = benchCorpusPhotos(corpus);
   std::error_code ec;
-  for (const auto& e : fs::recursive_directory_iterator(corpus, ec)) {
-    std::string ext = e.path().extension().string();
-    if (e.is_regular_file() && (ext == ".jpg" || ext == ".jpeg")) originals.push_back(e.path());
-  }
-  std::sort(originals.begin(), originals.end());
   if (originals.empty()) {
     std::fprintf(stderr, "bench_export: no JPEG files in %s\n", corpus.string().c_str());
     return 1;

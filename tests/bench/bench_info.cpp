@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/metadata_export.h"
+#include "bench_corpus.h"
 #include "jpeg/jpeg_file.h"
 
 namespace fs = std::filesystem;
@@ -152,25 +153,15 @@ void measure(const char* title, const std::vector<std::string>& files, int runs,
   std::fflush(stdout);
 }
 
-fs::path findCorpus() {
-  const char* env = std::getenv("QM_CORPUS_DIR");
-  return env && *env ? fs::path(env) : fs::path(QM_DEFAULT_CORPUS);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   int smallCopies = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
   int largeCopies = argc > 3 ? std::max(1, std::atoi(argv[3])) : 40;
-  fs::path corpus = findCorpus();
-  std::vector<fs::path> originals;
+  fs::path corpus = benchCorpusFolder();
+  std::vector<fs::path> originals = benchCorpusPhotos(corpus);
   std::error_code ec;
-  for (const auto& e : fs::recursive_directory_iterator(corpus, ec)) {
-    std::string ext = e.path().extension().string();
-    if (e.is_regular_file() && (ext == ".jpg" || ext == ".jpeg")) originals.push_back(e.path());
-  }
-  std::sort(originals.begin(), originals.end());
   if (originals.empty()) {
     std::printf("bench_info: no JPEG files in %s (set QM_CORPUS_DIR)\n", corpus.string().c_str());
     return 0;

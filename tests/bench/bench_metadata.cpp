@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jpeg/image_data.h"
+#include "bench_corpus.h"
 #include "jpeg/jpeg_file.h"
 #include "uikit/texts.h"
 
@@ -57,14 +58,9 @@ double timeCommand(const std::string& command) {
 
 int main(int argc, char** argv) {
   int copies = argc > 1 ? std::atoi(argv[1]) : 300;
-  const char* fromEnv = std::getenv("QM_CORPUS_DIR");
-  fs::path corpus = argc > 2 ? fs::path(argv[2]) : fs::path(fromEnv && *fromEnv ? fromEnv : QM_DEFAULT_CORPUS);
-  std::vector<fs::path> originals;
+  fs::path corpus = argc > 2 ? fs::path(argv[2]) : benchCorpusFolder();
+  std::vector<fs::path> originals = benchCorpusPhotos(corpus);
   std::error_code ec;
-  for (const auto& e : fs::recursive_directory_iterator(corpus, ec)) {
-    std::string ext = e.path().extension().string();
-    if (e.is_regular_file() && (ext == ".jpg" || ext == ".jpeg")) originals.push_back(e.path());
-  }
   if (originals.empty()) {
     std::fprintf(stderr, "bench_metadata: no JPEG files in %s\n", corpus.string().c_str());
     return 1;

@@ -1,5 +1,6 @@
-// Copies made ahead of the download's walk: a few worker threads take the next files in list
-// order, at most MaxAhead files beyond the walk; the walk claims a file no worker has started.
+// Copies made ahead of the download's walk: a few of the engine's worker threads take the next
+// files in list order, at most MaxAhead files beyond the walk; the walk claims a file no worker
+// has started.
 // One copy through the program's memory is bound by the processor's copying; several at once
 // keep pace with the system's in-kernel copy (measured under Wine, see the download benchmark).
 #include "batch/win32/copy_ahead.h"
@@ -10,9 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "jpeg/worker_pool.h"
+
 namespace {
 enum : LONG { JobWaiting, JobWalk, JobRunning, JobCopied, JobFailed, JobTaken };
-const int Workers = 3;
+const int Workers = 3;  // at most: the Threads setting may allow fewer
 const LONG MaxAhead = 8;
 const DWORD WaitStepMs = 20;  // the walk's progress display runs at least this often while it waits
 }  // namespace
@@ -27,8 +30,7 @@ struct CopyAhead {
   volatile LONG walk;  // the walk's index
   volatile LONG stop;
   HANDLE finished;  // set after every copy a worker ends
-  HANDLE threads[Workers];
-  int threadCount;
+  WorkerTasks* workers;  // null: the walk makes every copy itself
 };
 
 namespace {
@@ -37,7 +39,7 @@ namespace {
 // not hold up a Cancel.
 bool workersGoOn(void* parameter) { return !static_cast<CopyAhead*>(parameter)->stop; }
 
-DWORD WINAPI copyWorker(void* parameter) {
+void copyWorker(void* parameter, int) {
   CopyAhead* ahead = static_cast<CopyAhead*>(parameter);
   char* buffer = static_cast<char*>(std::malloc(CopyBufferSize));
   while (buffer && !ahead->stop) {
@@ -53,7 +55,6 @@ DWORD WINAPI copyWorker(void* parameter) {
     SetEvent(ahead->finished);
   }
   std::free(buffer);
-  return 0;
 }
 
 // The destination in the form the file system compares names in (without case).
@@ -84,11 +85,7 @@ CopyAhead* StartCopyAhead(const char* const* sources, const char* const* destina
   ahead->walk = 0;
   ahead->stop = 0;
   ahead->finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  ahead->threadCount = 0;
-  for (int k = 0; ahead->finished && k < Workers; ++k) {
-    HANDLE thread = CreateThread(nullptr, 0, copyWorker, ahead, 0, nullptr);
-    if (thread) ahead->threads[ahead->threadCount++] = thread;
-  }
+  ahead->workers = ahead->finished ? beginWorkerTasks(Workers, copyWorker, ahead) : nullptr;
   return ahead;
 }
 
@@ -111,8 +108,7 @@ bool TakeCopyAhead(CopyAhead* ahead, int i, CopyProgress progress, void* user) {
 void StopCopyAhead(CopyAhead* ahead) {
   if (!ahead) return;
   InterlockedExchange(&ahead->stop, 1);
-  if (ahead->threadCount) WaitForMultipleObjects(ahead->threadCount, ahead->threads, TRUE, INFINITE);
-  for (int k = 0; k < ahead->threadCount; ++k) CloseHandle(ahead->threads[k]);
+  endWorkerTasks(ahead->workers);
   for (int i = 0; i < ahead->count; ++i) {
     if (ahead->state[i] != JobCopied) continue;
     SetFileAttributesA(ahead->destinations[i], FILE_ATTRIBUTE_NORMAL);  // a read-only copy too

@@ -26,6 +26,16 @@ size_t byteWiseEnd(const Bytes& b, size_t from, size_t size) {
   return size;
 }
 
+// The first marker of any kind (restart markers too) found byte by byte.
+size_t byteWiseMarker(const Bytes& b, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (b[i] != 0xFF) continue;
+    if (i + 1 >= size || b[i + 1] != 0x00) return i;
+    ++i;  // a stuffed 0x00
+  }
+  return size;
+}
+
 // What the walk leaves behind when the reader parses nothing (all four flags off).
 struct WalkResult {
   bool result = true;
@@ -126,7 +136,7 @@ void expectSameWalk(const Bytes& b, const std::string& what, bool parse = false)
   }
 }
 
-TEST(EntropySearch, SameAsTheByteWiseSearchOnDenseBlocks) {
+TEST(EntropySearch, SameAsTheByteWiseSearchesOnDenseBlocks) {
   std::mt19937 random(22);
   const uint8_t interesting[] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xD0, 0xD7, 0xD8, 0xD9, 0xC0, 0x01, 0xCF};
   for (int round = 0; round < 3000; ++round) {
@@ -140,6 +150,9 @@ TEST(EntropySearch, SameAsTheByteWiseSearchOnDenseBlocks) {
     // The reference passes over a pair that continues the data; a pair at the end is undecided.
     ASSERT_EQ(want, findEntropyCodedEnd(block.data() + offset, size)) << "round " << round;
     ASSERT_EQ(want, findEntropyCodedEndPortable(block.data() + offset, size)) << "round " << round;
+    const size_t marker = byteWiseMarker(shifted, size);
+    ASSERT_EQ(marker, findMarkerInEntropyCodedData(block.data() + offset, size)) << "round " << round;
+    ASSERT_EQ(marker, findMarkerInEntropyCodedDataPortable(block.data() + offset, size)) << "round " << round;
   }
 }
 

@@ -1,6 +1,6 @@
 // The worker pool: every task runs once, one thread means the caller's own, a poll stays on the
-// calling thread and its false return cancels the call, a task that throws fails its call, and a
-// call from inside a task runs serially.
+// calling thread and its false return cancels the call, a task that throws fails its call, a
+// call from inside a task runs serially, and tasks begun beside their caller run while it goes on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -95,6 +95,48 @@ TEST(WorkerPool, AThrowingTaskFailsItsCallAndNestedCallsRunSerially) {
   };
   EXPECT_TRUE(runWorkerTasksOf(4, outer));
   EXPECT_EQ(inner, 20);
+}
+
+TEST(WorkerPool, TasksBegunBesideTheCallerRunWhileItGoesOn) {
+  {
+    PoolScope scope(1);
+    EXPECT_EQ(beginWorkerTasks(3, [](void*, int) {}, nullptr), nullptr) << "one thread: the caller's alone";
+  }
+  PoolScope scope(4);
+  struct Shared {
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0}, finished{0};
+    std::thread::id caller;
+    std::atomic<bool> onCaller{false};
+  } shared;
+  shared.caller = std::this_thread::get_id();
+  auto task = [](void* c, int i) {
+    Shared* s = static_cast<Shared*>(c);
+    if (std::this_thread::get_id() == s->caller) s->onCaller = true;
+    ++s->started;
+    while (!s->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++s->finished;
+    if (i == 2) throw std::bad_alloc();
+  };
+  WorkerTasks* tasks = beginWorkerTasks(3, task, &shared);
+  ASSERT_NE(tasks, nullptr);
+  // The caller is back while every task waits for it; a call made meanwhile runs on its own thread.
+  for (int i = 0; i < 5000 && shared.started < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(shared.started, 3) << "all three run at once, on workers";
+  std::vector<std::thread::id> ids(4);
+  auto meanwhile = [&](int i) { ids[i] = std::this_thread::get_id(); };
+  EXPECT_TRUE(runWorkerTasksOf(4, meanwhile));
+  for (const std::thread::id& id : ids) EXPECT_EQ(id, shared.caller);
+  EXPECT_EQ(beginWorkerTasks(2, task, &shared), nullptr) << "the pool is busy";
+  shared.release = true;
+  EXPECT_FALSE(endWorkerTasks(tasks)) << "a task threw";
+  EXPECT_EQ(shared.finished, 3) << "the end waits for every task";
+  EXPECT_FALSE(shared.onCaller);
+  EXPECT_TRUE(endWorkerTasks(nullptr));
+  std::atomic<int> after{0};
+  auto count = [&](int) { ++after; };
+  EXPECT_TRUE(runWorkerTasksOf(8, count)) << "the pool is free again";
+  EXPECT_EQ(after, 8);
 }
 
 }  // namespace
