@@ -321,19 +321,11 @@ bool cutPieces(Pieces& c, size_t begin, size_t end, int wanted, std::vector<Piec
     if (c.d->restartInterval > 0) {  // the first restart marker from there on
       size_t p = std::max(at, cuts.back());
       for (;;) {
-        const void* ff = p < end ? std::memchr(c.data + p, 0xFF, end - p) : nullptr;
-        p = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - c.data) : end;
-        if (p + 1 >= end) break;  // none before the end: no more pieces
-        uint8_t code = c.data[p + 1];
-        if (code == 0xFF) {
-          p += 1;
-        } else if ((code & 0xF8) == 0xD0) {
-          break;
-        } else {
-          p += 2;
-        }
+        p = p < end ? p + findMarkerInEntropyCodedData(c.data + p, end - p) : end;
+        if (p + 1 >= end || (c.data[p + 1] & 0xF8) == 0xD0) break;
+        p += 1;  // a fill byte before the marker
       }
-      if (p + 1 >= end) break;
+      if (p + 1 >= end) break;  // none before the end: no more pieces
       if (p + 2 <= cuts.back()) continue;
       markers.push_back(p);
       numbers.push_back((c.data[p + 1] - 0xD0 + 1) & 7);
