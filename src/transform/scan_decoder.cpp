@@ -513,16 +513,29 @@ void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   }
 }
 
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
+namespace {
+
+// decodeScan, or with serial false decodeScanInPiecesOnly.
+int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                   int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags, bool serial,
+                   int32_t* reportedRow) {
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   int32_t reported = -1;  // rows up to this one were reported while decoding in pieces
+  if (!serial && dryRun) {
+    endScanDecoding(d, nullptr);
+    return -1;
+  }
   if (!dryRun) {
     int pieces = decodeScanInPieces(d, store, &reported);
+    *reportedRow = reported;
+    if (pieces < 0 && !serial) {
+      endScanDecoding(d, nullptr);
+      return -1;
+    }
     if (pieces == 0 || (pieces < 0 && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows,
                                                         flags, int64_t(d->reader.size) - int64_t(d->reader.pos)))) {
       if (pieces < 0) file->error = JpegErrorValue;
@@ -550,4 +563,19 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
   endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
   return ns;
+}
+
+}  // namespace
+
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
+  int32_t reported = -1;
+  return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, true, &reported);
+}
+
+int decodeScanInPiecesOnly(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                           int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
+                           int32_t* reportedRow) {
+  *reportedRow = -1;
+  return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, false, reportedRow);
 }

@@ -31,8 +31,6 @@ TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
   }
 }
 
-// The commands that decode the whole scan into the store first (the other two stream row by row).
-const char* const StoreCommands[] = {"mirror-y", "rotate-right", "rotate-180", "rotate-left"};
 
 // Chroma coded with other tables than luma, as in photographs: a guessed start that falls into
 // step with the codes but not with the MCU's blocks then soon leaves that wrong step again.
@@ -74,27 +72,30 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
     ScanPieceCounts& counts = scanPieceCounts();
     int before = counts.scansInPieces, restartsBefore = counts.atRestarts, piecesBefore = counts.piecesDecoded;
     int leftBefore = counts.leftToSerial;
-    for (const char* command : StoreCommands) {
+    for (const char* command : Commands) {
       SCOPED_TRACE(command);
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
     }
-    EXPECT_EQ(counts.scansInPieces - before, 4 * 3) << "every scan with 2, 4 and 8 threads in pieces";
-    EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? 4 * 3 : 0);
+    EXPECT_EQ(counts.scansInPieces - before, 6 * 3) << "every scan with 2, 4 and 8 threads in pieces";
+    EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? 6 * 3 : 0);
     EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
-    EXPECT_GE(counts.piecesDecoded - piecesBefore, 4 * (2 + 4 + 8)) << "at least one piece per thread";
+    EXPECT_GE(counts.piecesDecoded - piecesBefore, 6 * (2 + 4 + 8)) << "at least one piece per thread";
   }
 }
 
 struct LastReport {
-  int stage = -1, percent = -1, calls = 0;
+  int stage = -1, percent = -1;
+  int stagePercent[2] = {-1, -1};
 };
 
 bool noteLastReport(uintptr_t user, int stage, int percent) {
   LastReport* r = reinterpret_cast<LastReport*>(user);
-  EXPECT_TRUE(stage > r->stage || (stage == r->stage && percent >= r->percent)) << "rising";
+  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
+    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
+    r->stagePercent[stage] = percent;
+  }
   r->stage = stage;
   r->percent = percent;
-  ++r->calls;
   return true;
 }
 
@@ -125,7 +126,7 @@ TEST(TransformThreads, DamageInAPieceGivesTheSerialResultAndLastReport) {
     SCOPED_TRACE(c.first);
     std::string source = scratchPath("damaged.jpg");
     ASSERT_TRUE(writeFileBytes(source, c.second));
-    for (const char* command : StoreCommands) {
+    for (const char* command : Commands) {
       SCOPED_TRACE(command);
       int leftBefore = scanPieceCounts().leftToSerial;
       JpegError serialError = 0;
