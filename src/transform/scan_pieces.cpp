@@ -382,8 +382,9 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
   Piece& last = c.piece[c.n - 1];
   last.until = c.total - last.base;
   // The last piece must end exactly after the scan's last MCU (more decoded: data the serial
-  // decoder leaves unread, which it then handles).
-  if (last.until < last.from || last.mcus.load() != last.until) return -1;
+  // decoder leaves unread, which it then handles), and hold it: a piece behind a restart marker
+  // after the last MCU would leave the reader past that marker.
+  if (last.until <= last.from || last.mcus.load() != last.until) return -1;
 
   auto index = [&](int k) { indexPiece(c, k); };
   if (!runWorkerTasksOf(c.n, index)) return -1;
