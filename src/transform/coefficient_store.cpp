@@ -76,8 +76,8 @@ void destroyCoefficientStore(CoefficientStore* s) {
   std::free(s);
 }
 
-bool beginStoredScan(CoefficientStore* s, int ns, const ScanComponent scanComponents[ScanComponentSlots],
-                     int32_t mcuColumns, int32_t mcuRows, TransformFlags flags, int64_t scanBytes) {
+bool prepareStoredIndex(CoefficientStore* s, int ns, const ScanComponent scanComponents[ScanComponentSlots],
+                        int32_t mcuColumns, int32_t mcuRows, TransformFlags flags) {
   s->ns = ns;
   s->mcuColumns = mcuColumns;
   s->mcuRows = mcuRows;
@@ -122,6 +122,13 @@ bool beginStoredScan(CoefficientStore* s, int ns, const ScanComponent scanCompon
     if (!s->groupStart) return false;
     s->groupCapacity = groups;
   }
+  return true;
+}
+
+bool beginStoredScan(CoefficientStore* s, int ns, const ScanComponent scanComponents[ScanComponentSlots],
+                     int32_t mcuColumns, int32_t mcuRows, TransformFlags flags, int64_t scanBytes) {
+  if (!prepareStoredIndex(s, ns, scanComponents, mcuColumns, mcuRows, flags)) return false;
+  int64_t blocks = int64_t(mcuColumns) * mcuRows * s->blocksPerMcu;
   // The first chunk is sized for the whole scan (about two bytes of blocks per byte of coded data, and
   // a few per block); later files reuse it.
   if (s->chunkCount == 0) {
@@ -151,21 +158,20 @@ uint64_t nonzeroPositions(const int16_t block[64]) {
 #endif
 }
 
-bool appendStoredBlock(CoefficientStore* s, const int16_t block[64], uint64_t mask) {
-  int64_t i = s->blockCount;
-  if (i >= s->blockCapacity) return false;
-  if (i % StoreGroupBlocks == 0) {
-    if (!reserveGroup(s)) return false;
-    s->groupStart[i / StoreGroupBlocks] = s->chunks[s->chunk].bytes + s->used;
-  }
-  uint8_t* start = s->chunks[s->chunk].bytes + s->used;
-  uint8_t* groupStart = s->groupStart[i / StoreGroupBlocks];
-  s->blockOffset[i] = static_cast<uint16_t>(start - groupStart);
+size_t packStoredBlock(uint8_t* start, const int16_t block[64], uint64_t mask, bool wideDc) {
+  if (wideDc) mask |= 1;
   int bytes = mask ? (64 - __builtin_clzll(mask) + 7) / 8 : 0;
   uint8_t* q = start;
   *q++ = static_cast<uint8_t>(bytes);
   for (int b = 0; b < 8; ++b) q[b] = static_cast<uint8_t>(mask >> (8 * b));  // all 8: fewer branches
   q += bytes;
+  if (wideDc) {
+    q[0] = 0x80;
+    q[1] = static_cast<uint8_t>(block[0]);
+    q[2] = static_cast<uint8_t>(uint32_t(int32_t(block[0])) >> 8);
+    q += 3;
+    mask &= mask - 1;
+  }
   while (mask) {
     int k = __builtin_ctzll(mask);
     mask &= mask - 1;
@@ -179,9 +185,52 @@ bool appendStoredBlock(CoefficientStore* s, const int16_t block[64], uint64_t ma
       q += 3;
     }
   }
-  s->used += size_t(q - start);
+  return size_t(q - start);
+}
+
+bool appendStoredBlock(CoefficientStore* s, const int16_t block[64], uint64_t mask) {
+  int64_t i = s->blockCount;
+  if (i >= s->blockCapacity) return false;
+  if (i % StoreGroupBlocks == 0) {
+    if (!reserveGroup(s)) return false;
+    s->groupStart[i / StoreGroupBlocks] = s->chunks[s->chunk].bytes + s->used;
+  }
+  uint8_t* start = s->chunks[s->chunk].bytes + s->used;
+  uint8_t* groupStart = s->groupStart[i / StoreGroupBlocks];
+  s->blockOffset[i] = static_cast<uint16_t>(start - groupStart);
+  s->used += packStoredBlock(start, block, mask, false);
   s->blockCount = i + 1;
   return true;
+}
+
+bool provideStoreChunks(CoefficientStore* s, int count, const size_t* sizes) {
+  for (int i = 0; i < count; ++i) {
+    if (i < s->chunkCount) {
+      if (s->chunks[i].size >= sizes[i]) continue;
+      uint8_t* bytes = static_cast<uint8_t*>(allocatePlaneMemory(sizes[i]));
+      if (!bytes) return false;
+      freePlaneMemory(s->chunks[i].bytes);
+      s->chunks[i] = StoreChunk{bytes, sizes[i]};
+    } else if (!addChunk(s, sizes[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool growStoreChunk(CoefficientStore* s, int index, size_t size, size_t keep) {
+  uint8_t* bytes = static_cast<uint8_t*>(allocatePlaneMemory(size));
+  if (!bytes) return false;
+  std::memcpy(bytes, s->chunks[index].bytes, keep);
+  freePlaneMemory(s->chunks[index].bytes);
+  s->chunks[index] = StoreChunk{bytes, size};
+  return true;
+}
+
+void endFilledScan(CoefficientStore* s) {
+  s->blockCount = int64_t(s->mcuColumns) * s->mcuRows * s->blocksPerMcu;
+  s->chunk = s->chunkCount;
+  s->used = 0;
 }
 
 const uint8_t* storedBlock(const CoefficientStore* s, int p, int64_t row, int64_t column) {

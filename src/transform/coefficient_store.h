@@ -58,10 +58,35 @@ void destroyCoefficientStore(CoefficientStore* store);
 // False when memory is short.
 bool beginStoredScan(CoefficientStore* store, int ns, const ScanComponent scanComponents[ScanComponentSlots],
                      int32_t mcuColumns, int32_t mcuRows, TransformFlags flags, int64_t scanBytes);
+// The same without the first chunk: the scan is then filled piece by piece (fillStoredIndex).
+bool prepareStoredIndex(CoefficientStore* store, int ns, const ScanComponent scanComponents[ScanComponentSlots],
+                        int32_t mcuColumns, int32_t mcuRows, TransformFlags flags);
 // Appends the next block in decoding order (64 coefficients in transformed zig-zag order, and the mask
 // of its nonzero positions, as nonzeroPositions gives it). False when memory is short or the byte
 // limit is reached.
 bool appendStoredBlock(CoefficientStore* store, const int16_t block[64], uint64_t nonzero);
+// Writes one block in the stored form at q (CompactBlockLimit bytes and 8 spare behind them must be
+// free there) and returns its size. wideDc: the DC always as 0x80 and 16 bits, its mask bit set even
+// for a zero DC, so that it can be changed in place later (adjustStoredDc).
+size_t packStoredBlock(uint8_t* q, const int16_t block[64], uint64_t nonzero, bool wideDc);
+// Adds `delta` to the DC of a block packed with wideDc (16-bit wrap, as the decoder's predictors).
+inline void adjustStoredDc(uint8_t* q, int32_t delta) {
+  uint8_t* at = q + 1 + q[0];
+  uint16_t value = static_cast<uint16_t>((at[1] | (at[2] << 8)) + delta);
+  at[1] = static_cast<uint8_t>(value);
+  at[2] = static_cast<uint8_t>(value >> 8);
+}
+
+// Filling a scan piece by piece (several threads, each into a chunk of its own): the chunks
+// 0..count-1 made to hold at least sizes[i] bytes each (kept when large enough). False when memory is
+// short. Not to be called while pieces are being filled.
+bool provideStoreChunks(CoefficientStore* store, int count, const size_t* sizes);
+// Chunk `index` moved to `size` bytes, its first `keep` bytes kept. Safe while other threads use other
+// chunks. False when memory is short (the chunk is then unchanged).
+bool growStoreChunk(CoefficientStore* store, int index, size_t size, size_t keep);
+// Marks the scan complete once every group start and block offset has been written.
+void endFilledScan(CoefficientStore* store);
+
 // The stored block of component p at (row, column) of the transformed grid.
 const uint8_t* storedBlock(const CoefficientStore* store, int p, int64_t row, int64_t column);
 

@@ -26,17 +26,17 @@ void buildLookahead(Lookahead* look, const HuffmanTable& table) {
 int slowBit(ScanReader& r) {
   if (r.bits == 0) {
     if (r.pos >= r.size) {
-      r.file->error = JpegErrorScanEnd;
+      *r.error = JpegErrorScanEnd;
       return -1;
     }
     int b = r.data[r.pos++];
     if (b == 0xFF) {
       if (r.pos >= r.size) {
-        r.file->error = JpegErrorScanEnd;
+        *r.error = JpegErrorScanEnd;
         return -1;
       }
       if (r.data[r.pos++] != 0x00) {
-        r.file->error = JpegErrorMarker;
+        *r.error = JpegErrorMarker;
         return -1;
       }
     }
@@ -80,7 +80,7 @@ int slowSymbol(ScanReader& r, const HuffmanTable& table) {
     int s = windowProbe(table, L, code);
     if (s >= 0) return s;
     if (s == -2) {
-      r.file->error = JpegErrorValue;
+      *r.error = JpegErrorValue;
       return SymbolFailed;
     }
   }

@@ -43,7 +43,8 @@ void buildLookahead(Lookahead* look, const HuffmanTable& table);
 // ---- Bit reader ---------------------------------------------------------------------------------
 
 struct ScanReader {
-  JpegFile* file;
+  JpegError* error;     // where a failure's code goes
+  int32_t* predictors;  // the DC predictors of the scan's components
   const uint8_t* data;  // the whole file
   size_t size;
   size_t pos;           // next byte to fetch
@@ -135,7 +136,7 @@ inline int fastSymbol(ScanReader& r, const Lookahead& look, const HuffmanTable& 
     return SymbolFailed;  // nothing matches within 16 bits: no error code
   }
 pastLongestCode:  // running past the longest code of a table is invalid data
-  r.file->error = JpegErrorValue;
+  *r.error = JpegErrorValue;
   return SymbolFailed;
 }
 

@@ -13,6 +13,7 @@
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
 #include "transform/scan_bit_reader.h"
+#include "transform/scan_decoder_internal.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
 #include "jpeg/zigzag.h"
@@ -31,11 +32,6 @@ namespace {
 // Damaged data is read as every common decoder reads it, so that the rewritten file shows what they
 // show: a run past the last position still has its magnitude bits read, and the coefficient lands
 // on the last position; a symbol of size 0 other than ZRL ends the block like EOB.
-enum : int { EndOfBlock = 64 };
-
-struct FastTable {
-  int32_t entries[1 << LookaheadBits];
-};
 
 void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
   for (uint32_t x = 0; x < (1u << LookaheadBits); ++x) {
@@ -61,20 +57,6 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
   }
 }
 
-struct ComponentDecoder {
-  const HuffmanTable* dc;
-  const HuffmanTable* ac;
-  Lookahead dcLook;
-  Lookahead acLook;
-  FastTable dcFast;
-  FastTable acFast;
-  // Source zig-zag position -> its zig-zag position in the transformed block (bits 0-7) and -1 in
-  // bits 16-31 when the coefficient changes sign, else 0 there.
-  int32_t place[64];
-  int32_t blockColumns;  // source grid
-  int32_t blockRows;
-  int32_t h, v;
-};
 
 // Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
 inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
@@ -93,7 +75,6 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
                             uint64_t& mask) {
   mask = 0;
   std::memset(block, 0, 64 * sizeof(int16_t));
-  JpegFile* file = r.file;
 
   // DC.
   int32_t diff = 0;
@@ -115,7 +96,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
       if (s < 0) return false;
       if (s > 16) {
-        file->error = JpegErrorValue;
+        *r.error = JpegErrorValue;
         return false;
       }
       if (s) {
@@ -127,7 +108,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
     int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
     if (s < 0) return false;
     if (s > 16) {
-      file->error = JpegErrorValue;
+      *r.error = JpegErrorValue;
       return false;
     }
     if (s) {
@@ -136,8 +117,8 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       diff = extend(bits, s);
     }
   }
-  int16_t dc = static_cast<int16_t>(file->DcPredictors[predictor] + diff);
-  file->DcPredictors[predictor] = dc;
+  int16_t dc = static_cast<int16_t>(r.predictors[predictor] + diff);
+  r.predictors[predictor] = dc;
   storeCoefficient(block, mask, c, 0, dc);
 
   // AC.
@@ -204,16 +185,11 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   return true;
 }
 
-// The blocks of one MCU in coding order (or a group of McuBlockLimit of them) with their component.
-enum : int { McuBlockLimit = 4 * 16 };
-struct McuTargets {
-  int count;
-  int16_t* block[McuBlockLimit];
-  int component[McuBlockLimit];
-  uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
-};
-
 // A function of its own, with the reader in registers: inlined, the loop ran short of them.
+}  // namespace
+
+namespace scanbits {
+
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
@@ -225,6 +201,10 @@ bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& m
   io = r;
   return ok;
 }
+
+}  // namespace scanbits
+
+namespace {
 
 // True when the table's code lengths form a prefix code: a table with more codes of some length
 // than fit would give two symbols one code, and an encoder writing with it would damage the file.
@@ -309,18 +289,6 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
 
 }  // namespace
 
-struct ScanDecoder {
-  JpegFile* file;
-  ScanReader reader;
-  int ns;
-  TransformFlags flags;
-  bool cannotFill;          // more blocks than the data could code
-  int32_t restartInterval;
-  int32_t sinceRestart;     // MCUs since the last restart
-  int restartNumber;        // n of the next RSTn
-  ComponentDecoder components[ScanComponentSlots];
-  int16_t mcuBlocks[McuBlockLimit][64];  // one MCU on its way into the compact store
-};
 
 namespace {
 
@@ -330,21 +298,34 @@ namespace {
 inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
   if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
   d->sinceRestart = 0;
-  size_t at = takenPosition(r);
-  while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
-  if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + d->restartNumber) {
-    d->file->error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
-    return false;
-  }
-  d->restartNumber = (d->restartNumber + 1) & 7;
-  r.pos = at + 2;
-  r.buffer = 0;
-  r.bits = 0;
-  std::memset(d->file->DcPredictors, 0, sizeof d->file->DcPredictors);
-  return true;
+  return restartAt(r, &d->restartNumber);
 }
 
 }  // namespace
+
+namespace scanbits {
+
+size_t restartMarkerPosition(const ScanReader& r) {
+  size_t at = takenPosition(r);
+  while (at + 2 < r.size && r.data[at] == 0xFF && r.data[at + 1] == 0xFF) ++at;
+  return at;
+}
+
+bool restartAt(ScanReader& r, int* restartNumber) {
+  size_t at = restartMarkerPosition(r);
+  if (at + 1 >= r.size || r.data[at] != 0xFF || r.data[at + 1] != 0xD0 + *restartNumber) {
+    *r.error = at + 1 >= r.size ? JpegError(JpegErrorScanEnd) : JpegError(JpegErrorMarker);
+    return false;
+  }
+  *restartNumber = (*restartNumber + 1) & 7;
+  r.pos = at + 2;
+  r.buffer = 0;
+  r.bits = 0;
+  for (int i = 0; i < 4; ++i) r.predictors[i] = 0;
+  return true;
+}
+
+}  // namespace scanbits
 
 ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                                int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
@@ -391,7 +372,7 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
     return nullptr;
   }
   d->file = file;
-  d->reader = ScanReader{file, data, size, static_cast<size_t>(start), 0, 0};
+  d->reader = ScanReader{&file->error, file->DcPredictors, data, size, static_cast<size_t>(start), 0, 0};
   d->ns = ns;
   d->flags = flags;
   d->restartInterval = file->restartInterval;
@@ -532,22 +513,44 @@ void freeBlockPlanes(BlockPlane planes[ScanComponentSlots]) {
   }
 }
 
-int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
+namespace {
+
+// decodeScan, or with serial false decodeScanInPiecesOnly.
+int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                   int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags, bool serial,
+                   int32_t* reportedRow) {
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, stream, scanComponents, sosPosition, sosLength, flags, &ns);
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
-  if (!dryRun && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows, flags,
-                                  int64_t(d->reader.size) - int64_t(d->reader.pos))) {
-    file->error = JpegErrorValue;  // the index does not fit in this computer's memory
-    endScanDecoding(d, nullptr);
-    return 0;
-  }
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
+  int32_t reported = -1;  // rows up to this one were reported while decoding in pieces
+  if (!serial && dryRun) {
+    endScanDecoding(d, nullptr);
+    return -1;
+  }
+  if (!dryRun) {
+    int pieces = decodeScanInPieces(d, store, &reported);
+    *reportedRow = reported;
+    if (pieces < 0 && !serial) {
+      endScanDecoding(d, nullptr);
+      return -1;
+    }
+    if (pieces == 0 || (pieces < 0 && !beginStoredScan(store, ns, scanComponents, file->mcuColumns, file->mcuRows,
+                                                        flags, int64_t(d->reader.size) - int64_t(d->reader.pos)))) {
+      if (pieces < 0) file->error = JpegErrorValue;
+      endScanDecoding(d, nullptr);
+      return 0;
+    }
+    if (pieces > 0) {
+      endScanDecoding(d, stream);
+      finishTransformGeometry(file, scanComponents, ns, flags);
+      return ns;
+    }
+  }
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
-    if (!ok || !reportProgress(file, 0, row, file->mcuRows)) {
+    if (!ok || (row > reported && !reportProgress(file, 0, row, file->mcuRows))) {
       endScanDecoding(d, nullptr);
       return 0;
     }
@@ -560,4 +563,19 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
   endScanDecoding(d, stream);
   finishTransformGeometry(file, scanComponents, ns, flags);
   return ns;
+}
+
+}  // namespace
+
+int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
+  int32_t reported = -1;
+  return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, true, &reported);
+}
+
+int decodeScanInPiecesOnly(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                           int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
+                           int32_t* reportedRow) {
+  *reportedRow = -1;
+  return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, false, reportedRow);
 }

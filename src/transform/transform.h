@@ -51,6 +51,12 @@ struct CoefficientStore;  // coefficient_store.h: the transformed blocks of one 
 // memory is reused.
 int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags);
+// The same only where the scan is decoded in pieces on the worker threads (scan_pieces.h): -1 where
+// that does not apply or gives way (damage, a piece out of step, memory), with nothing decoded and
+// the stage-0 reports made so far up to row *reportedRow (-1: none), for a serial path to go on from.
+int decodeScanInPiecesOnly(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
+                           int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
+                           int32_t* reportedRow);
 
 // The placement rules on a dense plane of 8x8 tiles (natural order, 8 * blockColumns entries wide, or
 // 8 * blockRows after a transpose): sign-changes one block and stores it at its transformed place. The

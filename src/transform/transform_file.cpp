@@ -185,8 +185,10 @@ enum class Outcome { Done, Failed, LacksCode };
 // Row by row for transforms whose output MCU rows are the source MCU rows in the same order: each
 // row is decoded into a window of one MCU row and coded at once with the file's own tables.
 // LacksCode when a table cannot code the output (nothing is kept; the caller starts again).
+// Rows up to quietRows were reported as decoded already (by the decoding in pieces): their stage-0
+// reports are left out, so that the decoding stage keeps rising.
 Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
-                   TransformFlags flags) {
+                   TransformFlags flags, int32_t quietRows) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
@@ -218,7 +220,8 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   if (!e) goto done;
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
-    if (!decodeMcuRow(d, row, rows, firstBlockRow) || !reportTransformProgress(file, 0, row, file->mcuRows))
+    if (!decodeMcuRow(d, row, rows, firstBlockRow) ||
+        (row > quietRows && !reportTransformProgress(file, 0, row, file->mcuRows)))
       goto done;
     encodeMcuRow(e, row, rows, firstBlockRow);
     if (encoderLacksCode(e)) {
@@ -246,13 +249,10 @@ done:
   return outcome;
 }
 
-// Decodes the whole scan into the store, then codes it: first with the file's own tables, and only
-// when one lacks a code, again after the statistics pass has replaced it.
-bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
-                      int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
-  ScanComponent scanComponents[ScanComponentSlots] = {};
-  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
-  if (!ns) return false;
+// Codes the decoded store: first with the file's own tables, and only when one lacks a code, again
+// after the statistics pass has replaced it.
+bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
+                     int64_t sosPosition, int32_t sosLength, int ns, ScanComponent scanComponents[ScanComponentSlots]) {
   int64_t scanEnd = streamTell(source);
   const uint8_t* bytes = streamWholeData(source);
   int64_t size = fileLength(source);
@@ -275,6 +275,14 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coe
   return false;
 }
 
+// Decodes the whole scan into the store, then codes it.
+bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
+                      int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
+  return ns && encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
+}
+
 bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
   if (!readJpegSegments(file, source, false, false, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
@@ -283,7 +291,14 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
   // in turn, is what a failure's last report shows).
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
-    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags);
+    // With the worker threads the scan is decoded in pieces into the store and coded in bands; where
+    // that gives way (damage among others), row by row as serially, from the rows reported on.
+    ScanComponent scanComponents[ScanComponentSlots] = {};
+    int32_t reported = -1;
+    int ns = decodeScanInPiecesOnly(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, &reported);
+    if (ns > 0) return encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
+    if (ns == 0) return false;
+    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags, reported);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
   }

@@ -1,6 +1,7 @@
 // Differential fuzz target of the transforms: arbitrary bytes as a JPEG file through all six
-// commands serially and with four threads (the banded encoder opened to the smallest images); the
-// result, the error code, the last progress report and the output bytes must be the same.
+// commands serially and with four threads (the banded encoder and the decoding in pieces opened to
+// the smallest images); the result, the error code, the last progress report and the output bytes
+// must be the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "jpeg/jpeg_file.h"
 #include "jpeg/worker_pool.h"
 #include "transform/encoder_bands.h"
+#include "transform/scan_pieces.h"
 #include "transform/transform.h"
 
 namespace {
@@ -64,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     encoderBandLimits().minRowsPerBand = 1;
     encoderBandLimits().minBlocks = 0;
+    scanPieceLimits().minBytesPerPiece = 1024;
+    scanPieceLimits().stepWindow = 400;
     assumeProcessorCount(4);
     return true;
   }();

@@ -90,7 +90,10 @@ bool transformProgress(uintptr_t user, int stage, int percent) {
   const int position = stage * 50 + percent / 2;
   const DWORD now = GetTickCount();
   const bool due = now - lastStep >= ProgressStepMs;
-  if (position != stagePosition && (due || position / 25 != stagePosition / 25)) {
+  // A table the output lacks a code in has the engine count the symbols and code again, reporting
+  // the encoding from its start: the bar stays where it is until the new pass passes it.
+  const bool back = position >= 50 && position < stagePosition;
+  if (position != stagePosition && !back && (due || position / 25 != stagePosition / 25)) {
     SetProgressBar(window, ProgressStageBar, position);
     stagePosition = position;
   }

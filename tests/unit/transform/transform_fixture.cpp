@@ -279,15 +279,19 @@ std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& im, const T
   return out;
 }
 
-TransformThreadsScope::TransformThreadsScope(int threads) : saved_(encoderBandLimits()) {
+TransformThreadsScope::TransformThreadsScope(int threads)
+    : saved_(encoderBandLimits()), savedPieces_(scanPieceLimits()) {
   encoderBandLimits().minRowsPerBand = 1;
   encoderBandLimits().minBlocks = 0;
+  scanPieceLimits().minBytesPerPiece = 4200;
+  scanPieceLimits().stepWindow = 2048;
   assumeProcessorCount(threads);
   setWorkerThreadLimit(threads);
 }
 
 TransformThreadsScope::~TransformThreadsScope() {
   encoderBandLimits() = saved_;
+  scanPieceLimits() = savedPieces_;
   assumeProcessorCount(0);
   setWorkerThreadLimit(0);
 }

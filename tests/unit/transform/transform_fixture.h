@@ -10,6 +10,7 @@
 #include "jpeg/jpeg_file.h"
 #include "test_paths.h"
 #include "transform/encoder_bands.h"
+#include "transform/scan_pieces.h"
 #include "transform/transform.h"
 
 typedef std::vector<uint8_t> Bytes;
@@ -76,7 +77,7 @@ std::vector<std::vector<int16_t>> fixturePlanes(const FixtureImage& image);
 std::vector<std::vector<int16_t>> expectedPlanes(const FixtureImage& image, const TransformFlags& flags);
 
 // While it lives: `threads` threads (the machine taken to have that many processors) and the
-// banded encoder open to the smallest images. 1 transforms serially.
+// banded encoder and the decoding in pieces open to the smallest images. 1 transforms serially.
 class TransformThreadsScope {
  public:
   explicit TransformThreadsScope(int threads);
@@ -86,6 +87,7 @@ class TransformThreadsScope {
 
  private:
   EncoderBandLimits saved_;
+  ScanPieceLimits savedPieces_;
 };
 
 // Runs one command (by name) on source into destination serially; returns the result and

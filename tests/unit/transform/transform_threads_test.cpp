@@ -4,6 +4,8 @@
 // the calling thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "transform_fixture.h"
 
 namespace {
@@ -26,6 +28,126 @@ TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
     }
     // With 2, 4 and 8 threads; mirror-x and negative stream row by row, serially.
     EXPECT_EQ(scansCodedInBands() - before, 3 * 4) << "coded in bands";
+  }
+}
+
+
+// Chroma coded with other tables than luma, as in photographs: a guessed start that falls into
+// step with the codes but not with the MCU's blocks then soon leaves that wrong step again.
+FixtureImage withChromaTables(FixtureImage image) {
+  image.dcTables[1] = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  HuffmanSpec& ac = image.acTables[1];
+  std::swap(ac.symbols[0], ac.symbols[40]);
+  std::swap(ac.symbols[1], ac.symbols[100]);
+  std::reverse(ac.symbols.begin() + 2, ac.symbols.begin() + 30);
+  return image;
+}
+
+// 512 x 384 in 4:2:0 (32 x 24 MCUs, about 50 KB of data): several pieces at the tests' limits.
+Bytes pieceFixture(int restart) {
+  FixtureImage image = withChromaTables(makeFixture(512, 384, sampling(2, 2), 41));
+  image.restartInterval = restart;
+  return encodeFixture(image);
+}
+
+TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
+  // Restart intervals: none (pieces start at guessed bytes), every MCU, and every 5 MCUs (intervals
+  // that do not start rows); 3 of 16 columns with 4:4:4 and grey for other MCU sizes.
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool atRestarts;
+  };
+  FixtureImage full = withChromaTables(makeFixture(384, 256, sampling(1, 1), 7));
+  FixtureImage grey = makeFixture(512, 512, greySampling(), 9);
+  const Case cases[] = {{"4:2:0 without restarts", pieceFixture(0), false},
+                        {"4:2:0 restart every MCU", pieceFixture(1), true},
+                        {"4:2:0 restart every 5 MCUs", pieceFixture(5), true},
+                        {"4:4:4 without restarts", encodeFixture(full), false},
+                        {"grey without restarts", encodeFixture(grey), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = scratchPath("source.jpg");
+    ASSERT_TRUE(writeFileBytes(source, c.file));
+    ScanPieceCounts& counts = scanPieceCounts();
+    int before = counts.scansInPieces, restartsBefore = counts.atRestarts, piecesBefore = counts.piecesDecoded;
+    int leftBefore = counts.leftToSerial;
+    for (const char* command : Commands) {
+      SCOPED_TRACE(command);
+      EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
+    }
+    EXPECT_EQ(counts.scansInPieces - before, 6 * 3) << "every scan with 2, 4 and 8 threads in pieces";
+    EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? 6 * 3 : 0);
+    EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
+    EXPECT_GE(counts.piecesDecoded - piecesBefore, 6 * (2 + 4 + 8)) << "at least one piece per thread";
+  }
+}
+
+struct LastReport {
+  int stage = -1, percent = -1;
+  int stagePercent[2] = {-1, -1};
+};
+
+bool noteLastReport(uintptr_t user, int stage, int percent) {
+  LastReport* r = reinterpret_cast<LastReport*>(user);
+  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
+    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
+    r->stagePercent[stage] = percent;
+  }
+  r->stage = stage;
+  r->percent = percent;
+  return true;
+}
+
+TEST(TransformThreads, DamageInAPieceGivesTheSerialResultAndLastReport) {
+  const Bytes clean = pieceFixture(0);
+  size_t scan = clean.size();  // the scan data: from the SOS segment's end to the EOI
+  for (size_t i = 0; i + 3 < clean.size(); ++i)
+    if (clean[i] == 0xFF && clean[i + 1] == 0xDA) scan = i + 2 + (clean[i + 2] << 8 | clean[i + 3]);
+  const size_t middle = scan + (clean.size() - 2 - scan) / 2;
+  Bytes truncated(clean.begin(), clean.begin() + middle);
+  Bytes truncatedWithEnd = truncated;
+  truncatedWithEnd.insert(truncatedWithEnd.end(), {0xFF, 0xD9});
+  Bytes ffRun = clean;
+  std::fill(ffRun.begin() + middle, ffRun.begin() + middle + 40, 0xFF);
+  Bytes badCode = clean;  // sixteen 1 bits and more: no code of the tables
+  for (size_t i = 0; i < 6; i += 2) {
+    badCode[middle + i] = 0xFF;
+    badCode[middle + i + 1] = 0x00;
+  }
+  Bytes lateDamage = clean;  // in the last piece
+  std::fill(lateDamage.end() - 40, lateDamage.end() - 20, 0xFF);
+  const std::pair<const char*, Bytes> cases[] = {{"truncated", truncated},
+                                                 {"truncated, then EOI", truncatedWithEnd},
+                                                 {"a run of 0xFF", ffRun},
+                                                 {"a bad code", badCode},
+                                                 {"damage near the end", lateDamage}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::string source = scratchPath("damaged.jpg");
+    ASSERT_TRUE(writeFileBytes(source, c.second));
+    for (const char* command : Commands) {
+      SCOPED_TRACE(command);
+      int leftBefore = scanPieceCounts().leftToSerial;
+      JpegError serialError = 0;
+      runTransform(command, source, scratchPath("out.jpg"), &serialError);  // same result, error, bytes
+      EXPECT_GT(scanPieceCounts().leftToSerial - leftBefore, 0) << "the pieces gave way to the serial decoder";
+      // The last progress report, serially and in pieces.
+      LastReport reports[2];
+      for (int threads : {1, 8}) {
+        TransformThreadsScope scope(threads);
+        LastReport& r = reports[threads == 1 ? 0 : 1];
+        JpegFile* file = createJpegFile();
+        file->ProgressCallback = noteLastReport;
+        file->progressUser = reinterpret_cast<uintptr_t>(&r);
+        const TransformCommand* t = findTransformCommand(command);
+        transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), t->flags.mirrorX, t->flags.mirrorY,
+                          t->flags.transpose, t->flags.negative);
+        destroyJpegFile(file);
+      }
+      EXPECT_EQ(reports[1].stage, reports[0].stage);
+      EXPECT_EQ(reports[1].percent, reports[0].percent);
+    }
   }
 }
 
@@ -67,6 +189,42 @@ TEST(TransformThreads, ProgressRisesToTheSerialLastReportAndCancelStopsTheWorker
       EXPECT_EQ(encoding.back(), 15 * 100 / 16) << "the serial encoder's last report";
     } else {
       EXPECT_EQ(encoding.size(), 1u) << "nothing reported after the cancel";
+    }
+  }
+}
+
+bool logDecoding(uintptr_t user, int stage, int percent) {
+  ProgressLog* log = reinterpret_cast<ProgressLog*>(user);
+  log->calls.emplace_back(stage, percent);
+  return !(stage == 0 && log->cancelAtStage1 == 0);  // here: cancels the decoding's first report
+}
+
+TEST(TransformThreads, DecodingInPiecesReportsRisingRowsAndStopsOnCancel) {
+  std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));  // 24 MCU rows
+  for (int cancel : {-1, 0}) {
+    SCOPED_TRACE(cancel);
+    TransformThreadsScope threads(8);
+    int before = scanPieceCounts().scansInPieces;
+    ProgressLog log;
+    log.cancelAtStage1 = cancel;
+    JpegFile* file = createJpegFile();
+    file->ProgressCallback = logDecoding;
+    file->progressUser = reinterpret_cast<uintptr_t>(&log);
+    bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, false, true, false);
+    EXPECT_EQ(ok, cancel < 0);
+    EXPECT_EQ(file->error, ok ? 0 : 19);
+    destroyJpegFile(file);
+    std::vector<int> decoding;
+    for (const auto& c : log.calls)
+      if (c.first == 0) decoding.push_back(c.second);
+    ASSERT_FALSE(decoding.empty());
+    for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
+    if (ok) {
+      EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
+      EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
+    } else {
+      EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
     }
   }
 }

@@ -155,9 +155,9 @@ TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
     if (files[i] == 50 && stage[i] > 50 && stage[i] < 100) encoding = true;
     if (i > 0 && files[i] == files[i - 1] && stage[i] < stage[i - 1] && stage[i] != 0) rising = false;
   }
-  EXPECT_TRUE(decoding) << "the bar is set between 0 and 50 while the second file is decoded";
   std::string seen;
   for (size_t i = 0; i < stage.size(); ++i) seen += " " + std::to_string(files[i]) + "/" + std::to_string(stage[i]);
+  EXPECT_TRUE(decoding) << "the bar is set between 0 and 50 while the second file is decoded:" << seen;
   EXPECT_TRUE(encoding) << "and between 50 and 100 while it is encoded:" << seen;
   EXPECT_TRUE(rising) << "within a file the bar only rises:" << seen;
   EXPECT_FALSE(shot.empty()) << "a screenshot of the two-bar window during the encoding";
