@@ -5,18 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "jpeg/jpeg_file.h"
 #include "transform/transform.h"
 
 namespace {
-std::string scratchFile(const char* name) {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp");
-  }();
-  static const std::string tag = std::to_string(reinterpret_cast<uintptr_t>(&folder) & 0xFFFFF);
-  return folder + "/qm-fuzz-transform-" + tag + "-" + name;
-}
+std::string scratchFile(const char* name) { return fuzzScratchFile("transform", name); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_scratch.h"
 #include "jpeg/jpeg_file.h"
 #include "jpeg/worker_pool.h"
 #include "transform/encoder_bands.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-std::string scratchFile(const char* name) {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp");
-  }();
-  static const std::string tag = std::to_string(reinterpret_cast<uintptr_t>(&folder) & 0xFFFFF);
-  return folder + "/qm-fuzz-transform-parallel-" + tag + "-" + name;
-}
+std::string scratchFile(const char* name) { return fuzzScratchFile("transform-parallel", name); }
 
 std::vector<char> bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
