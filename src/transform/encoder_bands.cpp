@@ -157,7 +157,7 @@ int encoderBandCount(const JpegFile* file) {
   return bands < threads ? static_cast<int>(bands < 1 ? 1 : bands) : threads;
 }
 
-bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
+int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
   const int n = static_cast<int>(bands.size());
   std::vector<Carry> carries(static_cast<size_t>(n) + 1);
   for (int w = 0; w < n; ++w) carries[w + 1] = carryAfter(bands[w], carries[w]);
@@ -171,7 +171,7 @@ bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
       short_ = true;
     }
   };
-  if (!runWorkerTasksOf(n, shift) || short_) return false;
+  if (!runWorkerTasksOf(n, shift) || short_) return BandsShortOfMemory;
   bool ok = true;
   for (int w = 0; w < n && ok; ++w) {
     const std::vector<uint8_t>& bytes = carries[w].count ? shifted[w] : bands[w].bytes;
@@ -184,7 +184,7 @@ bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
     size_t size = static_cast<size_t>(putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1)) - pad);
     ok = std::fwrite(pad, 1, size, stream) == size;
   }
-  return ok;
+  return ok ? 1 : 0;
 }
 
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
@@ -194,8 +194,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   try {
     bands.resize(static_cast<size_t>(bandCount));
   } catch (const std::bad_alloc&) {
-    file->error = JpegErrorValue;
-    return 0;
+    return BandsShortOfMemory;
   }
   std::vector<char> failed(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> lacking{false};
@@ -218,24 +217,27 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
     }
     if (!endBandEncoding(e)) failed[w] = 1;
   };
-  if (!runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); }, &encode,
-                      reportBands, &progress)) {
-    if (file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
-    return 0;
+  const bool ran = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); },
+                                  &encode, reportBands, &progress);
+  if (file->error == JpegErrorAborted) return 0;  // cancelled
+  bool short_ = !ran;  // a band's task threw: memory
+  for (char f : failed) short_ = short_ || f;  // a band's encoder or output could not grow
+  if (short_) {
+    file->error = 0;  // the bands' own shortage, set from their threads: the serial pass may yet do
+    return BandsShortOfMemory;
   }
-  for (char f : failed)
-    if (f) return 0;
   if (lacking) return -1;
-  if (!writeJoinedBands(bands, stream)) {
-    file->error = JpegErrorWrite;
-    return 0;
+  const int written = writeJoinedBands(bands, stream);
+  if (written != 1) {
+    if (written == 0) file->error = JpegErrorWrite;
+    return written;
   }
   ++BandedScans;
   return 1;
 }
 
-bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store,
-                         int bandCount) {
+int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store,
+                        int bandCount) {
   const int32_t rows = file->mcuRows;
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
@@ -249,16 +251,14 @@ bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const 
   };
   bool ok = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(count)*>(c))(i); }, &count,
                            reportCounting, &progress);
-  if (!ok && file->error == 0) file->error = JpegErrorValue;  // memory ran short (a cancel has set 19)
   for (int w = 1; w < bandCount; ++w) {
     if (counters[w] && counters[0]) addSymbolCounts(counters[0], counters[w]);
     ok = ok && counters[w];
     abandonScanEncoding(counters[w]);
   }
-  if (!counters[0]) return false;
-  if (!ok) {
-    abandonScanEncoding(counters[0]);
-    return false;
-  }
-  return endScanEncoding(counters[0]);
+  if (ok && counters[0]) return endScanEncoding(counters[0]) ? 1 : 0;
+  abandonScanEncoding(counters[0]);
+  if (file->error == JpegErrorAborted) return 0;  // cancelled
+  file->error = 0;  // a counter could not be made: the serial count may yet do
+  return BandsShortOfMemory;
 }

@@ -43,10 +43,15 @@ int32_t storedDc(const CoefficientStore* store, const ScanComponent& sc, int p, 
 
 // ---- In encoder_bands.cpp ----------------------------------------------------------------------
 
+// What the band passes answer when memory ran short for them: nothing is written, and the caller
+// runs the serial pass, which needs only its own small state.
+enum : int { BandsShortOfMemory = -2 };
+
 // When the bands pay: below these the serial encoder is used. The tests lower them.
 struct EncoderBandLimits {
   int minRowsPerBand = 8;
   int64_t minBlocks = 16 * 1024;  // blocks of the whole image
+  size_t maxBandBytes = 0;        // 0: none; else a band's output may not pass it, as if memory ran short
 };
 EncoderBandLimits& encoderBandLimits();
 // Output passes coded in bands since the process started (the tests read it).
@@ -55,14 +60,17 @@ int scansCodedInBands();
 // Bands worth coding the file's image in (1: encode serially), from its frame.
 int encoderBandCount(const JpegFile* file);
 // The output pass over the store in `bands` bands, written to stream; reports stage 1 on the
-// calling thread. 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code
-// (nothing is written then).
+// calling thread. 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code,
+// BandsShortOfMemory when memory ran short (-1 and BandsShortOfMemory: nothing is written, no error
+// set; the serial encoder can do the pass).
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
                         const CoefficientStore* store, int bands);
 // The statistics pass in bands (reporting stage 1 at 0 on the calling thread, as the serial count
-// does), then the tables that lack a code replaced; false as endScanEncoding, or cancelled (19).
-bool countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const CoefficientStore* store,
+// does), then the tables that lack a code replaced: 1 done, 0 failed as endScanEncoding or
+// cancelled (19), BandsShortOfMemory when memory ran short for the bands (no error set).
+int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const CoefficientStore* store,
                          int bands);
 // Writes the bands joined, in order, and the final padding: the serial encoder's bytes. Shifts
-// the bands that need it on the worker threads. False when writing fails or memory runs short.
-bool writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream);
+// the bands that need it on the worker threads (before anything is written). 1 done, 0 writing
+// failed, BandsShortOfMemory when memory ran short for the shifts.
+int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream);

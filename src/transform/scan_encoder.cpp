@@ -7,6 +7,7 @@
 // a compact block, computed for a dense one) that the walk follows.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
@@ -100,7 +101,9 @@ struct ScanWriter {
 
 void flushChunk(ScanWriter& w) {
   if (w.band && w.used) {
+    const size_t limit = encoderBandLimits().maxBandBytes;
     try {
+      if (limit && w.band->bytes.size() + w.used > limit) throw std::bad_alloc();
       w.band->bytes.insert(w.band->bytes.end(), w.chunk, w.chunk + w.used);
     } catch (...) {
       w.failed = true;
@@ -524,9 +527,10 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
     return false;
   }
   int bands = encoderBandCount(file);
-  if (bands > 1) {  // on the worker threads
-    if (statisticsPass) return countSymbolsInBands(file, ns, scanComponents, store, bands);
-    return encodeOutputInBands(file, stream, ns, scanComponents, store, bands) > 0;
+  if (bands > 1) {  // on the worker threads; where memory is short for them, serially below
+    const int done = statisticsPass ? countSymbolsInBands(file, ns, scanComponents, store, bands)
+                                    : encodeOutputInBands(file, stream, ns, scanComponents, store, bands);
+    if (done != BandsShortOfMemory) return done > 0;
   }
   ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
   if (!e) return false;

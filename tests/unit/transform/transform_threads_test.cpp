@@ -31,6 +31,29 @@ TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
   }
 }
 
+TEST(TransformThreads, BandsShortOfMemoryLeaveTheOutputToTheSerialEncoder) {
+  // No band's output may pass 64 bytes: every banded output pass runs short and the serial
+  // encoder codes the file instead, byte for byte (runTransform compares 1, 2, 4 and 8 threads).
+  struct BandByteLimit {
+    BandByteLimit() { encoderBandLimits().maxBandBytes = 64; }
+    ~BandByteLimit() { encoderBandLimits().maxBandBytes = 0; }
+  } limit;
+  for (int restart : {0, 4}) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    FixtureImage image = makeFixture(96, 80, sampling(2, 2), 23);
+    image.restartInterval = restart;
+    std::string source = scratchPath("source.jpg");
+    writeFileBytes(source, encodeFixture(image));
+    int before = scansCodedInBands();
+    for (const char* command : {"mirror-y", "rotate-right", "rotate-180"}) {
+      SCOPED_TRACE(command);
+      JpegError error = -1;
+      EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg"), &error));
+      EXPECT_EQ(error, 0);
+    }
+    EXPECT_EQ(scansCodedInBands(), before) << "no scan was coded in bands";
+  }
+}
 
 // Chroma coded with other tables than luma, as in photographs: a guessed start that falls into
 // step with the codes but not with the MCU's blocks then soon leaves that wrong step again.
