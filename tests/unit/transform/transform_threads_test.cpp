@@ -12,15 +12,21 @@ namespace {
 
 const char* const Commands[] = {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"};
 
+// 96 x 80 in 4:2:0 (6 x 5 MCUs) with the given restart interval, written as the source file.
+std::string smallSource(int restart) {
+  FixtureImage image = makeFixture(96, 80, sampling(2, 2), 23);
+  image.restartInterval = restart;
+  std::string source = scratchPath("source.jpg");
+  writeFileBytes(source, encodeFixture(image));
+  return source;
+}
+
 TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
   // 96 x 80 in 4:2:0: 6 MCU columns, 5 MCU rows; bands start at MCU rows, so an interval of 6 puts
   // every band start on a marker, 4 and 7 some, 1 all, 0 none.
   for (int restart : {0, 1, 4, 6, 7}) {
     SCOPED_TRACE("restart " + std::to_string(restart));
-    FixtureImage image = makeFixture(96, 80, sampling(2, 2), 23);
-    image.restartInterval = restart;
-    std::string source = scratchPath("source.jpg");
-    writeFileBytes(source, encodeFixture(image));
+    const std::string source = smallSource(restart);
     int before = scansCodedInBands();
     for (const char* command : Commands) {
       SCOPED_TRACE(command);
@@ -40,10 +46,7 @@ TEST(TransformThreads, BandsShortOfMemoryLeaveTheOutputToTheSerialEncoder) {
   } limit;
   for (int restart : {0, 4}) {
     SCOPED_TRACE("restart " + std::to_string(restart));
-    FixtureImage image = makeFixture(96, 80, sampling(2, 2), 23);
-    image.restartInterval = restart;
-    std::string source = scratchPath("source.jpg");
-    writeFileBytes(source, encodeFixture(image));
+    const std::string source = smallSource(restart);
     int before = scansCodedInBands();
     for (const char* command : {"mirror-y", "rotate-right", "rotate-180"}) {
       SCOPED_TRACE(command);
