@@ -796,10 +796,8 @@ bool fillRowFromKept(const Frame& f, int row, KeptMcu (*mcuAt)(void*, int), void
   return true;
 }
 
-namespace {
-
-void decodeSpeculativelyInto(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
-                             const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
+void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
+                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
   const McuPlan plan = planMcu(f);
   run->mcuCoefs = keep ? keptMcuCoefs(f) : 0;
   const uint8_t* dataStart = f.data;
@@ -862,19 +860,6 @@ void decodeSpeculativelyInto(const Frame& f, const ScanState& start, const uint8
     at.byte = next;
     at.bit = 0;
   }
-}
-
-}  // namespace
-
-void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* headEnd, const uint8_t* tailFrom,
-                         const uint8_t* tailEnd, int maxMcus, bool restartable, bool keep, SpeculativeRun* run) {
-  // The pieces' runs lie side by side in one array, and the counts written at every MCU would
-  // share cache lines between the threads (in the 32-bit build two runs fit in one line): the run
-  // is made in a record of this thread's own and moved out when done.
-  SpeculativeRun own;
-  own.coefs.swap(run->coefs);  // the room reserved for it
-  decodeSpeculativelyInto(f, start, headEnd, tailFrom, tailEnd, maxMcus, restartable, keep, &own);
-  *run = std::move(own);
 }
 
 }  // namespace jpegdec
