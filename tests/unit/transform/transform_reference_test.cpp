@@ -84,6 +84,19 @@ const Equivalent Equivalents[] = {{"mirror-x", "-flip horizontal"}, {"mirror-y",
                                   {"rotate-right", "-rotate 90"},   {"rotate-180", "-rotate 180"},
                                   {"rotate-left", "-rotate 270"}};
 
+// Our command and jpegtran's equivalent on source; the coefficients of both outputs, ours written to
+// *oursPath.
+void transformBoth(const Equivalent& e, const std::string& source, Coefficients* ours, Coefficients* theirs,
+                   std::string* oursPath) {
+  *oursPath = scratchPath("ours.jpg");
+  const std::string theirsPath = scratchPath("theirs.jpg");
+  JpegError error = 0;
+  ASSERT_TRUE(runTransform(e.command, source, *oursPath, &error)) << "error " << error;
+  ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + " -outfile '" + theirsPath + "' '" + source + "'"));
+  *ours = libjpegCoefficients(*oursPath);
+  *theirs = libjpegCoefficients(theirsPath);
+}
+
 TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
   REQUIRE_TOOLS();
   std::string ppm = scratchPath("picture.ppm");
@@ -110,11 +123,9 @@ TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
     ASSERT_TRUE(original.ok);
     for (const Equivalent& e : Equivalents) {
       SCOPED_TRACE(e.command);
-      std::string ours = scratchPath("ours.jpg"), theirs = scratchPath("theirs.jpg");
-      JpegError error = 0;
-      ASSERT_TRUE(runTransform(e.command, source, ours, &error)) << "error " << error;
-      ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + " -outfile '" + theirs + "' '" + source + "'"));
-      Coefficients a = libjpegCoefficients(ours), b = libjpegCoefficients(theirs);
+      std::string ours;
+      Coefficients a, b;
+      ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours));
       EXPECT_TRUE(a.ok);
       EXPECT_EQ(b.width, a.width);
       EXPECT_EQ(b.height, a.height);
@@ -142,11 +153,9 @@ TEST(TransformReference, DamagedRunIsReadAsJpegtranReadsIt) {
   ASSERT_TRUE(decodesCleanly(source));
   for (const Equivalent& e : Equivalents) {
     SCOPED_TRACE(e.command);
-    std::string ours = scratchPath("ours.jpg"), theirs = scratchPath("theirs.jpg");
-    JpegError error = 0;
-    ASSERT_TRUE(runTransform(e.command, source, ours, &error)) << "error " << error;
-    ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + " -outfile '" + theirs + "' '" + source + "'"));
-    Coefficients a = libjpegCoefficients(ours), b = libjpegCoefficients(theirs);
+    std::string ours;
+    Coefficients a, b;
+    ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours));
     EXPECT_TRUE(a.ok);
     EXPECT_TRUE(a.components == b.components);
   }

@@ -190,6 +190,27 @@ bool logProgress(uintptr_t user, int stage, int percent) {
   return !(stage == 1 && stage1 - 1 == log->cancelAtStage1);
 }
 
+// Transforms source (mirrorY, transpose) with `callback` logging into `log`; the result, and the
+// file's error in *error.
+bool transformLogging(const std::string& source, bool mirrorY, bool transpose,
+                      bool (*callback)(uintptr_t, int, int), ProgressLog* log, JpegError* error) {
+  JpegFile* file = createJpegFile();
+  file->ProgressCallback = callback;
+  file->progressUser = reinterpret_cast<uintptr_t>(log);
+  bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, mirrorY, transpose, false);
+  *error = file->error;
+  destroyJpegFile(file);
+  return ok;
+}
+
+// The percents the log holds for one stage, in order.
+std::vector<int> percentsOf(const ProgressLog& log, int stage) {
+  std::vector<int> percents;
+  for (const auto& c : log.calls)
+    if (c.first == stage) percents.push_back(c.second);
+  return percents;
+}
+
 TEST(TransformThreads, ProgressRisesToTheSerialLastReportAndCancelStopsTheWorkers) {
   FixtureImage image = makeFixture(64, 256, sampling(2, 2), 5);  // 16 MCU rows
   std::string source = scratchPath("source.jpg");
@@ -199,16 +220,11 @@ TEST(TransformThreads, ProgressRisesToTheSerialLastReportAndCancelStopsTheWorker
     TransformThreadsScope threads(4);
     ProgressLog log;
     log.cancelAtStage1 = cancelAt;
-    JpegFile* file = createJpegFile();
-    file->ProgressCallback = logProgress;
-    file->progressUser = reinterpret_cast<uintptr_t>(&log);
-    bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, true, false, false);
+    JpegError error = 0;
+    bool ok = transformLogging(source, true, false, logProgress, &log, &error);
     EXPECT_EQ(ok, cancelAt < 0);
-    EXPECT_EQ(file->error, ok ? 0 : 19);
-    destroyJpegFile(file);
-    std::vector<int> encoding;
-    for (const auto& c : log.calls)
-      if (c.first == 1) encoding.push_back(c.second);
+    EXPECT_EQ(error, ok ? 0 : 19);
+    std::vector<int> encoding = percentsOf(log, 1);
     ASSERT_FALSE(encoding.empty());
     for (size_t i = 1; i < encoding.size(); ++i) EXPECT_LE(encoding[i - 1], encoding[i]) << "rising";
     if (ok) {
@@ -234,16 +250,11 @@ TEST(TransformThreads, DecodingInPiecesReportsRisingRowsAndStopsOnCancel) {
     int before = scanPieceCounts().scansInPieces;
     ProgressLog log;
     log.cancelAtStage1 = cancel;
-    JpegFile* file = createJpegFile();
-    file->ProgressCallback = logDecoding;
-    file->progressUser = reinterpret_cast<uintptr_t>(&log);
-    bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, false, true, false);
+    JpegError error = 0;
+    bool ok = transformLogging(source, false, true, logDecoding, &log, &error);
     EXPECT_EQ(ok, cancel < 0);
-    EXPECT_EQ(file->error, ok ? 0 : 19);
-    destroyJpegFile(file);
-    std::vector<int> decoding;
-    for (const auto& c : log.calls)
-      if (c.first == 0) decoding.push_back(c.second);
+    EXPECT_EQ(error, ok ? 0 : 19);
+    std::vector<int> decoding = percentsOf(log, 0);
     ASSERT_FALSE(decoding.empty());
     for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
     if (ok) {
