@@ -51,6 +51,7 @@ if command -v clang++ >/dev/null; then
       "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
         -print_final_stats=0 -artifact_prefix="$top/build/fuzz/$name-" "$corpus" "${seeds[@]}" >"$top/build/fuzz/$name.log" 2>&1 || { tail -40 "$top/build/fuzz/$name.log"; failed+=("$name"); }
     done
+    rm -rf "$top/build/fuzz/fuzz-scratch"  # what a target that stopped on a finding left of its scratch files
   else
     failed+=(fuzz-build)
   fi

@@ -85,9 +85,3 @@ inline void exerciseExifBlock(const uint8_t* data, size_t size, const std::strin
   }
   destroyJpegFile(file);
 }
-
-// A per-process scratch folder for the fuzz targets.
-inline std::string fuzzScratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp");
-}

@@ -1,27 +1,31 @@
-// Fuzz target: arbitrary bytes as a JPEG file through all six lossless transforms. No crash, leak,
-// endless loop or huge allocation; and every file the transform writes must transform again.
+// Fuzz target: arbitrary bytes as a JPEG file through the six lossless transforms (fewer for large
+// frames, one at least). No crash, leak, endless loop or huge allocation; and every file the
+// transform writes must transform again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_budget.h"
 #include "fuzz_scratch.h"
 #include "jpeg/jpeg_file.h"
 #include "transform/transform.h"
 
-namespace {
-std::string scratchFile(const char* name) { return fuzzScratchFile("transform", name); }
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string input = scratchFile("in.jpg"), output = scratchFile("out.jpg"),
-                           again = scratchFile("again.jpg");
+  static const std::string input = fuzzScratchFile("in.jpg"), output = fuzzScratchFile("out.jpg"),
+                           again = fuzzScratchFile("again.jpg");
   FILE* f = std::fopen(input.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
+  // Every command for small frames, fewer for larger ones, one at least.
+  const int available = TransformCommandCount;
+  const int commands = std::max(1, fuzzCommandCount(data, size, available, 2));
+  const int first = fuzzFirstCommand(data, size, available);
   JpegFile* file = createJpegFile();
-  for (const TransformCommand& c : TransformCommands) {
+  for (int k = 0; k < commands; ++k) {
+    const TransformCommand& c = TransformCommands[(first + k) % available];
     const TransformFlags& t = c.flags;
     if (!transformJpegFile(file, input.c_str(), output.c_str(), t.mirrorX, t.mirrorY, t.transpose, t.negative))
       continue;

@@ -1,7 +1,7 @@
 // Differential fuzz target of the transforms: arbitrary bytes as a JPEG file through all six
 // commands serially and with four threads (the banded encoder and the decoding in pieces opened to
-// the smallest images); the result, the error code, the last progress report and the output bytes
-// must be the same.
+// the smallest images; a large frame through one command with the engine's own limits); the
+// result, the error code, the last progress report and the output bytes must be the same.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_budget.h"
 #include "fuzz_scratch.h"
 #include "jpeg/jpeg_file.h"
 #include "jpeg/worker_pool.h"
@@ -18,8 +19,6 @@
 #include "transform/transform.h"
 
 namespace {
-
-std::string scratchFile(const char* name) { return fuzzScratchFile("transform-parallel", name); }
 
 std::vector<char> bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,21 +56,35 @@ Result transformWith(int threads, const TransformFlags& t, const std::string& in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const EncoderBandLimits bandDefaults = encoderBandLimits();
+  static const ScanPieceLimits pieceDefaults = scanPieceLimits();
   static const bool ready = [] {
-    encoderBandLimits().minRowsPerBand = 1;
-    encoderBandLimits().minBlocks = 0;
-    scanPieceLimits().minBytesPerPiece = 1024;
-    scanPieceLimits().stepWindow = 400;
     assumeProcessorCount(4);
     return true;
   }();
   (void)ready;
-  static const std::string input = scratchFile("in.jpg"), output = scratchFile("out.jpg");
+  // Small frames go through every command with the parallel paths opened to the smallest
+  // images; a frame too large for that budget through one command with the engine's own limits.
+  const int available = TransformCommandCount;
+  int commands = fuzzCommandCount(data, size, available, 2);
+  encoderBandLimits() = bandDefaults;
+  scanPieceLimits() = pieceDefaults;
+  if (commands > 0) {
+    encoderBandLimits().minRowsPerBand = 1;
+    encoderBandLimits().minBlocks = 0;
+    scanPieceLimits().minBytesPerPiece = 1024;
+    scanPieceLimits().stepWindow = 400;
+  } else {
+    commands = 1;
+  }
+  static const std::string input = fuzzScratchFile("in.jpg"), output = fuzzScratchFile("out.jpg");
   FILE* f = std::fopen(input.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
-  for (const TransformCommand& c : TransformCommands) {
+  const int first = fuzzFirstCommand(data, size, available);
+  for (int k = 0; k < commands; ++k) {
+    const TransformCommand& c = TransformCommands[(first + k) % available];
     Result serial = transformWith(1, c.flags, input, output);
     Result parallel = transformWith(4, c.flags, input, output);
     if (serial.ok != parallel.ok || serial.error != parallel.error || serial.lastStage != parallel.lastStage ||

@@ -141,7 +141,7 @@ struct ProgressDisplay {
 };
 
 ProgressDisplay openDisplay(HWND window) {
-  ProgressDisplay display = {window, nullptr, nullptr, -1, GetTickCount() - RepaintMs, false};
+  ProgressDisplay display = {window, nullptr, nullptr, -1, ProgressMilliseconds() - RepaintMs, false};
   if (window) {
     display.name = GetDlgItem(window, ProgressFileName);
     display.bar = GetDlgItem(window, ProgressFileBar);
@@ -156,8 +156,8 @@ void allowRepaint(const ProgressDisplay* display, bool allow) {
 // Before file i: its values (as ShowBatchProgress sets them), repainted when it is time.
 void showFile(ProgressDisplay* display, const char* path, int i, int count) {
   if (!display->window) return;
-  display->current = GetTickCount() - display->shownAt >= RepaintMs;
-  if (display->current) display->shownAt = GetTickCount();
+  display->current = ProgressMilliseconds() - display->shownAt >= RepaintMs;
+  if (display->current) display->shownAt = ProgressMilliseconds();
   allowRepaint(display, display->current);  // before the new values, so that they repaint or not
   const char* name = FileNamePart(path);
   SetWindowTextA(display->name, name ? name : "");
@@ -170,7 +170,7 @@ void showFile(ProgressDisplay* display, const char* path, int i, int count) {
 void repaintCurrent(ProgressDisplay* display) {
   if (!display->window || display->current) return;
   display->current = true;
-  display->shownAt = GetTickCount();
+  display->shownAt = ProgressMilliseconds();
   allowRepaint(display, true);
   for (HWND control : {display->name, display->bar}) {
     InvalidateRect(control, nullptr, TRUE);
@@ -182,7 +182,7 @@ void repaintCurrent(ProgressDisplay* display) {
 // walk's own copy always goes on (Cancel takes effect after it).
 bool showDuringCopy(void* user) {
   ProgressDisplay* display = static_cast<ProgressDisplay*>(user);
-  if (GetTickCount() - display->shownAt >= RepaintMs) repaintCurrent(display);
+  if (ProgressMilliseconds() - display->shownAt >= RepaintMs) repaintCurrent(display);
   return true;
 }
 

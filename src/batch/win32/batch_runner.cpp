@@ -16,6 +16,9 @@ unsigned char AbortRequested = 0;
 
 namespace {
 
+DWORD systemClock() { return GetTickCount(); }
+ProgressClock progressClock = systemClock;
+
 enum : int {
   ScratchPathSize = 2048,  // folder, separator and a file name of at most 255 characters
   ItemTextSize = 256,
@@ -87,6 +90,10 @@ bool CloseProgressWindow(HWND owner, HWND window) {
   if (window) DestroyWindow(window);
   return true;
 }
+
+void SetProgressClock(ProgressClock clock) { progressClock = clock ? clock : systemClock; }
+
+DWORD ProgressMilliseconds() { return progressClock(); }
 
 bool PumpAndCheckAbort(HWND) {
   MSG message;

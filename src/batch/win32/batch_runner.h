@@ -43,6 +43,13 @@ void ShowBatchProgress(HWND window, const char* path, int index, int count);
 // Sets bar `bar` of the progress window to `position` (0-100); nothing for a null window.
 void SetProgressBar(HWND window, int bar, int position);
 
+// The millisecond clock by which the operations space their repaints and pumps of the progress
+// window: GetTickCount, or the function set last (null sets GetTickCount again). Tests set their
+// own, so that what the window shows does not depend on how fast the machine runs.
+typedef DWORD (*ProgressClock)();
+void SetProgressClock(ProgressClock clock);
+DWORD ProgressMilliseconds();
+
 // One file's work; false ends the walk after this file (an error box answered with Abort).
 typedef bool (*BatchStep)(const char* path, int index, int count, void* context);
 // The walk of an operation over collected paths: opens the window of `kind` over `owner`, and

@@ -88,7 +88,7 @@ bool transformProgress(uintptr_t user, int stage, int percent) {
   // end) is always shown. Engines that code in parallel report rows in steps, so a quarter may be
   // crossed without its first position ever being reported.
   const int position = stage * 50 + percent / 2;
-  const DWORD now = GetTickCount();
+  const DWORD now = ProgressMilliseconds();
   const bool due = now - lastStep >= ProgressStepMs;
   // A table the output lacks a code in has the engine count the symbols and code again, reporting
   // the encoding from its start: the bar stays where it is until the new pass passes it.

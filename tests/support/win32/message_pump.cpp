@@ -31,3 +31,34 @@ bool pumpUntil(const std::function<bool()>& done, MessageDispatch dispatch, DWOR
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
 }
+
+namespace {
+
+LRESULT CALLBACK probeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_APP) return DefWindowProcA(window, message, wParam, lParam);
+  MessageProbe* probe = reinterpret_cast<MessageProbe*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (probe && !probe->handled) {
+    probe->handled = true;
+    if (probe->onHandled) probe->onHandled();
+  }
+  return 0;
+}
+
+}  // namespace
+
+void MessageProbe::post() {
+  if (!window) {
+    WNDCLASSA type = {};
+    type.lpfnWndProc = probeProcedure;
+    type.hInstance = GetModuleHandleA(nullptr);
+    type.lpszClassName = "QmTestMessageProbe";
+    RegisterClassA(&type);  // fails harmlessly when registered before
+    window = CreateWindowA(type.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  posted = PostMessageA(window, WM_APP, 0, 0) != 0;
+}
+
+MessageProbe::~MessageProbe() {
+  if (window) DestroyWindow(window);
+}

@@ -19,3 +19,18 @@ void pumpPending(MessageDispatch dispatch = nullptr);
 // Pumps, waiting for new messages between checks, until `done` returns true: true then, false
 // when `boundMs` passed first (a hang). `done` is checked before the first wait.
 bool pumpUntil(const std::function<bool()>& done, MessageDispatch dispatch = nullptr, DWORD boundMs = HangBoundMs);
+
+// A message posted to a window of the test's own when post() is called; `onHandled` runs when
+// the thread's pump dispatches it. Tells a test that a loop pumps messages while it works,
+// without timing it.
+struct MessageProbe {
+  std::function<void()> onHandled;  // set by the test
+  bool posted = false;
+  bool handled = false;
+  HWND window = nullptr;  // message-only window, made at the first post()
+  MessageProbe() = default;
+  MessageProbe(const MessageProbe&) = delete;
+  MessageProbe& operator=(const MessageProbe&) = delete;
+  ~MessageProbe();
+  void post();
+};

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "wait_until.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -84,6 +86,52 @@ int exitStatusOf(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The processor time a running process has had so far, all its threads together, in
+// nanoseconds (the scheduler's own count; 0 when it cannot be read).
+long long processorTimeOf(pid_t pid) {
+  long long total = 0;
+  std::error_code error;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    long long ns = 0;
+    std::FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!f) continue;
+    if (std::fscanf(f, "%lld", &ns) == 1) total += ns;
+    std::fclose(f);
+  }
+  return total;
+}
+
+// A child process run in steps of `stepNs` of its own processor time, stopped between them
+// (SIGSTOP), so that where it is at a step does not depend on how busy the machine is.
+// `killAt(step)` is asked at every stop; when it says so the child is killed in that very state.
+// Returns the steps it went through; `*ended` tells whether it exited (status in *status) first.
+int runInSteps(pid_t pid, long long stepNs, const std::function<bool(int)>& killAt, bool* ended, int* status) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a hang
+  for (int step = 0;; ++step) {
+    kill(pid, SIGSTOP);
+    waitpid(pid, status, WUNTRACED);
+    if (!WIFSTOPPED(*status)) {
+      *ended = true;
+      return step;
+    }
+    if (killAt(step) || std::chrono::steady_clock::now() > bound) {
+      kill(pid, SIGKILL);
+      waitpid(pid, status, 0);
+      *ended = false;
+      return step;
+    }
+    const long long from = processorTimeOf(pid);
+    kill(pid, SIGCONT);
+    while (processorTimeOf(pid) - from < stepNs && std::chrono::steady_clock::now() < bound) {
+      if (waitpid(pid, status, WNOHANG) == pid) {
+        *ended = true;
+        return step + 1;
+      }
+      sched_yield();
+    }
+  }
+}
+
 // The 24-megapixel photograph made at build time, or "" (the test then skips).
 std::string largePhotograph() {
   std::string photo = QM_PHOTO_24MP;
@@ -129,40 +177,47 @@ TEST(CliSafeWrite, AKilledRotationLeavesTheCompleteOriginalOrTheCompleteResult) 
   if (photo.empty()) GTEST_SKIP() << "no 24-megapixel photograph (ImageMagick convert or cjpeg missing at build time)";
   const std::string dir = scratchDir(), file = dir + "/photo.jpg", expected = dir + "/expected.jpg";
   const std::vector<unsigned char> original = readFileBytes(photo);
-  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(runCli("transform rotate-right " + shellQuoted(photo) + " " + shellQuoted(expected)).status, 0);
-  const double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const std::vector<unsigned char> result = readFileBytes(expected);
   ASSERT_NE(result, original);
 
-  // Kill moments spread evenly over one run: reading, decoding, encoding, flushing, renaming.
+  // One run in steps of 2 ms of its processor time, to learn how many steps a rotation takes.
+  enum : long long { StepNs = 2000000 };
+  ASSERT_TRUE(writeFileBytes(file, original));
+  bool ended = false;
+  int status = 0;
+  const int steps = runInSteps(startCli({"transform", "rotate-right", "--in-place", file}), StepNs,
+                               [](int) { return false; }, &ended, &status);
+  ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(readFileBytes(file), result);
+  ASSERT_GE(steps, 4) << "a rotation lasts several steps";
+
+  // Kill moments spread evenly over those steps: reading, decoding, encoding, flushing, renaming.
   const int moments = 24;
   int killedWhileRunning = 0, originals = 0, results = 0;
   for (int k = 0; k < moments; ++k) {
     ASSERT_TRUE(writeFileBytes(file, original));
-    const int delayUs = static_cast<int>(runMs * 1000 * (k + 0.5) / moments);
+    const int killStep = steps * k / moments;
     pid_t pid = startCli({"transform", "rotate-right", "--in-place", file});
     ASSERT_GT(pid, 0);
-    usleep(delayUs);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killedWhileRunning;
+    runInSteps(pid, StepNs, [&](int step) { return step >= killStep; }, &ended, &status);
+    if (!ended) ++killedWhileRunning;
     const std::vector<unsigned char> now = readFileBytes(file);
     const bool isOriginal = now == original, isResult = now == result;
-    ASSERT_TRUE(isOriginal || isResult) << "killed after " << delayUs / 1000 << " ms: " << now.size() << " bytes";
+    ASSERT_TRUE(isOriginal || isResult) << "killed at step " << killStep << " of " << steps << ": " << now.size() << " bytes";
     originals += isOriginal;
     results += isResult;
+    if (k == 0) EXPECT_TRUE(isOriginal) << "killed before it began";
     for (const std::string& name : namesIn(dir)) {  // what a killed run leaves is never a photograph
       if (name == "photo.jpg" || name == "expected.jpg") continue;
       EXPECT_EQ(name.find(".jpg", name.size() - 4), std::string::npos) << name;
       fs::remove(dir + "/" + name);
     }
   }
-  EXPECT_GE(killedWhileRunning, moments / 2) << "most kills must hit a running rotation (" << runMs << " ms a run)";
-  EXPECT_GT(originals, 0);
-  std::printf("kill moments: %d (%d while running), original kept %d times, result %d times, a run %.0f ms\n",
-              moments, killedWhileRunning, originals, results, runMs);
+  // A run's processor time varies a little from run to run, never by half.
+  EXPECT_GE(killedWhileRunning, moments / 2) << "most kills must hit a running rotation (" << steps << " steps a run)";
+  std::printf("kill moments: %d (%d while running), original kept %d times, result %d times, a run %d steps of 2 ms\n",
+              moments, killedWhileRunning, originals, results, steps);
 }
 
 TEST(CliSafeWrite, TwoInPlaceTransformsOfOneFileBothHappen) {
@@ -173,9 +228,18 @@ TEST(CliSafeWrite, TwoInPlaceTransformsOfOneFileBothHappen) {
   ASSERT_EQ(runCli("transform rotate-right " + shellQuoted(dir + "/once.jpg") + " " + shellQuoted(dir + "/twice.jpg")).status, 0);
   ASSERT_TRUE(writeFileBytes(file, readFileBytes(photo)));
   pid_t first = startCli({"transform", "rotate-right", "--in-place", file});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The second starts once the first has made its lock (or has ended already, on a fast machine).
+  int firstStatus = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    if (fs::exists(file + ".qmlock")) return true;
+    int status = 0;
+    if (waitpid(first, &status, WNOHANG) != first) return false;
+    firstStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    first = 0;
+    return true;
+  }));
   pid_t second = startCli({"transform", "rotate-right", "--in-place", file});
-  EXPECT_EQ(exitStatusOf(first), 0);
+  EXPECT_EQ(first ? exitStatusOf(first) : firstStatus, 0);
   EXPECT_EQ(exitStatusOf(second), 0);
   EXPECT_TRUE(readFileBytes(file) == readFileBytes(dir + "/twice.jpg")) << "the second waited and rotated the result";
   EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "once.jpg", "twice.jpg"}));

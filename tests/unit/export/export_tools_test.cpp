@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../jpeg/jpeg_fixture.h"
 #include "cli_run.h"
@@ -21,6 +20,7 @@
 #include "jpeg/jpeg_file.h"
 #include "language_scope.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ void MariaDb::SetUpTestSuite() {
   runCommand("setsid " + server + user + " --datadir=" + shellQuote(dir + "/data") +
              " --socket=" + shellQuote(socket) + " --skip-networking --pid-file=" + shellQuote(dir + "/pid") +
              " --log-error=" + shellQuote(dir + "/server.log") + " </dev/null >/dev/null 2>&1 &");
-  for (int i = 0; i < 300 && client("-e 'SELECT 1'").status != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  waitUntil([] { return client("-e 'SELECT 1'").status == 0; }, std::chrono::seconds(180));
   // A second database whose default character set cannot hold c with caron: the script must
   // bring its own.
   if (client("-e 'CREATE DATABASE IF NOT EXISTS qm_export; CREATE DATABASE IF NOT EXISTS qm_latin1 CHARACTER SET latin1'").status != 0)
@@ -105,7 +104,7 @@ void MariaDb::TearDownTestSuite() {
   if (pid.empty()) return;
   pid_t server = static_cast<pid_t>(std::stol(pid));
   kill(server, SIGTERM);
-  for (int i = 0; i < 300 && kill(server, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  waitUntil([server] { return kill(server, 0) != 0; });
 }
 
 // The rows of photo_list in id order as the batch client prints them, unescaped; NULL as "".

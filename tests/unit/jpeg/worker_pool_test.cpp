@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "jpeg/worker_pool.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(WorkerPool, EveryTaskRunsOnceAndOneThreadIsTheCallers) {
 
 struct PollLog {
   std::thread::id caller;
-  int calls = 0;
+  std::atomic<int> calls{0};
   bool onOtherThread = false;
   int cancelAt = -1;
 };
@@ -62,8 +62,10 @@ TEST(WorkerPool, PollsStayOnTheCallerAndAFalseAnswerCancels) {
     log.caller = std::this_thread::get_id();
     log.cancelAt = cancelAt;
     std::atomic<int> sawCancel{0};
+    // Each task lasts until it sees the cancel, or without one until the caller has polled
+    // during the call, so that both happen inside the call however slowly the machine runs.
     auto task = [&](int) {
-      for (int i = 0; i < 200 && !workerCallCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(waitUntil([&] { return workerCallCancelled() || (cancelAt < 0 && log.calls >= 1); }));
       if (workerCallCancelled()) ++sawCancel;
     };
     bool ok = runWorkerTasks(4, [](void* c, int i) { (*static_cast<decltype(task)*>(c))(i); }, &task, poll, &log);
@@ -114,15 +116,14 @@ TEST(WorkerPool, TasksBegunBesideTheCallerRunWhileItGoesOn) {
     Shared* s = static_cast<Shared*>(c);
     if (std::this_thread::get_id() == s->caller) s->onCaller = true;
     ++s->started;
-    while (!s->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([s] { return s->release.load(); }));
     ++s->finished;
     if (i == 2) throw std::bad_alloc();
   };
   WorkerTasks* tasks = beginWorkerTasks(3, task, &shared);
   ASSERT_NE(tasks, nullptr);
   // The caller is back while every task waits for it; a call made meanwhile runs on its own thread.
-  for (int i = 0; i < 5000 && shared.started < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(shared.started, 3) << "all three run at once, on workers";
+  EXPECT_TRUE(waitUntil([&] { return shared.started == 3; })) << "all three run at once, on workers";
   std::vector<std::thread::id> ids(4);
   auto meanwhile = [&](int i) { ids[i] = std::this_thread::get_id(); };
   EXPECT_TRUE(runWorkerTasksOf(4, meanwhile));

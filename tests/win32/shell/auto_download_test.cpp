@@ -15,6 +15,7 @@
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
 #include "shell_fixture.h"
+#include "test_clock.h"
 #include "test_paths.h"
 #include "uikit/win32/message_box.h"
 
@@ -254,7 +255,7 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
 
   // A file of the old folder is selected: the download must leave no trace of it.
   selectOnlyRow(0);
-  pumpMessages(30);
+  pumpMessages();
   ASSERT_STRNE(SelectedPath, "");
   watch.answers = {ButtonIgnore};  // the second IMG_0001.JPG
   EXPECT_EQ(arrive(DriveQ | DriveS), TRUE);  // the lowest drive of the mask
@@ -379,10 +380,12 @@ TEST_F(AutoDownloadTest, AVolumeArrivingDuringAnOperationIsDownloadedAfterIt) {
   const std::string first = photos + "\\2005-06-01";
   const std::string second = photos + "\\2006-02-02";
   watch.screenshotAtCopy = 6;  // half way through the ten
+  // The progress window repaints the sixth file for the picture: time passes for it alone.
+  ProgressClockScope clock;
   // R: arrives while Q: is being copied: no download starts inside this one.
   bool nested = true;
   watch.onCopy = [&](int n) {
-    if (n == 5) Sleep(60);  // the progress window repaints the sixth file for the picture
+    if (n == 5) clock.advance(ProgressClockScope::StepMs);
     if (n != 2) return;
     EXPECT_EQ(arrive(DriveR), TRUE);
     nested = exists(second);
@@ -392,7 +395,7 @@ TEST_F(AutoDownloadTest, AVolumeArrivingDuringAnOperationIsDownloadedAfterIt) {
   EXPECT_EQ(snapshot(first + "\\").size(), 10u) << "the running download was not disturbed";
   EXPECT_EQ(std::string(CurrentFolder), first);
   // Once the running download has returned, the main loop starts the queued one.
-  pumpMessages(200);
+  pumpMessages();
   EXPECT_EQ(snapshot(second + "\\").size(), 1u);
   EXPECT_EQ(std::string(CurrentFolder), second);
 
@@ -402,11 +405,11 @@ TEST_F(AutoDownloadTest, AVolumeArrivingDuringAnOperationIsDownloadedAfterIt) {
   putFile("R:\\third.jpg", bytesFor(51, 1000), fileTimeOf(2006, 3, 3, 12, 0));
   EnableWindow(MainWindow, FALSE);
   EXPECT_EQ(arrive(DriveR), TRUE);
-  pumpMessages(100);
+  pumpMessages();
   EXPECT_FALSE(exists(photos + "\\2006-03-03"));
   EXPECT_EQ(std::string(CurrentFolder), second);
   EnableWindow(MainWindow, TRUE);
-  pumpMessages(200);
+  pumpMessages();
   EXPECT_TRUE(exists(photos + "\\2006-03-03\\third.jpg"));
   EXPECT_EQ(std::string(CurrentFolder), photos + "\\2006-03-03");
 }

@@ -317,13 +317,16 @@ TEST_F(BatchCommandsTest, SetCurrentTimeAndRepairsAcrossMonthEndsAndLeapDays) {
   EXPECT_NE(listText(FileList, 2, 2).find("2005-01-01"), std::string::npos) << listText(FileList, 2, 2);
 
   selectOnlyRow(-1);
-  FILETIME before;
+  // Between the moments before and after the command, however long it took.
+  FILETIME before, after;
   GetSystemTimeAsFileTime(&before);
   pressWithoutBox(222);
+  GetSystemTimeAsFileTime(&after);
   const ULONGLONG start = (ULONGLONG{before.dwHighDateTime} << 32) | before.dwLowDateTime;
+  const ULONGLONG end = (ULONGLONG{after.dwHighDateTime} << 32) | after.dwLowDateTime;
   for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) {
     EXPECT_GE(lastWrite(path(f)) + 20000000, start) << f;  // within the two seconds of a FAT time
-    EXPECT_LE(lastWrite(path(f)), start + 600000000) << f;
+    EXPECT_LE(lastWrite(path(f)), end + 20000000) << f;
   }
 }
 

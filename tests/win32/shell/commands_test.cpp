@@ -69,7 +69,7 @@ TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
   SetFocus(prefix);
   PostMessageA(prefix, WM_KEYDOWN, VK_RETURN, 1);
   PostMessageA(prefix, WM_KEYUP, VK_RETURN, 0xC0000001);
-  pumpMessages(50);
+  pumpMessages();
   SetWindowLongPtrA(prefix, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(originalProc));
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].first, prefix);
@@ -77,7 +77,7 @@ TEST_F(CommandsTest, EnterInAFieldPressesNoButton) {
   EXPECT_EQ(GetFocus(), prefix);
   // Tab moves on to the next control through the dialog manager.
   PostMessageA(prefix, WM_KEYDOWN, VK_TAB, 1);
-  pumpMessages(30);
+  pumpMessages();
   EXPECT_NE(GetFocus(), prefix);
 }
 
@@ -88,7 +88,7 @@ TEST_F(CommandsTest, F5AnywhereRefreshesTheFileList) {
   HWND prefix = TabPageControl(IdPrefixText);
   SetFocus(prefix);
   PostMessageA(prefix, WM_KEYDOWN, VK_F5, 1);
-  pumpMessages(50);
+  pumpMessages();
   EXPECT_EQ(listRows(FileList), 1);
 }
 

@@ -39,7 +39,7 @@ class FileListTest : public ShellTest {
     ASSERT_NE(edit, nullptr);
     SetWindowTextA(edit, name);
     SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
-    pumpMessages(30);
+    pumpMessages();
   }
   int rowOf(const char* name) {
     for (int i = 0; i < listRows(FileList); ++i) {
@@ -110,7 +110,7 @@ TEST_F(FileListTest, RefreshKeepsTheSelectedFile) {
   EXPECT_EQ(selected, path("a.jpg"));
   makeFile(path("b.jpg"), 10);
   PostMessageA(FileList, WM_KEYDOWN, VK_F5, 0);
-  pumpMessages(50);
+  pumpMessages();
   EXPECT_EQ(listRows(FileList), 2);
   EXPECT_EQ(std::string(SelectedPath), selected);
   // Rewriting in place keeps the rows and their item data.

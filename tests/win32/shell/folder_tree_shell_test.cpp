@@ -31,7 +31,7 @@ class FolderTreeShellTest : public ShellTest {
     const int y = row * TreeRowHeight + 8 - viewer()->scrollY;
     SendMessageA(viewer()->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageA(viewer()->window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    pumpMessages(30);
+    pumpMessages();
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(FolderTreeShellTest, ClickingAFolderListsItsPhotographsAndEmptiesThePanes
   startOn(folder);
   ASSERT_EQ(listRows(FileList), 1);
   selectOnlyRow(0);
-  pumpMessages(30);
+  pumpMessages();
   ASSERT_NE(SelectedPath[0], 0);
   ASSERT_GT(listRows(MetadataList), 0);
   ASSERT_TRUE(IsWindowEnabled(TabPageControl(IdSaveExif)));
@@ -87,14 +87,14 @@ TEST_F(FolderTreeShellTest, F5RebuildsTheTreeAndTheListButKeepsTheSelectedFile) 
   photo(folder + "\\a.jpg");
   startOn(folder);
   selectOnlyRow(0);
-  pumpMessages(30);
+  pumpMessages();
   const std::string selected = SelectedPath;
   ASSERT_FALSE(selected.empty());
   CreateDirectoryA((folder + "\\New").c_str(), nullptr);
   photo(folder + "\\b.jpg");
   EXPECT_EQ(item(folder + "\\New"), nullptr);
   SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(CommandRefresh, 1), 0);
-  pumpMessages(30);
+  pumpMessages();
   EXPECT_NE(item(folder + "\\New"), nullptr);
   EXPECT_EQ(std::string(viewer()->selected->key), folder);
   EXPECT_EQ(listRows(FileList), 2);

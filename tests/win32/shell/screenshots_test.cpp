@@ -66,7 +66,7 @@ TEST_F(ScreenshotsTest, EveryTabOfTheMainWindow) {
     SendMessageA(TabControl, TCM_SETCURSEL, tab, 0);
     NMHDR header = {TabControl, static_cast<UINT_PTR>(IdTabControl), static_cast<UINT>(TCN_SELCHANGE)};
     SendMessageA(InfoPage, WM_NOTIFY, IdTabControl, reinterpret_cast<LPARAM>(&header));
-    pumpMessages(30);
+    pumpMessages();
     EXPECT_NE(saveWindowScreenshot(MainWindow, prefix + "_tab" + std::to_string(tab)), "") << tab;
   }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "message_pump.h"
 #include "shell/win32/startup.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
@@ -40,21 +41,11 @@ std::string settingValue(const char* section, const char* key) {
   return value;
 }
 
-void pumpMessages(DWORD ms) {
-  DWORD start = GetTickCount();
-  do {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) continue;
-      HandleLoopMessage(&message);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < ms);
-}
+void pumpMessages() { pumpPending(HandleLoopMessage); }
 
 bool startProgram() {
   bool ok = StartUp(GetModuleHandleA(nullptr));
-  pumpMessages(30);
+  pumpMessages();
   return ok;
 }
 

@@ -20,8 +20,9 @@ std::string readSettingsFile();
 // The value of one key of the settings file ("<missing>" when absent).
 std::string settingValue(const char* section, const char* key);
 
-// Runs queued messages (and those arriving meanwhile) through HandleLoopMessage for `ms`.
-void pumpMessages(DWORD ms = 50);
+// Runs every waiting message through HandleLoopMessage until none is left: what was posted or
+// sent to the thread before the call has been handled when it returns.
+void pumpMessages();
 
 // Starts the program (true when StartUp succeeded).
 bool startProgram();

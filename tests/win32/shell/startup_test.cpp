@@ -132,7 +132,7 @@ TEST_F(StartupTest, MaximizedWindowKeepsItsRestoredRectangle) {
 TEST_F(StartupTest, MinimizedWindowIsStoredAsNormal) {
   startOn(folder);
   ShowWindow(MainWindow, SW_MINIMIZE);
-  pumpMessages(30);
+  pumpMessages();
   ASSERT_TRUE(IsIconic(MainWindow));
   // A zero-sized client area moves no pane.
   RECT before = rectInParent(FileList);

@@ -6,8 +6,10 @@
 #include "batch/win32/batch_runner.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
+#include "message_pump.h"
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
+#include "test_clock.h"
 #include "test_paths.h"
 #include "transform/transform.h"
 #include "transform/win32/transform_command.h"
@@ -106,17 +108,18 @@ TEST_F(TransformCommandTest, TheSelectedFilesRowsShowItsNewGeometry) {
 
 TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
   startOn(folder);
+  ProgressClockScope clock;
   HWND window = OpenProgressWindow(MainWindow, ProgressTwoBars);
   ASSERT_NE(window, nullptr);
   // A position in a new quarter shows at once, reached exactly or stepped over; other positions
-  // when 40 ms have passed since the last step.
+  // when 40 ms have passed on the progress clock since the last step.
   const struct {
     int stage, percent, bar;
     DWORD waitMs;
-  } cases[] = {{0, 0, 0, 50},  {0, 50, 25, 0}, {0, 96, 25, 0}, {0, 98, 49, 50},
-               {1, 0, 50, 0},  {1, 56, 78, 0}, {1, 60, 78, 0}, {1, 100, 100, 0}};
+  } cases[] = {{0, 0, 0, 50},  {0, 50, 25, 0},  {0, 96, 25, 39}, {0, 98, 49, 1},
+               {1, 0, 50, 0},  {1, 56, 78, 0},  {1, 60, 78, 0},  {1, 100, 100, 0}};
   for (const auto& c : cases) {
-    Sleep(c.waitMs);
+    clock.advance(c.waitMs);
     EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
     EXPECT_EQ(progressBar(window, ProgressStageBar), c.bar) << c.stage << " " << c.percent;
   }
@@ -132,20 +135,33 @@ TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
   ASSERT_TRUE(copyPhoto(largePhoto(), path("b.jpg")));
   startOn(folder);
   selectRows({0, 1});
+  // Every report of the engine finds its step due, so the bar shows every position the engine
+  // reports and the queue is drained at each.
+  ProgressClockScope clock(ProgressClockScope::StepEachRead);
   std::vector<int> stage, files;
   std::string shot;
-  DWORD last = 0, longestGap = 0;
-  watchProgress([&](HWND window) {
-    if (!window) return;
-    const DWORD now = GetTickCount();
-    if (last && now - last > longestGap) longestGap = now - last;
-    last = now;
-  });
+  // A message posted while the second file is decoded is handled while it is still under way.
+  MessageProbe probe;
+  int fileBarWhenHandled = -1, stageBarWhenHandled = -1;
+  bool inScreenshot = false, byScreenshot = false;  // the screenshot pumps messages of its own
+  HWND progress = nullptr;
+  probe.onHandled = [&] {
+    fileBarWhenHandled = progressBar(progress, ProgressFileBar);
+    stageBarWhenHandled = progressBar(progress, ProgressStageBar);
+    byScreenshot = inScreenshot;
+  };
   watchStageBar([&](HWND window, int position) {
     stage.push_back(position);
     files.push_back(progressBar(window, ProgressFileBar));
-    if (shot.empty() && files.back() == 50 && position > 50 && position < 100)
+    if (!probe.posted && files.back() == 50 && position > 0 && position < 50) {
+      progress = window;
+      probe.post();
+    }
+    if (shot.empty() && files.back() == 50 && position > 50 && position < 100) {
+      inScreenshot = true;
       shot = saveWindowScreenshot(window, "transform_progress");
+      inScreenshot = false;
+    }
   });
   clickTabPageButton(251);
   stopWatching();
@@ -161,7 +177,9 @@ TEST_F(TransformCommandTest, TheTwoBarWindowFollowsATransform) {
   EXPECT_TRUE(encoding) << "and between 50 and 100 while it is encoded:" << seen;
   EXPECT_TRUE(rising) << "within a file the bar only rises:" << seen;
   EXPECT_FALSE(shot.empty()) << "a screenshot of the two-bar window during the encoding";
-  EXPECT_LE(longestGap, 500u) << "the window's messages are pumped during the file";
+  ASSERT_TRUE(probe.handled && !byScreenshot) << "the window's messages are pumped during the file";
+  EXPECT_EQ(fileBarWhenHandled, 50) << "still the second file";
+  EXPECT_LT(stageBarWhenHandled, 100) << "before its end";
 }
 
 TEST_F(TransformCommandTest, CancelWhileTheSecondOfThreeIsEncoded) {

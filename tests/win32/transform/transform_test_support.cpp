@@ -12,17 +12,7 @@
 
 namespace {
 
-std::function<void(HWND)> watcher;
-UINT_PTR watchTimer = 0;
-
 bool watching = false;  // set while the watcher runs: what it calls may pump (a screenshot does)
-
-void CALLBACK onWatchTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (!watcher || watching) return;
-  watching = true;
-  watcher(findProgressWindow());
-  watching = false;
-}
 
 std::function<void(HWND, int)> stageWatcher;
 HHOOK stageHook = nullptr;
@@ -141,12 +131,6 @@ int progressBar(HWND window, int bar) {
   return static_cast<int>(SendDlgItemMessageA(window, bar, PBM_GETPOS, 0, 0));
 }
 
-void watchProgress(std::function<void(HWND)> watch, UINT ms) {
-  stopWatching();
-  watcher = watch;
-  watchTimer = SetTimer(nullptr, 0, ms, onWatchTimer);
-}
-
 void watchStageBar(std::function<void(HWND, int)> watch) {
   if (stageHook) UnhookWindowsHookEx(stageHook);
   stageWatcher = watch;
@@ -154,9 +138,6 @@ void watchStageBar(std::function<void(HWND, int)> watch) {
 }
 
 void stopWatching() {
-  if (watchTimer) KillTimer(nullptr, watchTimer);
-  watchTimer = 0;
-  watcher = nullptr;
   if (stageHook) UnhookWindowsHookEx(stageHook);
   stageHook = nullptr;
   stageWatcher = nullptr;

@@ -1,6 +1,6 @@
 // Helpers of the window tests of the transform and EXIF replace commands: photographs copied into
 // the test's folder, quillmark-cli.exe as the reference, file state, the error box, the progress
-// window seen from a timer inside the command's pump or at every move of its stage bar, and child
+// window seen at every move of its stage bar, and child
 // processes of this program.
 #pragma once
 #include <windows.h>
@@ -55,13 +55,9 @@ void answerNextMessageBox(SeenBox* seen, int button = IDOK);
 // The progress window of this thread (null when none is open) and its controls.
 HWND findProgressWindow();
 int progressBar(HWND window, int bar);
-// Calls `watch` about every `ms` milliseconds from the thread's own pump (the command's), with the
-// progress window when one is open, until stopWatching.
-void watchProgress(std::function<void(HWND)> watch, UINT ms = 15);
 // Calls `watch` with the progress window and the new position each time the command moves the
 // stage bar (a hook on the thread sees every PBM_SETPOS after the bar took it), so no position the
-// command shows can pass unseen between two timer samples. It may run beside watchProgress;
-// stopWatching ends both.
+// command shows can pass unseen; stopWatching ends it.
 void watchStageBar(std::function<void(HWND, int)> watch);
 void stopWatching();
 

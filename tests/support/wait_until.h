@@ -1,0 +1,19 @@
+// Waiting in a portable test for something another thread or process does: the condition
+// itself, checked every millisecond, with a bound that only a hang reaches.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// The longest a portable test waits for a condition before it calls it a hang.
+constexpr std::chrono::seconds TestHangBound{60};
+
+// True as soon as `done` holds; false when `bound` passed first.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = TestHangBound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
