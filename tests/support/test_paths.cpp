@@ -1,5 +1,5 @@
-// Locates the photo corpus (or its stand-ins) and the build folder for tests, and makes scratch folders.
-// Under Wine the environment carries Unix paths; they are reached through drive Z:.
+// Locates the photo corpus (or its stand-ins), the source and the build folder for tests, and makes
+// scratch folders. Under Wine the Unix paths (environment and build) are reached through drive Z:.
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,12 @@ std::string envPath(const char* name) {
   return v && *v ? hostPath(v) : std::string();
 }
 
+// The folder named by the environment variable, else the one the build compiled in.
+std::string folderFromEnvOrBuild(const char* name, const char* builtIn) {
+  std::string fromEnv = envPath(name);
+  return fromEnv.empty() ? hostPath(builtIn) : fromEnv;
+}
+
 }  // namespace
 
 std::string corpusDir() {
@@ -35,14 +41,11 @@ std::string corpusDir() {
     std::vector<std::string> candidates;
     std::string fromEnv = envPath("QM_CORPUS_DIR");
     if (!fromEnv.empty()) candidates.push_back(fromEnv);
-    std::string src = envPath("QM_SOURCE_DIR");
-    if (!src.empty()) {
-      candidates.push_back((fs::path(src) / ".." / "shared" / "corpus").string());
-      candidates.push_back((fs::path(src) / "shared" / "corpus").string());
-    }
+    const std::string src = sourceDir();
+    candidates.push_back((fs::path(src) / ".." / "shared" / "corpus").string());
+    candidates.push_back((fs::path(src) / "shared" / "corpus").string());
     // Without the corpus: the stand-in photographs the build made (tests/support/CMakeLists.txt).
-    std::string bin = envPath("QM_BINARY_DIR");
-    if (!bin.empty()) candidates.push_back((fs::path(bin) / "stand-in-corpus").string());
+    candidates.push_back((fs::path(buildDir()) / "stand-in-corpus").string());
     for (const auto& c : candidates) {
       std::error_code ec;
       if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
@@ -74,10 +77,9 @@ std::vector<std::string> corpusJpegFiles() {
   return files;
 }
 
-std::string buildDir() {
-  std::string b = envPath("QM_BINARY_DIR");
-  return b.empty() ? fs::current_path().string() : b;
-}
+std::string sourceDir() { return folderFromEnvOrBuild("QM_SOURCE_DIR", QM_TEST_SOURCE_DIR); }
+
+std::string buildDir() { return folderFromEnvOrBuild("QM_BINARY_DIR", QM_TEST_BUILD_DIR); }
 
 std::string scratchDir() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -14,7 +14,11 @@ std::string corpusDir();
 std::string corpusFile(const std::string& relative);
 // Every *.jpg file of the corpus (recursively), sorted; empty when absent.
 std::vector<std::string> corpusJpegFiles();
-// The build folder (QM_BINARY_DIR from ctest, else the current directory).
+// The source tree (QM_SOURCE_DIR from ctest, else the one this build was configured from).
+std::string sourceDir();
+// The build folder (QM_BINARY_DIR from ctest or a script, else the one this program was built
+// in), never the current directory: a test program started by hand from any folder writes only
+// under its build folder.
 std::string buildDir();
 // A fresh, empty scratch folder under the build folder named after the running test.
 std::string scratchDir();

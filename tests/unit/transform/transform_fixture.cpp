@@ -353,16 +353,12 @@ std::string scratchPath(const std::string& name) {
   return dir + "/" + name;
 }
 
-// Under Wine through drive Z:.
+// Under Wine through drive Z: (sourceDir() gives that form).
 std::string hostileFile(const std::string& name) {
-  const char* source = std::getenv("QM_SOURCE_DIR");
-  std::string path = std::string(source ? source : ".") + "/tests/unit/transform/hostile/" + name;
+  std::string path = sourceDir() + "/tests/unit/transform/hostile/" + name;
 #ifdef _WIN32
-  if (!path.empty() && path[0] == '/') {
-    for (char& ch : path)
-      if (ch == '/') ch = '\\';
-    path = "Z:" + path;
-  }
+  for (char& ch : path)
+    if (ch == '/') ch = '\\';
 #endif
   return path;
 }
