@@ -4,13 +4,10 @@
 
 #include "batch/metadata_export.h"
 #include "cli/cli.h"
+#include "cli/cli_files.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "uikit/texts.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 const char ExportUsage[] =
@@ -33,14 +30,11 @@ const CliCommand ExportCommand = {"export", "write the metadata table of JPEG fi
                                   ExportUsage, runExport};
 CliRegistration registerExport(ExportCommand);
 
-// The code page the titles and values come out in (see the usage text).
+// The code page the titles and values come out in (see the usage text): the system's where it
+// has one, else the language's.
 int32_t exportCodePageClass(const CliLanguage& language) {
-#ifdef _WIN32
-  (void)language;
-  return GetACP() == 1250 ? CodePageCentralEurope : CodePageWestern;
-#else
+  if (const int system = cliAnsiCodePage()) return system == 1250 ? CodePageCentralEurope : CodePageWestern;
   return language.language == LanguageEnglish ? CodePageWestern : CodePageCentralEurope;
-#endif
 }
 
 int runExport(const std::vector<std::string>& args) {

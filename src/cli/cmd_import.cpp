@@ -1,7 +1,5 @@
 // quillmark-cli import: the automatic download of the window for a card mounted as a folder. The
 // same scan order, dated folder name and copy rules; existing files are never replaced.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +10,7 @@
 
 #include "batch/download_rules.h"
 #include "cli/cli.h"
+#include "cli/cli_files.h"
 #include "resources/text_ids.h"
 #include "uikit/texts.h"
 
@@ -71,9 +70,10 @@ bool createDirectory(void*, const char* path) {
 
 // The calendar date of the file's modification time in universal time; false when unreadable.
 bool universalDate(const std::string& path, int* year, int* month, int* day) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  const time_t when = st.st_mtime;
+  CliFileTime modified;
+  std::string why;
+  if (!cliReadModificationTime(path, &modified, &why)) return false;
+  const time_t when = static_cast<time_t>(modified.seconds);
   const std::tm* t = std::gmtime(&when);
   if (!t) return false;
   *year = t->tm_year + 1900;

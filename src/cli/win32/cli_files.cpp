@@ -1,6 +1,6 @@
-// The platform part of the rename and time commands on Windows: the batch operations' rename,
-// file times through SetFileTime with the read-only bit cleared for the change and put back,
-// and TzSpecificLocalTimeToSystemTime for local times.
+// The platform part of quillmark-cli on Windows: the batch operations' rename, file times through
+// SetFileTime with the read-only bit cleared for the change and put back,
+// TzSpecificLocalTimeToSystemTime for local times, and GetACP.
 #include "cli/cli_files.h"
 
 #include <windows.h>
@@ -78,3 +78,5 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   *seconds = fromFileTime(f).seconds;
   return true;
 }
+
+int cliAnsiCodePage() { return static_cast<int>(GetACP()); }

@@ -1,5 +1,5 @@
-// The platform part of the rename and time commands on Linux: renameat2 with RENAME_NOREPLACE
-// (or a hard link and an unlink where the file system lacks it), stat and utimensat, mktime.
+// The platform part of quillmark-cli on Linux: renameat2 with RENAME_NOREPLACE (or a hard link
+// and an unlink where the file system lacks it), stat and utimensat, mktime; no ANSI code page.
 #include "cli/cli_files.h"
 
 #include <fcntl.h>
@@ -77,3 +77,5 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   *seconds = result;
   return true;
 }
+
+int cliAnsiCodePage() { return 0; }
