@@ -26,7 +26,7 @@ using jpegdec::Frame;
 
 // Blocks that one byte of entropy-coded data can hold at most: every block takes a DC code of at
 // least one bit.
-constexpr unsigned long long kBlocksPerByte = 8;
+enum : unsigned long long { EntropyBlocksPerByte = 8 };
 
 // The frame's blocks that hold samples, over all components (a non-interleaved scan codes just
 // these; an interleaved one codes more).
@@ -75,7 +75,7 @@ JpegDecoder* readHeaders(std::unique_ptr<JpegDecoder> d) {
   d->info.components = f->componentCount;
   d->info.channels = f->componentCount == 1 ? 1 : 3;
   d->info.progressive = f->progressive;
-  d->info.fitsData = frameBlocks(*f) <= kBlocksPerByte * (unsigned long long)(f->size - f->pos);
+  d->info.fitsData = frameBlocks(*f) <= EntropyBlocksPerByte * (unsigned long long)(f->size - f->pos);
   return d.release();
 }
 

@@ -13,25 +13,29 @@
 
 namespace jpegdec {
 
-constexpr int kFastBits = 11;  // Huffman codes up to this length decode with one lookup
-constexpr int kMaxBlocksInMcu = 10;  // T.81 B.2.3 limit for interleaved scans
-constexpr int kFastAcEnd = 64;      // fastAc: the run of an end of block
-constexpr int kSkipBits = 12;          // skipAc: the window of AC codes passed over in one lookup
-constexpr uint16_t kSkipEnd = 0x8000;  // skipAc: the symbol ends the block
-constexpr uint16_t kSkipNone = 127 << 5;  // skipAc: nothing to pass over (moves past any block's end)
+enum : int {
+  HuffmanFastBits = 11,   // Huffman codes up to this length decode with one lookup
+  HuffmanFastAcEnd = 64,  // fastAc: the run of an end of block
+  HuffmanSkipBits = 12,   // skipAc: the window of AC codes passed over in one lookup
+};
+enum : uint16_t {
+  HuffmanSkipEnd = 0x8000,     // skipAc: the symbol ends the block
+  HuffmanSkipNone = 127 << 5,  // skipAc: nothing to pass over (moves past any block's end)
+};
+enum : int { McuMaxBlocks = 10 };  // T.81 B.2.3 limit for interleaved scans
 
 // One decoding table of a DHT segment (T.81 C, F.2.2.3), with a lookahead window.
 struct HuffmanTable {
   bool defined = false;
-  uint16_t fast[1 << kFastBits];    // (code length << 8) | symbol, 0 when the code is longer
-  int32_t fastAc[1 << kFastBits];   // AC: (value << 16) | (run << 8) | bits used, 0 if none;
-                                    // an end of block has the run kFastAcEnd
+  uint16_t fast[1 << HuffmanFastBits];   // (code length << 8) | symbol, 0 when the code is longer
+  int32_t fastAc[1 << HuffmanFastBits];  // AC: (value << 16) | (run << 8) | bits used, 0 if none;
+                                         // an end of block has the run HuffmanFastAcEnd
   // AC, values not wanted: the symbols the window holds, passed over in one step, as
-  // kSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; kSkipNone when the code
-  // is longer
-  uint16_t skipAc[1 << kSkipBits];
-  uint32_t maxCode[18];             // per length: (last code + 1) << (16 - length), left-aligned
-  int32_t valueOffset[17];          // per length: symbol index of a code = code + offset
+  // HuffmanSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; HuffmanSkipNone
+  // when the code is longer
+  uint16_t skipAc[1 << HuffmanSkipBits];
+  uint32_t maxCode[18];                  // per length: (last code + 1) << (16 - length), left-aligned
+  int32_t valueOffset[17];               // per length: symbol index of a code = code + offset
   uint8_t symbols[256];
 };
 
@@ -162,7 +166,7 @@ struct ScanBoundary {
 // What a speculative decode of a sequential scan without restart markers saw.
 struct SpeculativeRun {
   std::vector<ScanBoundary> head;         // every boundary before headEnd
-  std::vector<ScanBoundary> checkpoints;  // every kCheckpointSpacing-th boundary
+  std::vector<ScanBoundary> checkpoints;  // every CheckpointSpacing-th boundary
   std::vector<ScanBoundary> tail;         // every boundary from tailFrom up to tailEnd
   int mcus = 0;                           // MCUs decoded since the last start
   int failedAt = -1;                      // local index of an MCU that did not decode, or -1
@@ -172,7 +176,7 @@ struct SpeculativeRun {
   std::vector<int16_t> coefs;
   int mcuCoefs = 0;
 };
-constexpr int kCheckpointSpacing = 32;
+enum : int { CheckpointSpacing = 32 };
 // Coefficients one MCU of the current scan keeps (see SpeculativeRun::coefs).
 int keptMcuCoefs(const Frame& frame);
 // Decodes from `start` (in step with the true decode or not), keeping the coefficients when

@@ -20,16 +20,16 @@ namespace {
 // block. The first one may reach past the window (its code may not); in the 32-bit build it
 // takes at most 16 bits, what its bit buffer holds for sure.
 void buildSkipTable(HuffmanTable* t) {
-  const int firstMaxBits = sizeof(uintptr_t) >= 8 ? kFastBits + 15 : 16;
-  const int windowMask = (1 << kSkipBits) - 1;
-  for (int idx = 0; idx < (1 << kSkipBits); ++idx) {
+  const int firstMaxBits = sizeof(uintptr_t) >= 8 ? HuffmanFastBits + 15 : 16;
+  const int windowMask = (1 << HuffmanSkipBits) - 1;
+  for (int idx = 0; idx < (1 << HuffmanSkipBits); ++idx) {
     int used = 0, advance = 0;
     bool end = false;
-    while (!end && used < kSkipBits && advance < 64) {
-      int entry = t->fast[((idx << used) & windowMask) >> (kSkipBits - kFastBits)];
+    while (!end && used < HuffmanSkipBits && advance < 64) {
+      int entry = t->fast[((idx << used) & windowMask) >> (HuffmanSkipBits - HuffmanFastBits)];
       int len = entry >> 8, rs = entry & 0xFF, size = rs & 15;
-      if (!entry || len > kSkipBits - used) break;
-      if (used > 0 && len + size > kSkipBits - used) break;
+      if (!entry || len > HuffmanSkipBits - used) break;
+      if (used > 0 && len + size > HuffmanSkipBits - used) break;
       if (len + size > firstMaxBits) break;
       used += len + size;
       if (size == 0 && (rs >> 4) != 15) {
@@ -39,7 +39,8 @@ void buildSkipTable(HuffmanTable* t) {
         advance += (rs >> 4) + 1;
       }
     }
-    t->skipAc[idx] = used ? (uint16_t)((end ? kSkipEnd : 0) | (advance << 5) | used) : kSkipNone;
+    const int skip = used ? (end ? (int)HuffmanSkipEnd : 0) | (advance << 5) | used : (int)HuffmanSkipNone;
+    t->skipAc[idx] = (uint16_t)skip;
   }
 }
 
@@ -49,7 +50,7 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
                        int symbolCount, bool isAc) {
   std::memset(t->fast, 0, sizeof t->fast);
   std::memset(t->fastAc, 0, sizeof t->fastAc);
-  std::fill(std::begin(t->skipAc), std::end(t->skipAc), kSkipNone);
+  std::fill(std::begin(t->skipAc), std::end(t->skipAc), HuffmanSkipNone);
   std::memset(t->symbols, 0, sizeof t->symbols);
   std::memcpy(t->symbols, symbols, (size_t)symbolCount);
   t->defined = false;
@@ -59,9 +60,9 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
     t->valueOffset[len] = k - (int32_t)code;
     if (code + counts[len - 1] > (1u << len)) return false;  // over-subscribed
     for (int i = 0; i < counts[len - 1]; ++i, ++k, ++code) {
-      if (len <= kFastBits) {
-        int first = (int)(code << (kFastBits - len));
-        int span = 1 << (kFastBits - len);
+      if (len <= HuffmanFastBits) {
+        int first = (int)(code << (HuffmanFastBits - len));
+        int span = 1 << (HuffmanFastBits - len);
         for (int j = 0; j < span; ++j) t->fast[first + j] = (uint16_t)((len << 8) | symbols[k]);
       }
     }
@@ -72,17 +73,17 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
   if (k != symbolCount) return false;
   if (isAc) {
     // Run, size and value of the coefficient in one lookup when code and value bits both fit.
-    for (int idx = 0; idx < (1 << kFastBits); ++idx) {
+    for (int idx = 0; idx < (1 << HuffmanFastBits); ++idx) {
       int entry = t->fast[idx];
       if (!entry) continue;
       int len = entry >> 8, rs = entry & 0xFF;
       int run = rs >> 4, size = rs & 15;
       if (size == 0 && run != 15) {
-        t->fastAc[idx] = (kFastAcEnd << 8) + len;  // end of block
+        t->fastAc[idx] = (HuffmanFastAcEnd << 8) + len;  // end of block
         continue;
       }
-      if (size == 0 || len + size > kFastBits) continue;
-      int bits = (idx >> (kFastBits - len - size)) & ((1 << size) - 1);
+      if (size == 0 || len + size > HuffmanFastBits) continue;
+      int bits = (idx >> (HuffmanFastBits - len - size)) & ((1 << size) - 1);
       int value = bits < (1 << (size - 1)) ? bits - ((1 << size) - 1) : bits;
       t->fastAc[idx] = value * 65536 + (run << 8) + (len + size);
     }
@@ -95,15 +96,17 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
 namespace {
 
 using BitWord = uintptr_t;
-constexpr int kWordBits = (int)sizeof(BitWord) * 8;
-constexpr bool kWideBuffer = kWordBits == 64;
-constexpr BitWord kEveryByte01 = ~(BitWord)0 / 255;  // 0x0101...01
-constexpr BitWord kEveryByte80 = kEveryByte01 << 7;  // 0x8080...80
+enum : int { BitWordBits = (int)sizeof(BitWord) * 8 };
+enum : bool { BitWordWide = BitWordBits == 64 };
+enum : BitWord {
+  BitWordEveryByte01 = ~(BitWord)0 / 255,        // 0x0101...01
+  BitWordEveryByte80 = BitWordEveryByte01 << 7,  // 0x8080...80
+};
 
 // The bytes of `word` as loaded from memory, first byte on top.
 inline BitWord toBigEndian(BitWord word) {
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (kWideBuffer) return (BitWord)__builtin_bswap64((uint64_t)word);
+  if (BitWordWide) return (BitWord)__builtin_bswap64((uint64_t)word);
   return (BitWord)__builtin_bswap32((uint32_t)word);
 #else
   uint8_t b[sizeof(BitWord)];
@@ -123,14 +126,14 @@ inline void refill(BitReader& r) {
     BitWord word;
     std::memcpy(&word, r.pos, sizeof word);
     BitWord inverted = ~word;
-    if (((inverted - kEveryByte01) & ~inverted & kEveryByte80) == 0) {
+    if (((inverted - BitWordEveryByte01) & ~inverted & BitWordEveryByte80) == 0) {
       r.bits |= toBigEndian(word) >> r.count;
-      r.pos += (kWordBits - 1 - r.count) >> 3;
-      r.count |= kWordBits - 8;  // plus the whole bytes that fitted
+      r.pos += (BitWordBits - 1 - r.count) >> 3;
+      r.count |= BitWordBits - 8;  // plus the whole bytes that fitted
       return;
     }
   }
-  while (r.count <= kWordBits - 8) {
+  while (r.count <= BitWordBits - 8) {
     BitWord byte = 0;
     if (r.atMarker) {
       r.padding += 8;
@@ -146,7 +149,7 @@ inline void refill(BitReader& r) {
       r.atMarker = true;
       continue;
     }
-    r.bits |= byte << (kWordBits - 8 - r.count);
+    r.bits |= byte << (BitWordBits - 8 - r.count);
     r.count += 8;
   }
 }
@@ -154,11 +157,11 @@ inline void refill(BitReader& r) {
 // After ensureBits at least 32 bits are buffered (a symbol and its magnitude bits), or 16 in the
 // 32-bit build (a symbol); there ensureMagnitude tops up before the bits that follow a symbol.
 inline void ensureBits(BitReader& r) {
-  if (r.count < (kWideBuffer ? 32 : 16)) refill(r);
+  if (r.count < (BitWordWide ? 32 : 16)) refill(r);
 }
 
 inline void ensureMagnitude(BitReader& r) {
-  if (!kWideBuffer && r.count < 16) refill(r);
+  if (!BitWordWide && r.count < 16) refill(r);
 }
 
 inline void consume(BitReader& r, int n) {
@@ -166,7 +169,7 @@ inline void consume(BitReader& r, int n) {
   r.count -= n;
 }
 
-inline int peekBits(const BitReader& r, int n) { return (int)(r.bits >> (kWordBits - n)); }
+inline int peekBits(const BitReader& r, int n) { return (int)(r.bits >> (BitWordBits - n)); }
 
 inline int getBits(BitReader& r, int n) {  // n 1..16, buffer ensured
   int v = peekBits(r, n);
@@ -187,13 +190,13 @@ inline int receiveExtend(BitReader& r, int size) {
 
 // One Huffman symbol, or -1 for a code the table does not hold. Needs 16 buffered bits.
 inline int decodeSymbol(BitReader& r, const HuffmanTable& t) {
-  int entry = t.fast[peekBits(r, kFastBits)];
+  int entry = t.fast[peekBits(r, HuffmanFastBits)];
   if (entry) {
     consume(r, entry >> 8);
     return entry & 0xFF;
   }
   uint32_t c16 = (uint32_t)peekBits(r, 16);
-  int len = kFastBits + 1;
+  int len = HuffmanFastBits + 1;
   while (c16 >= t.maxCode[len]) ++len;
   if (len > 16) return -1;
   consume(r, len);
@@ -220,13 +223,13 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
-    int32_t fast = ac.fastAc[peekBits(r, kFastBits)];
+    int32_t fast = ac.fastAc[peekBits(r, HuffmanFastBits)];
     if (fast) {
       int run = (fast >> 8) & 255;
       k += run;
       consume(r, fast & 255);
       if (k > 63) {
-        if (run == kFastAcEnd) break;
+        if (run == HuffmanFastAcEnd) break;
         k = 63;
         r.overran = true;
       }
@@ -261,11 +264,11 @@ inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const Hu
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
-    unsigned skip = ac.skipAc[peekBits(r, kSkipBits)];
+    unsigned skip = ac.skipAc[peekBits(r, HuffmanSkipBits)];
     int advance = (skip >> 5) & 127;
-    if (k + advance <= 64) {  // never for kSkipNone
+    if (k + advance <= 64) {  // never for HuffmanSkipNone
       consume(r, skip & 31);
-      if (skip & kSkipEnd) break;
+      if (skip & HuffmanSkipEnd) break;
       k += advance;
       continue;
     }
@@ -294,12 +297,12 @@ inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const Hu
 // caller's reference it would store the bit buffer back after every symbol). Not inlined into
 // the MCU loop, whose other state would crowd the loop out of the 32-bit build's few registers.
 #if defined(__GNUC__)
-#define JPEG_BLOCK_FUNCTION __attribute__((noinline)) bool
+#define QM_BLOCK_FUNCTION __attribute__((noinline)) bool
 #else
-#define JPEG_BLOCK_FUNCTION bool
+#define QM_BLOCK_FUNCTION bool
 #endif
 
-JPEG_BLOCK_FUNCTION decodeBlock(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+QM_BLOCK_FUNCTION decodeBlock(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
                                 int16_t* coef) {
   BitReader r = reader;
   bool ok = decodeBlockWith(r, dc, ac, pred, coef);
@@ -307,7 +310,7 @@ JPEG_BLOCK_FUNCTION decodeBlock(BitReader& reader, const HuffmanTable& dc, const
   return ok;
 }
 
-JPEG_BLOCK_FUNCTION decodeBlockDcOnly(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac,
+QM_BLOCK_FUNCTION decodeBlockDcOnly(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac,
                                       int& pred, int16_t* coef) {
   BitReader r = reader;
   bool ok = decodeBlockDcOnlyWith(r, dc, ac, pred, coef);
@@ -339,8 +342,8 @@ bool decodeAcFirst(Frame* f, BitReader& r, const HuffmanTable& ac, int16_t* coef
   }
   for (int k = f->ss; k <= f->se;) {
     ensureBits(r);
-    int32_t fast = ac.fastAc[peekBits(r, kFastBits)];
-    if (fast && ((fast >> 8) & 255) != kFastAcEnd) {  // a coefficient in one lookup
+    int32_t fast = ac.fastAc[peekBits(r, HuffmanFastBits)];
+    if (fast && ((fast >> 8) & 255) != HuffmanFastAcEnd) {  // a coefficient in one lookup
       k += (fast >> 8) & 255;
       consume(r, fast & 255);
       if (k > 63) {
@@ -529,9 +532,9 @@ namespace {
 // rowBase[j] + mx * step[j].
 struct McuLayout {
   int count = 0;
-  Component* comp[kMaxBlocksInMcu];
-  int16_t* rowBase[kMaxBlocksInMcu];
-  size_t step[kMaxBlocksInMcu];
+  Component* comp[McuMaxBlocks];
+  int16_t* rowBase[McuMaxBlocks];
+  size_t step[McuMaxBlocks];
 };
 
 void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
@@ -672,10 +675,10 @@ void readerAt(BitReader& r, const Frame& f, const uint8_t* byte, int bit) {
 // The blocks of one MCU as the decoder meets them: their tables and predictor.
 struct McuPlan {
   int count = 0;
-  const HuffmanTable* dc[kMaxBlocksInMcu];
-  const HuffmanTable* ac[kMaxBlocksInMcu];
-  int pred[kMaxBlocksInMcu];  // index of the scan component
-  bool dcOnly[kMaxBlocksInMcu];
+  const HuffmanTable* dc[McuMaxBlocks];
+  const HuffmanTable* ac[McuMaxBlocks];
+  int pred[McuMaxBlocks];  // index of the scan component
+  bool dcOnly[McuMaxBlocks];
 };
 
 McuPlan planMcu(const Frame& f) {
@@ -684,7 +687,7 @@ McuPlan planMcu(const Frame& f) {
   for (int i = 0; i < f.scanCount; ++i) {
     const Component& c = f.comp[f.scanComp[i]];
     int blocks = interleaved ? c.h * c.v : 1;
-    for (int b = 0; b < blocks && m.count < kMaxBlocksInMcu; ++b, ++m.count) {
+    for (int b = 0; b < blocks && m.count < McuMaxBlocks; ++b, ++m.count) {
       m.dc[m.count] = &f.dcTables[c.dcTable];
       m.ac[m.count] = &f.acTables[c.acTable];
       m.pred[m.count] = i;
@@ -818,7 +821,7 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
     for (int local = 0;; ++local) {
       // Where this MCU starts; worked out exactly only near the points of interest.
       const bool near = (tailFrom && r.pos + 16 >= tailFrom) || r.pos < headEnd + 16 ||
-                        local % kCheckpointSpacing == 0;
+                        local % CheckpointSpacing == 0;
       if (near) {
         readerPlace(r, dataStart, &b.state.byte, &b.state.bit);
         b.state.mcu = local;
@@ -826,7 +829,7 @@ void decodeSpeculatively(const Frame& f, const ScanState& start, const uint8_t* 
         if (tailFrom && b.state.byte >= tailEnd) break;
         if (b.state.byte < headEnd) run->head.push_back(b);
         if (tailFrom && b.state.byte >= tailFrom) run->tail.push_back(b);
-        if (local % kCheckpointSpacing == 0) run->checkpoints.push_back(b);
+        if (local % CheckpointSpacing == 0) run->checkpoints.push_back(b);
       }
       if (local >= maxMcus) break;
       bool ok = true;

@@ -17,10 +17,12 @@
 namespace jpegdec {
 namespace {
 
-constexpr int kConstBits = 13;
-constexpr int kPass1Bits = 2;
-constexpr int kPass1Shift = kConstBits - kPass1Bits;      // 11
-constexpr int kPass2Shift = kConstBits + kPass1Bits + 3;  // 18
+enum : int {
+  IdctConstBits = 13,
+  IdctPass1Bits = 2,
+  IdctPass1Shift = IdctConstBits - IdctPass1Bits,      // 11
+  IdctPass2Shift = IdctConstBits + IdctPass1Bits + 3,  // 18
+};
 
 // basis[n][u][i]: weight of frequency u in output sample i of an n-point result (n = 8, 4, 2),
 // i.e. sqrt(2) * C(u) * the mean of cos((2x + 1) u pi / 16) over the 8 / n samples x that
@@ -38,7 +40,7 @@ struct Basis {
         for (int i = 0; i < n; ++i) {
           double sum = 0;
           for (int k = 0; k < span; ++k) sum += std::cos((2 * (i * span + k) + 1) * u * pi / 16);
-          int32_t w = (int32_t)std::lround(std::sqrt(2.0) * cu * sum / span * (1 << kConstBits));
+          int32_t w = (int32_t)std::lround(std::sqrt(2.0) * cu * sum / span * (1 << IdctConstBits));
           if (n == 8) w8[u][i] = w;
           else if (n == 4) w4[u][i] = w;
           else w2[u][i] = w;
@@ -47,7 +49,7 @@ struct Basis {
     }
   }
 };
-const Basis kBasis;
+const Basis IdctBasis;
 
 inline uint8_t clampSample(int64_t v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -81,7 +83,7 @@ void transformPortable(const int16_t* coef, const uint16_t* quant, const int32_t
     for (int i = 0; i < N; ++i) {
       int64_t acc = 0;
       for (int v = 0; v < 8; ++v) acc += in[v] * w[v][i];
-      mid[i][col] = (acc + (1 << (kPass1Shift - 1))) >> kPass1Shift;
+      mid[i][col] = (acc + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
     }
   }
   for (int i = 0; i < N; ++i) {
@@ -89,7 +91,7 @@ void transformPortable(const int16_t* coef, const uint16_t* quant, const int32_t
     for (int j = 0; j < N; ++j) {
       int64_t acc = 0;
       for (int u = 0; u < 8; ++u) acc += mid[i][u] * w[u][j];
-      row[j] = clampSample(((acc + (1 << (kPass2Shift - 1))) >> kPass2Shift) + 128);
+      row[j] = clampSample(((acc + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128);
     }
   }
 }
@@ -97,50 +99,50 @@ void transformPortable(const int16_t* coef, const uint16_t* quant, const int32_t
 // 4x4: frequency 4 adds nothing to a mean over two samples, and output 3 - i mirrors output i
 // (even frequencies alike, odd ones with the sign changed).
 void transform4x4(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
-  const int32_t (*w)[4] = kBasis.w4;
+  const int32_t (*w)[4] = IdctBasis.w4;
   int64_t mid[4][8];
   for (int col = 0; col < 8; ++col) {
     if (col == 4) continue;
     int64_t in[8];
     for (int v = 0; v < 8; ++v) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
     for (int i = 0; i < 2; ++i) {
-      int64_t even = in[0] * w[0][i] + in[2] * w[2][i] + in[6] * w[6][i] + (1 << (kPass1Shift - 1));
+      int64_t even = in[0] * w[0][i] + in[2] * w[2][i] + in[6] * w[6][i] + (1 << (IdctPass1Shift - 1));
       int64_t odd = in[1] * w[1][i] + in[3] * w[3][i] + in[5] * w[5][i] + in[7] * w[7][i];
-      mid[i][col] = (even + odd) >> kPass1Shift;
-      mid[3 - i][col] = (even - odd) >> kPass1Shift;
+      mid[i][col] = (even + odd) >> IdctPass1Shift;
+      mid[3 - i][col] = (even - odd) >> IdctPass1Shift;
     }
   }
   for (int y = 0; y < 4; ++y) {
     const int64_t* m = mid[y];
     uint8_t* row = out + (size_t)y * stride;
     for (int j = 0; j < 2; ++j) {
-      int64_t even = m[0] * w[0][j] + m[2] * w[2][j] + m[6] * w[6][j] + (1 << (kPass2Shift - 1));
+      int64_t even = m[0] * w[0][j] + m[2] * w[2][j] + m[6] * w[6][j] + (1 << (IdctPass2Shift - 1));
       int64_t odd = m[1] * w[1][j] + m[3] * w[3][j] + m[5] * w[5][j] + m[7] * w[7][j];
-      row[j] = clampSample(((even + odd) >> kPass2Shift) + 128);
-      row[3 - j] = clampSample(((even - odd) >> kPass2Shift) + 128);
+      row[j] = clampSample(((even + odd) >> IdctPass2Shift) + 128);
+      row[3 - j] = clampSample(((even - odd) >> IdctPass2Shift) + 128);
     }
   }
 }
 
 // 2x2: only frequencies 0, 1, 3, 5 and 7 survive a mean over four samples.
 void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
-  const int32_t (*w)[2] = kBasis.w2;
-  static const int kUsed[5] = {0, 1, 3, 5, 7};
+  const int32_t (*w)[2] = IdctBasis.w2;
+  static const int Idct2x2Frequencies[5] = {0, 1, 3, 5, 7};
   int64_t mid[2][8];
-  for (int col : kUsed) {
+  for (int col : Idct2x2Frequencies) {
     int64_t in[8];
-    for (int v : kUsed) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
-    int64_t even = in[0] * w[0][0] + (1 << (kPass1Shift - 1));
+    for (int v : Idct2x2Frequencies) in[v] = (int64_t)coef[v * 8 + col] * quant[v * 8 + col];
+    int64_t even = in[0] * w[0][0] + (1 << (IdctPass1Shift - 1));
     int64_t odd = in[1] * w[1][0] + in[3] * w[3][0] + in[5] * w[5][0] + in[7] * w[7][0];
-    mid[0][col] = (even + odd) >> kPass1Shift;
-    mid[1][col] = (even - odd) >> kPass1Shift;
+    mid[0][col] = (even + odd) >> IdctPass1Shift;
+    mid[1][col] = (even - odd) >> IdctPass1Shift;
   }
   for (int y = 0; y < 2; ++y) {
     const int64_t* m = mid[y];
-    int64_t even = m[0] * w[0][0] + (1 << (kPass2Shift - 1));
+    int64_t even = m[0] * w[0][0] + (1 << (IdctPass2Shift - 1));
     int64_t odd = m[1] * w[1][0] + m[3] * w[3][0] + m[5] * w[5][0] + m[7] * w[7][0];
-    out[(size_t)y * stride] = clampSample(((even + odd) >> kPass2Shift) + 128);
-    out[(size_t)y * stride + 1] = clampSample(((even - odd) >> kPass2Shift) + 128);
+    out[(size_t)y * stride] = clampSample(((even + odd) >> IdctPass2Shift) + 128);
+    out[(size_t)y * stride + 1] = clampSample(((even - odd) >> IdctPass2Shift) + 128);
   }
 }
 
@@ -211,9 +213,9 @@ inline void pass(const __m128i in[8], __m128i out[N], const Sse2Weights<N>& wt, 
   }
 }
 
-const Sse2Weights<8> kSse2Weights8(kBasis.w8);
-const Sse2Weights<4> kSse2Weights4(kBasis.w4);
-const Sse2Weights<2> kSse2Weights2(kBasis.w2);
+const Sse2Weights<8> IdctSse2Weights8(IdctBasis.w8);
+const Sse2Weights<4> IdctSse2Weights4(IdctBasis.w4);
+const Sse2Weights<2> IdctSse2Weights2(IdctBasis.w2);
 
 inline void loadDequantized(const int16_t* coef, const uint16_t* quant, __m128i r[8]) {
   for (int v = 0; v < 8; ++v) {
@@ -223,15 +225,15 @@ inline void loadDequantized(const int16_t* coef, const uint16_t* quant, __m128i 
   }
 }
 
-const __m128i kBias1 = _mm_set1_epi32(1 << (kPass1Shift - 1));
-const __m128i kBias2 = _mm_set1_epi32((1 << (kPass2Shift - 1)) + (128 << kPass2Shift));
+const __m128i IdctSse2Bias1 = _mm_set1_epi32(1 << (IdctPass1Shift - 1));
+const __m128i IdctSse2Bias2 = _mm_set1_epi32((1 << (IdctPass2Shift - 1)) + (128 << IdctPass2Shift));
 
 void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
   __m128i r[8], t[8];
   loadDequantized(coef, quant, r);
-  pass<8>(r, t, kSse2Weights8, kBias1, kPass1Shift);
+  pass<8>(r, t, IdctSse2Weights8, IdctSse2Bias1, IdctPass1Shift);
   transpose8x8(t);
-  pass<8>(t, r, kSse2Weights8, kBias2, kPass2Shift);
+  pass<8>(t, r, IdctSse2Weights8, IdctSse2Bias2, IdctPass2Shift);
   transpose8x8(r);
   for (int y = 0; y < 8; y += 2) {
     __m128i b = _mm_packus_epi16(r[y], r[y + 1]);
@@ -247,10 +249,10 @@ void inverseDctReducedSse2(const int16_t* coef, const uint16_t* quant, const Sse
                            int stride) {
   __m128i r[8], t[8];
   loadDequantized(coef, quant, r);
-  pass<N>(r, t, wt, kBias1, kPass1Shift);
+  pass<N>(r, t, wt, IdctSse2Bias1, IdctPass1Shift);
   for (int i = N; i < 8; ++i) t[i] = _mm_setzero_si128();
   transpose8x8(t);
-  pass<N>(t, r, wt, kBias2, kPass2Shift);
+  pass<N>(t, r, wt, IdctSse2Bias2, IdctPass2Shift);
   for (int i = N; i < 8; ++i) r[i] = _mm_setzero_si128();
   transpose8x8(r);
   for (int y = 0; y < N; ++y) {
@@ -269,7 +271,7 @@ bool acAllZeroSse2(const int16_t* coef) {
 }  // namespace
 
 void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
-  transformPortable<8>(coef, quant, kBasis.w8, out, stride);
+  transformPortable<8>(coef, quant, IdctBasis.w8, out, stride);
 }
 
 void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
@@ -291,8 +293,8 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
     // The legit range of a dequantized DC keeps the flat case identical to the full transform.
     int64_t dc = (int64_t)coef[0] * quant[0];
     if (dc >= -8192 && dc <= 8192) {
-      int64_t mid = (dc * kBasis.w8[0][0] + (1 << (kPass1Shift - 1))) >> kPass1Shift;
-      int64_t v = ((mid * kBasis.w8[0][0] + (1 << (kPass2Shift - 1))) >> kPass2Shift) + 128;
+      int64_t mid = (dc * IdctBasis.w8[0][0] + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
+      int64_t v = ((mid * IdctBasis.w8[0][0] + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128;
       fillBlock(out, stride, size, clampSample(v));
       return;
     }
@@ -302,12 +304,12 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
 #if QM_IDCT_SSE2
       inverseDct8x8Sse2(coef, quant, out, stride);
 #else
-      transformPortable<8>(coef, quant, kBasis.w8, out, stride);
+      transformPortable<8>(coef, quant, IdctBasis.w8, out, stride);
 #endif
       break;
 #if QM_IDCT_SSE2
-    case 4: inverseDctReducedSse2<4>(coef, quant, kSse2Weights4, out, stride); break;
-    default: inverseDctReducedSse2<2>(coef, quant, kSse2Weights2, out, stride); break;
+    case 4: inverseDctReducedSse2<4>(coef, quant, IdctSse2Weights4, out, stride); break;
+    default: inverseDctReducedSse2<2>(coef, quant, IdctSse2Weights2, out, stride); break;
 #else
     case 4: transform4x4(coef, quant, out, stride); break;
     default: transform2x2(coef, quant, out, stride); break;

@@ -127,7 +127,7 @@ bool readScanHeader(Frame* f, SegmentReader& in) {
   f->ah = a >> 4;
   f->al = a & 15;
   if (!in.ok) return false;
-  if (n > 1 && blocksInMcu > kMaxBlocksInMcu) return false;
+  if (n > 1 && blocksInMcu > McuMaxBlocks) return false;
   if (f->progressive) {
     if (f->ss > f->se || f->se > 63 || f->ah > 13 || f->al > 13) return false;
     if (f->ss == 0 && f->se != 0) return false;  // DC and AC never share a scan

@@ -19,14 +19,14 @@ struct ColorTables {
   ColorTables() {
     for (int i = 0; i < 256; ++i) {
       int x = i - 128;
-      crR[i] = (kCrToR * x + 32768) >> 16;
-      cbB[i] = (kCbToB * x + 32768) >> 16;
-      crG[i] = -kCrToG * x;
-      cbG[i] = -kCbToG * x + 32768;
+      crR[i] = (YccCrToR * x + 32768) >> 16;
+      cbB[i] = (YccCbToB * x + 32768) >> 16;
+      crG[i] = -YccCrToG * x;
+      cbG[i] = -YccCbToG * x + 32768;
     }
   }
 };
-const ColorTables kColor;
+const ColorTables YccTables;
 
 inline uint8_t clamp255(int v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -168,9 +168,9 @@ void OutputStage::emitRow(int outY) {
       for (int x = 0; x < w; ++x) {
         int y = p[0][x], cb = p[1][x], cr = p[2][x], k = p[3][x];
         // The YCC part carries 255 minus the stored C, M and Y.
-        bgr[3 * x] = inkToRgb(255 - clamp255(y + kColor.cbB[cb]), k);
-        bgr[3 * x + 1] = inkToRgb(255 - clamp255(y + ((kColor.cbG[cb] + kColor.crG[cr]) >> 16)), k);
-        bgr[3 * x + 2] = inkToRgb(255 - clamp255(y + kColor.crR[cr]), k);
+        bgr[3 * x] = inkToRgb(255 - clamp255(y + YccTables.cbB[cb]), k);
+        bgr[3 * x + 1] = inkToRgb(255 - clamp255(y + ((YccTables.cbG[cb] + YccTables.crG[cr]) >> 16)), k);
+        bgr[3 * x + 2] = inkToRgb(255 - clamp255(y + YccTables.crR[cr]), k);
       }
       break;
     case ColorModel::Grey:

@@ -38,9 +38,9 @@ void upsampleRowV2Portable(const uint8_t* nearRow, const uint8_t* farRow, int n,
 void ycbcrRowToBgrPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w, int from, uint8_t* bgr) {
   for (int x = from; x < w; ++x) {
     int l = y[x], b = cb[x] - 128, r = cr[x] - 128;
-    bgr[3 * x] = clamp255(l + ((kCbToB * b + 32768) >> 16));
-    bgr[3 * x + 1] = clamp255(l + ((-kCbToG * b - kCrToG * r + 32768) >> 16));
-    bgr[3 * x + 2] = clamp255(l + ((kCrToR * r + 32768) >> 16));
+    bgr[3 * x] = clamp255(l + ((YccCbToB * b + 32768) >> 16));
+    bgr[3 * x + 1] = clamp255(l + ((-YccCbToG * b - YccCrToG * r + 32768) >> 16));
+    bgr[3 * x + 2] = clamp255(l + ((YccCrToR * r + 32768) >> 16));
   }
 }
 

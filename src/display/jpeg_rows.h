@@ -24,7 +24,7 @@ void ycbcrRowToBgrPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 
 // The JFIF conversion constants in 16-bit fixed point.
 constexpr int fixed16(double c) { return (int)(c * 65536.0 + 0.5); }
-constexpr int kCrToR = fixed16(1.40200), kCbToB = fixed16(1.77200);
-constexpr int kCbToG = fixed16(0.34414), kCrToG = fixed16(0.71414);
+enum : int { YccCrToR = fixed16(1.40200), YccCbToB = fixed16(1.77200) };
+enum : int { YccCbToG = fixed16(0.34414), YccCrToG = fixed16(0.71414) };
 
 }  // namespace jpegdec

@@ -51,9 +51,9 @@ inline __m128i pairWeights(int w0, int w1) {
 // 16-bit range are split into a whole part and a fraction: 1.772 = 2 - 0.228, 1.402 = 1 + 0.402,
 // -0.71414 = -1 + 0.28586; adding whole multiples of 65536 before the shift changes nothing else.
 inline void chromaTerms(__m128i cb, __m128i cr, __m128i& db, __m128i& dg, __m128i& dr) {
-  db = _mm_add_epi16(_mm_add_epi16(cb, cb), rounded(cb, kCbToB - 131072));
-  dr = _mm_add_epi16(cr, rounded(cr, kCrToR - 65536));
-  dg = _mm_sub_epi16(weighted(cb, cr, pairWeights(-kCbToG, 65536 - kCrToG)), cr);
+  db = _mm_add_epi16(_mm_add_epi16(cb, cb), rounded(cb, YccCbToB - 131072));
+  dr = _mm_add_epi16(cr, rounded(cr, YccCrToR - 65536));
+  dg = _mm_sub_epi16(weighted(cb, cr, pairWeights(-YccCbToG, 65536 - YccCrToG)), cr);
 }
 
 // Four pixels of 32-bit blue, green, red, 0 to 12 bytes at the bottom of the register.
