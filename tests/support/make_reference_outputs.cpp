@@ -29,9 +29,9 @@ struct Coded {
 };
 
 // The calls of jpeg_decoder_test, preview_bitmap_test, histogram_test and decoder_accuracy_test
-// (its synthetic files come from kSyntheticFixtures). A test asking for another one fails under
+// (its synthetic files come from SyntheticFixtures). A test asking for another one fails under
 // Wine and names what to add here.
-const Coded kCoded[] = {
+const Coded CodedCalls[] = {
     {"cjpeg", "-sample 2x2", 64, 48, 3, false},
     {"cjpeg", "-arithmetic", 64, 48, 3, false},
     {"cjpeg", "-sample 2x2", 101, 37, 3, false},
@@ -128,13 +128,13 @@ int main(int argc, char** argv) {
   fs::remove_all(r.folder, ec);
   fs::create_directories(r.work, ec);
 
-  for (const Coded& c : kCoded) {
+  for (const Coded& c : CodedCalls) {
     r.code(c.tool, c.options, c.noise ? makeNoisePicture(c.width, c.height, 3)
                                       : makeTestPicture(c.width, c.height, c.channels));
   }
-  for (const char* options : kParallelCjpegOptions)
-    r.code("cjpeg", options, makeTexturedPicture(kParallelPictureWidth, kParallelPictureHeight));
-  for (const SyntheticFixture& f : kSyntheticFixtures) {
+  for (const char* options : ParallelCjpegOptions)
+    r.code("cjpeg", options, makeTexturedPicture(ParallelPictureWidth, ParallelPictureHeight));
+  for (const SyntheticFixture& f : SyntheticFixtures) {
     r.code(f.cjpeg ? "cjpeg" : "convert", f.cjpeg ? f.cjpeg : f.magick,
            makeTestPicture(f.width, f.height, f.channels));
   }

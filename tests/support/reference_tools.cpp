@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kScanScript = "0;\n1;\n2;\n";  // one scan per component
+const char* const ScanScriptPerComponent = "0;\n1;\n2;\n";  // one scan per component
 
 std::string sanitized(const std::string& text) {
   std::string out;
@@ -60,7 +60,7 @@ bool runReferenceTool(const std::string& tool, const std::string& options, const
   size_t at = line.find("SCANFILE");
   if (at != std::string::npos) {
     std::string scans = output + ".scans";
-    std::string script = kScanScript;
+    std::string script = ScanScriptPerComponent;
     if (!writeFileBytes(scans, std::vector<unsigned char>(script.begin(), script.end()))) return false;
     line.replace(at, 8, shellQuoted(scans));
   }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kScales[] = {1, 2, 4, 8};
+const int DecodeScales[] = {1, 2, 4, 8};
 
 double requiredPsnr(int scale) { return scale == 1 ? 40.0 : 35.0; }
 
@@ -72,7 +72,7 @@ TEST(DecoderAccuracy, EveryCorpusPhotographMatchesDjpegAtEveryScale) {
   std::string lowestWhere[2];
   int compared = 0;
   for (const std::string& file : corpusPhotographs()) {
-    for (int scale : kScales) {
+    for (int scale : DecodeScales) {
       Comparison c = compareWithDjpeg(file, scale, scratch);
       if (c.status == JpegDecodeStatus::Failed && c.psnr < 0) {
         // djpeg refused it too: nothing to compare
@@ -100,7 +100,7 @@ TEST(DecoderAccuracy, SyntheticFilesMatchDjpegAtEveryScale) {
   if (!toolAvailable("djpeg") || !toolAvailable("cjpeg")) GTEST_SKIP() << "djpeg and cjpeg not found";
   bool haveMagick = toolAvailable("convert");
   std::string scratch = scratchDir();
-  for (const SyntheticFixture& fc : kSyntheticFixtures) {
+  for (const SyntheticFixture& fc : SyntheticFixtures) {
     SCOPED_TRACE(fc.name);
     std::string source = scratch + "/source.pnm", jpeg = scratch + "/fixture.jpg";
     ASSERT_TRUE(writePnm(source, makeTestPicture(fc.width, fc.height, fc.channels)));
@@ -110,7 +110,7 @@ TEST(DecoderAccuracy, SyntheticFilesMatchDjpegAtEveryScale) {
       if (!haveMagick) continue;
       ASSERT_TRUE(runReferenceTool("convert", fc.magick, source, jpeg));
     }
-    for (int scale : kScales) {
+    for (int scale : DecodeScales) {
       Comparison c = compareWithDjpeg(jpeg, scale, scratch);
       EXPECT_EQ(c.status, JpegDecodeStatus::Complete) << "1/" << scale;
       EXPECT_TRUE(c.sizesEqual) << "1/" << scale;
@@ -148,7 +148,7 @@ TEST(DecoderAccuracy, CmykAndYcckFilesBecomeBgr) {
     closeJpegDecoder(d);
     RasterImage expected, ours;
     ASSERT_TRUE(readPnm(ref, &expected));
-    for (int scale : kScales) ASSERT_EQ(decodeToRaster(jpeg, scale, 3, &ours), JpegDecodeStatus::Complete);
+    for (int scale : DecodeScales) ASSERT_EQ(decodeToRaster(jpeg, scale, 3, &ours), JpegDecodeStatus::Complete);
     ASSERT_EQ(decodeToRaster(jpeg, 1, 3, &ours), JpegDecodeStatus::Complete);
     EXPECT_GE(psnr(ours, expected), 35.0);
   }

@@ -13,11 +13,11 @@
 
 namespace {
 
-// One of the files of kParallelCjpegOptions (recorded at build time for the Windows build).
+// One of the files of ParallelCjpegOptions (recorded at build time for the Windows build).
 std::vector<unsigned char> makeNoisyJpeg(const std::string& options) {
   std::string scratch = scratchDir();
   std::string source = scratch + "/parallel.pnm", jpeg = scratch + "/parallel.jpg";
-  RasterImage picture = makeTexturedPicture(kParallelPictureWidth, kParallelPictureHeight);
+  RasterImage picture = makeTexturedPicture(ParallelPictureWidth, ParallelPictureHeight);
   if (!writePnm(source, picture) || !runReferenceTool("cjpeg", options, source, jpeg)) return {};
   return readFileBytes(jpeg);
 }
@@ -53,7 +53,7 @@ Outcome decodeCounting(const std::vector<unsigned char>& bytes, int scale, int t
 
 TEST(ParallelDecode, CleanScansAreDecodedInPiecesAndJoinExactly) {
   if (!toolAvailable("cjpeg")) GTEST_SKIP() << "cjpeg not found";
-  for (const char* options : kParallelCjpegOptions) {
+  for (const char* options : ParallelCjpegOptions) {
     if (std::string(options).find("progressive") != std::string::npos) continue;
     SCOPED_TRACE(options);
     std::vector<unsigned char> bytes = makeNoisyJpeg(options);
@@ -86,7 +86,7 @@ TEST(ParallelDecode, APieceThatDoesNotFallIntoStepIsBridgedSerially) {
     OneByteWindow scope;
     JpegDecoder* d = openJpegDecoderMemory(bytes.data(), bytes.size());
     ASSERT_NE(d, nullptr);
-    const int w = kParallelPictureWidth, h = kParallelPictureHeight;
+    const int w = ParallelPictureWidth, h = ParallelPictureHeight;
     JpegPixelTarget t;
     t.width = w;
     t.height = h;

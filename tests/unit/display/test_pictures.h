@@ -24,8 +24,8 @@ RasterImage makeNoisePicture(int width, int height, unsigned seed);
 RasterImage makeTexturedPicture(int width, int height);
 
 // The files of the parallel decoding tests: the textured picture at this size, coded by cjpeg so.
-inline constexpr int kParallelPictureWidth = 320, kParallelPictureHeight = 240;
-inline constexpr const char* kParallelCjpegOptions[] = {
+enum : int { ParallelPictureWidth = 320, ParallelPictureHeight = 240 };
+inline constexpr const char* ParallelCjpegOptions[] = {
     "-sample 2x2", "-sample 2x1 -optimize", "-sample 1x1 -quality 97", "-sample 2x2 -restart 1",
     "-sample 2x2 -restart 5B", "-grayscale", "-progressive -sample 2x2"};
 
@@ -38,7 +38,7 @@ struct SyntheticFixture {
   const char* magick;  // convert options
 };
 
-inline constexpr SyntheticFixture kSyntheticFixtures[] = {
+inline constexpr SyntheticFixture SyntheticFixtures[] = {
     {"baseline 4:2:0, odd size", 97, 61, 3, "-sample 2x2", nullptr},
     {"baseline 4:4:4", 64, 48, 3, "-sample 1x1", nullptr},
     {"baseline 4:2:2", 99, 40, 3, "-sample 2x1", nullptr},
