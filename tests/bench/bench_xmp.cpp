@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "xmp/xmp_reader.h"
@@ -109,6 +111,10 @@ void printRatio(double theirs, double ours) {
 }  // namespace
 
 int main() {
+  // The packet files for the reference tools go under the build folder, wherever it is started.
+  const std::string folder = QM_BENCH_PHOTOS;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
   const size_t sizes[] = {4 * 1024, 16 * 1024, 64 * 1024 - 64};  // the last fits one APP1 segment
   std::printf("XMP packet parse and conversion, microseconds per KB (lower is better)\n");
   std::printf("%7s %6s %6s %10s %10s %10s %11s %11s\n", "packet", "props", "rows", "ours", "xmllint", "exiftool",
@@ -116,7 +122,7 @@ int main() {
   for (size_t size : sizes) {
     int properties = 0, rows = 0;
     std::string packet = makePacket(size, &properties);
-    std::string xmlPath = "bench_xmp_packet.xml", jpegPath = "bench_xmp_packet.jpg";
+    const std::string xmlPath = folder + "/bench_xmp_packet.xml", jpegPath = folder + "/bench_xmp_packet.jpg";
     writeFile(xmlPath, packet);
     writeFile(jpegPath, jpegAround(packet));
     double kb = packet.size() / 1024.0;
