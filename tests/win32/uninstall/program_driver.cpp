@@ -1,5 +1,6 @@
 // The driver of the program tests: a job object holds the started program and its children;
-// windows of the program are found with EnumWindows and their process id.
+// windows of the program are found with EnumWindows and their process id. The waits poll for
+// their condition; their bounds are hang bounds.
 #include "program_driver.h"
 
 #include <vector>
@@ -93,7 +94,8 @@ bool waitUntil(HWND window, const std::function<bool(HWND)>& done, DWORD timeout
 std::string textOf(HWND window) {
   char text[2048] = "";
   DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, HangBoundMs,
+                      &length);
   return text;
 }
 
