@@ -360,6 +360,7 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
   ASSERT_EQ(uninstall.front(), '"');
   const std::string qmclear = uninstall.substr(1, uninstall.find('"', 1) - 1);
   {
+    CleanupGoAhead goAhead;  // the cleanup program's tries wait until the uninstaller has ended
     ProgramRun run;
     ASSERT_TRUE(run.startWithLine(qmclear, uninstall, folder));
     HWND question = waitForWindow(run.processId(), [](HWND w) { return GetDlgItem(w, IDYES) && GetDlgItem(w, MessageTextId); });
@@ -371,6 +372,7 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
     pressButton(window, UninstallOkId);
     DWORD code = 99;
     ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
+    goAhead.give();
     ASSERT_TRUE(run.waitForAll(HangBoundMs)) << "the cleanup program did not end";
   }
 

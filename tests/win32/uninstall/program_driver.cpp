@@ -50,6 +50,24 @@ bool ProgramRun::waitForAll(DWORD timeoutMs) {
   }
 }
 
+CleanupGoAhead::CleanupGoAhead() {
+  static int made = 0;
+  const std::string name =
+      "QuillmarkTestSweepGoAhead-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+  event_ = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  SetEnvironmentVariableA("QM_SWEEP_PAUSE_EVENT", name.c_str());
+}
+
+CleanupGoAhead::~CleanupGoAhead() {
+  give();
+  SetEnvironmentVariableA("QM_SWEEP_PAUSE_EVENT", nullptr);
+  if (event_) CloseHandle(event_);
+}
+
+void CleanupGoAhead::give() {
+  if (event_) SetEvent(event_);
+}
+
 namespace {
 
 struct WindowSearch {

@@ -30,6 +30,22 @@ class ProgramRun {
   std::string commandLine_;
 };
 
+// The go-ahead of the cleanup program that an uninstaller started by this test starts in turn:
+// while it lives, the programs this process starts find its event's name in
+// QM_SWEEP_PAUSE_EVENT, and the cleanup program's every pause between two tries waits for
+// `give` (at most a minute), which the test calls once it has seen the uninstaller end. So
+// the tries cannot run out while the uninstaller is still on its way out, however slowly the
+// machine goes. The destructor gives the go-ahead too and clears the variable.
+class CleanupGoAhead {
+ public:
+  CleanupGoAhead();
+  ~CleanupGoAhead();
+  void give();
+
+ private:
+  HANDLE event_ = nullptr;
+};
+
 // A visible top-level window of process `pid` for which `match` holds, or null at the bound.
 HWND waitForWindow(DWORD pid, const std::function<bool(HWND)>& match, DWORD timeoutMs = HangBoundMs);
 // Waits until `done` holds for `window` (or the window is gone); false at the bound.

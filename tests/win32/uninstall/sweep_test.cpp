@@ -71,6 +71,28 @@ TEST(CleanupProgram, FoldersThatStillHoldSomethingStay) {
   }
 }
 
+// The cleanup program the uninstaller starts may meet the uninstaller's own file still held. A
+// test that names a go-ahead event makes every pause wait for it: whenever the file is let go,
+// before the first try or between two, the tries do not run out before the go-ahead.
+TEST(CleanupProgram, AFileLetGoBeforeTheGoAheadIsDeleted) {
+  const std::string dir = scratchDir();
+  const std::string file = dir + "\\app\\qmclear.exe";
+  ASSERT_TRUE(makeFolders(dir + "\\app"));
+  ASSERT_TRUE(makeFile(file));
+  HeldFile held(file);
+  ASSERT_FALSE(DeleteFileA(file.c_str())) << "the held file must resist deletion for this test";
+  CleanupGoAhead goAhead;
+  ProgramRun run;
+  ASSERT_TRUE(run.startWithLine(sweepExe, buildCleanupCommandLine(sweepExe, {file}), dir));
+  held.release();  // the uninstaller ending, at whatever moment of the cleanup program's tries
+  goAhead.give();
+  DWORD code = 99;
+  ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(exists(file));
+  EXPECT_FALSE(exists(dir + "\\app"));
+}
+
 TEST(CleanupProgram, GivesUpOnAFileThatStaysHeldAndStillEndsWithZero) {
   const std::string dir = scratchDir();
   const std::string file = dir + "\\app\\qmclear.exe";

@@ -81,9 +81,11 @@ struct RunSeen {
 };
 
 // Starts the uninstaller, answers Yes, waits for the removal, presses OK and waits for it and
-// the cleanup program to end. `screenshot`: a name to save the finished window under.
+// the cleanup program to end; the cleanup program's retries wait for the go-ahead given once
+// the uninstaller has ended. `screenshot`: a name to save the finished window under.
 RunSeen uninstall(const Installation& inst, const std::string& screenshot = "") {
   RunSeen seen;
+  CleanupGoAhead goAhead;
   ProgramRun run;
   if (!run.start(inst.at("qmclear.exe"))) return seen;
   HWND question = waitForWindow(run.processId(), isQuestion);
@@ -103,6 +105,7 @@ RunSeen uninstall(const Installation& inst, const std::string& screenshot = "") 
   if (!screenshot.empty()) saveWindowScreenshot(window, screenshot);
   pressButton(window, UninstallOkId);
   seen.exited = run.waitForExit(HangBoundMs, &seen.exitCode);
+  goAhead.give();
   seen.allEnded = run.waitForAll(HangBoundMs);
   return seen;
 }
