@@ -8,6 +8,12 @@
 namespace {
 
 const char ParentClass[] = "TreeTestParent";
+// The most failing checks a screen failure lists.
+const int ScreenChecksListed = 12;
+
+std::string rgbText(COLORREF c) {
+  return "RGB(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " + std::to_string(GetBValue(c)) + ")";
+}
 
 LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TreeTestWindow* owner = reinterpret_cast<TreeTestWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -65,12 +71,14 @@ testing::AssertionResult screenShows(HWND window, const std::vector<ScreenCheck>
   };
   if (pumpUntil(allHold)) return testing::AssertionSuccess();
   std::ostringstream out;
-  out << "the screen did not show it within " << HangBoundMs << " ms:" << std::hex;
+  out << "the screen did not show it within " << HangBoundMs << " ms:";
+  int listed = 0;
   for (const ScreenCheck& c : checks) {
-    if (holds(c)) continue;
-    out << "\n  " << std::dec << c.x << "," << c.y << std::hex << ": 0x" << screenPixel(window, c.x, c.y) << ", expected "
-        << (c.differs ? "anything but " : "") << "0x" << c.colour << " " << c.what;
+    if (holds(c) || ++listed > ScreenChecksListed) continue;
+    out << "\n  " << c.x << "," << c.y << ": " << rgbText(screenPixel(window, c.x, c.y)) << ", expected "
+        << (c.differs ? "anything but " : "") << rgbText(c.colour) << " " << c.what;
   }
+  if (listed > ScreenChecksListed) out << "\n  and " << listed - ScreenChecksListed << " more";
   return testing::AssertionFailure() << out.str();
 }
 
