@@ -14,6 +14,8 @@
 #include "shell_fixture.h"
 #include "test_paths.h"
 #include "display_test_support.h"
+#include "message_pump.h"
+#include "shell/win32/startup.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class DisplayShellTest : public ShellTest {
     for (int i = 0; i < listRows(FileList); ++i) {
       if (listText(FileList, i, 0) == name) {
         selectOnlyRow(i);
-        pumpMessages();
+        pumpPending(HandleLoopMessage);
         return;
       }
     }
@@ -57,9 +59,10 @@ TEST_F(DisplayShellTest, ThePreviewFollowsTheSelectionInItsPane) {
   selectFile("Reconyx_HC500_Hyperfire.jpg");
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(2048, 1536));
   EXPECT_LT(Preview->bitmapWidth, 2048);
+  EXPECT_TRUE(screenShows(Preview->window, {{Preview->clientWidth / 2, Preview->clientHeight / 2,
+                                             GetSysColor(COLOR_BTNFACE), ScreenDiffers}}))
+      << "the photograph in the middle of the pane";
   saveWindowScreenshot(MainWindow, "main_window_preview");
-  ScreenPixels s = readClientPixels(Preview->window);
-  EXPECT_NE(s.at(s.width / 2, s.height / 2), GetSysColor(COLOR_BTNFACE));
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(480, 360));
   // A change of folder empties it.
@@ -74,7 +77,7 @@ TEST_F(DisplayShellTest, WithThePreviewOffNothingIsDecodedUntilItIsSwitchedOn) {
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Preview->bitmapWidth, 0);
   SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
-  pumpMessages();
+  pumpPending(HandleLoopMessage);
   EXPECT_TRUE(IsWindowVisible(Preview->window));
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(480, 360));
   SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
@@ -110,7 +113,7 @@ TEST_F(DisplayShellTest, ClosingTheHistogramClearsItsSwitchAndTheCheckBoxReopens
   startOn(corpus(), "Histogram=1\n");
   selectFile("Canon_40D.jpg");
   SendMessageA(Histogram->window, WM_CLOSE, 0, 0);
-  pumpMessages();
+  pumpPending(HandleLoopMessage);
   EXPECT_FALSE(IsWindowVisible(Histogram->window));
   EXPECT_FALSE(DisplayFlags.histogram);
   EXPECT_FALSE(checked(IdHistogramSwitch));
@@ -121,7 +124,7 @@ TEST_F(DisplayShellTest, ClosingTheHistogramClearsItsSwitchAndTheCheckBoxReopens
   EXPECT_EQ(Histogram->peaks[3], 0);
   // The check box shows it again with the current file's histogram.
   SendMessageA(TabPageControl(IdHistogramSwitch), BM_CLICK, 0, 0);
-  pumpMessages();
+  pumpPending(HandleLoopMessage);
   EXPECT_TRUE(DisplayFlags.histogram);
   EXPECT_TRUE(IsWindowVisible(Histogram->window));
   EXPECT_TRUE(Histogram->visible);
@@ -147,9 +150,14 @@ TEST_F(DisplayShellTest, AGreyPhotographGivesOnlyALuminanceHistogram) {
   EXPECT_EQ(Histogram->peaks[2], 0);
   EXPECT_GT(Histogram->peaks[3], 0);
   raiseOnScreen(Histogram->window);
+  // The red panel empty, once the luminance panel shows its base line.
+  std::vector<ScreenCheck> panels;
+  for (int x = 4; x < 260; x += 3) {
+    panels.push_back({x, 68, RGB(255, 255, 255)});
+    panels.push_back({x, 216 + 68, RGB(128, 128, 128)});
+  }
+  EXPECT_TRUE(screenShows(Histogram->window, panels));
   saveWindowScreenshot(Histogram->window, "histogram_grey");
-  ScreenPixels s = readClientPixels(Histogram->window);
-  for (int x = 4; x < 260; x += 3) ASSERT_EQ(s.at(x, 68), RGB(255, 255, 255)) << x;  // red panel empty
 }
 
 }  // namespace
