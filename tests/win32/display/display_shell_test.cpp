@@ -14,8 +14,6 @@
 #include "shell_fixture.h"
 #include "test_paths.h"
 #include "display_test_support.h"
-#include "message_pump.h"
-#include "shell/win32/startup.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ class DisplayShellTest : public ShellTest {
     for (int i = 0; i < listRows(FileList); ++i) {
       if (listText(FileList, i, 0) == name) {
         selectOnlyRow(i);
-        pumpPending(HandleLoopMessage);
+        pumpMessages();
         return;
       }
     }
@@ -77,7 +75,7 @@ TEST_F(DisplayShellTest, WithThePreviewOffNothingIsDecodedUntilItIsSwitchedOn) {
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Preview->bitmapWidth, 0);
   SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
-  pumpPending(HandleLoopMessage);
+  pumpMessages();
   EXPECT_TRUE(IsWindowVisible(Preview->window));
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(480, 360));
   SendMessageA(TabPageControl(IdPreviewSwitch), BM_CLICK, 0, 0);
@@ -113,7 +111,7 @@ TEST_F(DisplayShellTest, ClosingTheHistogramClearsItsSwitchAndTheCheckBoxReopens
   startOn(corpus(), "Histogram=1\n");
   selectFile("Canon_40D.jpg");
   SendMessageA(Histogram->window, WM_CLOSE, 0, 0);
-  pumpPending(HandleLoopMessage);
+  pumpMessages();
   EXPECT_FALSE(IsWindowVisible(Histogram->window));
   EXPECT_FALSE(DisplayFlags.histogram);
   EXPECT_FALSE(checked(IdHistogramSwitch));
@@ -124,7 +122,7 @@ TEST_F(DisplayShellTest, ClosingTheHistogramClearsItsSwitchAndTheCheckBoxReopens
   EXPECT_EQ(Histogram->peaks[3], 0);
   // The check box shows it again with the current file's histogram.
   SendMessageA(TabPageControl(IdHistogramSwitch), BM_CLICK, 0, 0);
-  pumpPending(HandleLoopMessage);
+  pumpMessages();
   EXPECT_TRUE(DisplayFlags.histogram);
   EXPECT_TRUE(IsWindowVisible(Histogram->window));
   EXPECT_TRUE(Histogram->visible);
