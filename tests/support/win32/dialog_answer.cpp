@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "uikit/win32/message_box.h"
+
 namespace {
 
 DialogAnswer pending;
@@ -80,6 +82,24 @@ void answerNextDialog(const DialogAnswer& answer) {
 }
 
 bool lastDialogAnswered() { return answered; }
+
+void disarmDialogAnswer() {
+  if (timerId) KillTimer(nullptr, timerId);
+  timerId = 0;
+}
+
+void answerNextMessageBox(SeenBox* seen, int button, std::function<void(HWND)> alsoDo) {
+  DialogAnswer answer;
+  answer.button = button;
+  answer.childId = MessageTextId;
+  answer.inspect = [seen, alsoDo](HWND box) {
+    seen->text = windowText(GetDlgItem(box, MessageTextId));
+    seen->title = windowText(box);
+    seen->shown = true;
+    if (alsoDo) alsoDo(box);
+  };
+  answerNextDialog(answer);
+}
 
 std::string windowText(HWND window) {
   char text[2048] = "";

@@ -26,6 +26,18 @@ inline void answerNextDialog(int button) {
 }
 // True when the last armed answer found its dialog and pressed the button.
 bool lastDialogAnswered();
+// Disarms an answer that found no dialog (after a call that was expected to show none).
+void disarmDialogAnswer();
+
+// The programs' own message box (text in control MessageTextId), when it shows next on this
+// thread: its text and title are stored, `alsoDo` runs with it open, then `button` is pressed.
+// Other dialogs (a progress window, a window already open) are left alone.
+struct SeenBox {
+  std::string text;
+  std::string title;
+  bool shown = false;
+};
+void answerNextMessageBox(SeenBox* seen, int button = IDOK, std::function<void(HWND)> alsoDo = nullptr);
 // Texts and positions of a dialog's children, for assertions.
 std::string windowText(HWND window);
 RECT childRectInClient(HWND parent, HWND child);

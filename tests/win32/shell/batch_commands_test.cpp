@@ -58,13 +58,13 @@ class BatchCommandsTest : public ShellTest {
     }
   }
   // Presses `id` and expects no message box to appear.
+  // A box, whenever it came during the command, would be answered (and so seen).
   void pressWithoutBox(int id) {
-    DialogAnswer none;
-    none.childId = MessageTextId;
-    none.timeoutMs = 0;
-    answerNextDialog(none);
+    SeenBox box;
+    answerNextMessageBox(&box);
     clickTabPageButton(id);
-    EXPECT_FALSE(lastDialogAnswered()) << "a message box appeared for command " << id;
+    disarmDialogAnswer();
+    EXPECT_FALSE(box.shown) << "a message box appeared for command " << id << ": " << box.text;
   }
 };
 
@@ -142,21 +142,13 @@ TEST_F(BatchCommandsTest, ANameClashAsksAndRetryIgnoreAbortDoWhatTheySay) {
   const std::vector<int> firstFour = {0, 1, 2, 3};
 
   // Retry after the blocking file went away renames b as well.
-  std::string title, text;
-  DialogAnswer retry;
-  retry.button = IDRETRY;
-  retry.childId = MessageTextId;
-  retry.inspect = [&](HWND box) {
-    title = windowText(box);
-    text = windowText(GetDlgItem(box, MessageTextId));
-    DeleteFileA(path("x_b.jpg").c_str());
-  };
-  answerNextDialog(retry);
+  SeenBox retry;
+  answerNextMessageBox(&retry, IDRETRY, [&](HWND) { DeleteFileA(path("x_b.jpg").c_str()); });
   selectRows(firstFour);
   clickTabPageButton(209);
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(title, path("b.jpg"));
-  EXPECT_EQ(text, "Cannot rename file");
+  EXPECT_TRUE(retry.shown);
+  EXPECT_EQ(retry.title, path("b.jpg"));
+  EXPECT_EQ(retry.text, "Cannot rename file");
   EXPECT_EQ(names(), (std::vector<std::string>{"x_a.jpg", "x_b.jpg", "x_c.jpg", "x_d.jpg"}));
 
   // Ignore keeps b's name and goes on; Abort stops after b.
@@ -165,13 +157,11 @@ TEST_F(BatchCommandsTest, ANameClashAsksAndRetryIgnoreAbortDoWhatTheySay) {
     for (const std::string& n : names()) DeleteFileA(path(n).c_str());
     makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "x_b.jpg"});
     RefreshFolder();
-    DialogAnswer answer;
-    answer.button = button;
-    answer.childId = MessageTextId;
-    answerNextDialog(answer);
+    SeenBox box;
+    answerNextMessageBox(&box, button);
     selectRows(firstFour);
     clickTabPageButton(209);
-    EXPECT_TRUE(lastDialogAnswered());
+    EXPECT_TRUE(box.shown);
     const std::vector<std::string> want =
         button == IDIGNORE ? std::vector<std::string>{"b.jpg", "x_a.jpg", "x_b.jpg", "x_c.jpg", "x_d.jpg"}
                            : std::vector<std::string>{"b.jpg", "c.jpg", "d.jpg", "x_a.jpg", "x_b.jpg"};
@@ -234,14 +224,11 @@ TEST_F(BatchCommandsTest, RenumberingNumbersThatDoNotFitAreReportedNotWrapped) {
   makeFiles({"a.jpg", "b.jpg"});
   startOn(folder);
   setField(IdRenumberOffset, "2147483647");
-  std::string text;
-  DialogAnswer ok;
-  ok.childId = MessageTextId;
-  ok.inspect = [&](HWND box) { text = windowText(GetDlgItem(box, MessageTextId)); };
-  answerNextDialog(ok);
+  SeenBox box;
+  answerNextMessageBox(&box);
   clickTabPageButton(206);
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(text, "The number of this file would be larger than 2147483647; the file keeps its name.");
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "The number of this file would be larger than 2147483647; the file keeps its name.");
   EXPECT_EQ(names(), (std::vector<std::string>{"2147483647.jpg", "b.jpg"}));
 }
 
@@ -336,15 +323,14 @@ TEST_F(BatchCommandsTest, TimesAndFilesThatCannotChangeAreReported) {
   startOn(folder);
   // Before 1601 or beyond 30827 a file time cannot hold it: a clear error, the file unchanged.
   std::vector<std::string> texts;
-  DialogAnswer ok;
-  ok.childId = MessageTextId;
-  ok.inspect = [&](HWND box) { texts.push_back(windowText(GetDlgItem(box, MessageTextId))); };
   for (const char* years : {"-405", "28823"}) {
     setField(IdYearOffset, years);
-    answerNextDialog(ok);
+    SeenBox box;
+    answerNextMessageBox(&box);
     selectRows({0});
     clickTabPageButton(221);
-    EXPECT_TRUE(lastDialogAnswered()) << years;
+    EXPECT_TRUE(box.shown) << years;
+    if (box.shown) texts.push_back(box.text);
   }
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "The repaired time would lie outside the years 1601 to 30827; the file keeps its time.");
@@ -357,19 +343,15 @@ TEST_F(BatchCommandsTest, TimesAndFilesThatCannotChangeAreReported) {
   // A file another program holds open is reported, not skipped in silence; the others change.
   HANDLE held = CreateFileA(path("b.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::string title;
-  ok.inspect = [&](HWND box) {
-    title = windowText(box);
-    texts.push_back(windowText(GetDlgItem(box, MessageTextId)));
-  };
-  answerNextDialog(ok);
+  SeenBox box;
+  answerNextMessageBox(&box);
   selectRows({1, 2});
   setPickers(2010, 10, 10, 10, 10, 10);
   clickTabPageButton(225);
   CloseHandle(held);
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(title, path("b.jpg"));
-  EXPECT_EQ(texts[2].substr(0, 21), "Cannot set file time:");
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.title, path("b.jpg"));
+  EXPECT_EQ(box.text.substr(0, 21), "Cannot set file time:");
   EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-06-01 11:59:00");
   EXPECT_NE(universalText(lastWrite(path("c.jpg"))), "2005-06-01 11:59:00");
 }

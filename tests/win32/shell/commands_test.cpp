@@ -41,13 +41,10 @@ TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
   }
   selectOnlyRow(0);
   for (int id : {IdReplaceExifFile, IdReplaceExifClipboard}) {
-    std::string question;
-    DialogAnswer no;
-    no.button = IDNO;
-    no.inspect = [&](HWND box) { question = windowText(GetDlgItem(box, MessageTextId)); };
-    answerNextDialog(no);
+    SeenBox question;
+    answerNextMessageBox(&question, IDNO);
     clickTabPageButton(id);
-    EXPECT_EQ(question, "Do you really want to replace EXIF block in JPEG file?") << id;
+    EXPECT_EQ(question.text, "Do you really want to replace EXIF block in JPEG file?") << id;
     EXPECT_EQ(readFileBytes(photo), original) << "answered No, nothing changes";
   }
 }

@@ -70,17 +70,12 @@ TEST_F(ExifCommandsTest, CopyOfAFileWithoutExifShowsTheError) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
-  std::string text, title;
-  DialogAnswer ok;
-  ok.inspect = [&](HWND box) {
-    text = windowText(GetDlgItem(box, 80));
-    title = windowText(box);
-  };
-  answerNextDialog(ok);
+  SeenBox box;
+  answerNextMessageBox(&box);
   clickTabPageButton(IdCopyExif);
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(text, "EXIF block not present");
-  EXPECT_EQ(title, folder + "\\plain.jpg");
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "EXIF block not present");
+  EXPECT_EQ(box.title, folder + "\\plain.jpg");
   EXPECT_FALSE(IsClipboardFormatAvailable(ExifClipboardFormat));
   EXPECT_FALSE(IsWindowEnabled(TabPageControl(IdReplaceExifClipboard)));
 }
@@ -119,18 +114,13 @@ TEST_F(ExifCommandsTest, AFailedWriteIsReportedWithTheFileItWroteAndTheSystemsRe
       {JpegErrorNoExif, {SafeWriteOk, 0}, source, "EXIF block not present"},
   };
   for (const auto& c : cases) {
-    std::string text, title;
-    DialogAnswer ok;
-    ok.inspect = [&](HWND box) {
-      text = windowText(GetDlgItem(box, 80));
-      title = windowText(box);
-    };
-    answerNextDialog(ok);
+    SeenBox box;
+    answerNextMessageBox(&box);
     ReportFileFailure(source.c_str(), output.c_str(), c.code, c.outcome);
-    EXPECT_TRUE(lastDialogAnswered());
-    EXPECT_EQ(title, c.title);
-    EXPECT_EQ(text.compare(0, c.text.size(), c.text), 0) << text;
-    if (c.outcome.systemError) EXPECT_GT(text.size(), c.text.size() + 2) << "the system's reason follows: " << text;
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.title, c.title);
+    EXPECT_EQ(box.text.compare(0, c.text.size(), c.text), 0) << box.text;
+    if (c.outcome.systemError) EXPECT_GT(box.text.size(), c.text.size() + 2) << "the system's reason follows: " << box.text;
   }
 }
 

@@ -134,18 +134,12 @@ TEST_F(FileListTest, RenameToAnotherExtensionAsksFirst) {
   makeFile(path("x.jpg"), 10);
   startOn(folder);
   selectOnlyRow(0);
-  std::string question, title;
-  DialogAnswer no;
-  no.button = IDNO;
-  no.inspect = [&](HWND box) {
-    question = windowText(GetDlgItem(box, 80));
-    title = windowText(box);
-  };
-  answerNextDialog(no);
+  SeenBox question;
+  answerNextMessageBox(&question, IDNO);
   renameSelectedTo("y.txt");
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(question, "Are you sure you want to change the extension?");
-  EXPECT_EQ(title, "Warning");
+  EXPECT_TRUE(question.shown);
+  EXPECT_EQ(question.text, "Are you sure you want to change the extension?");
+  EXPECT_EQ(question.title, "Warning");
   EXPECT_TRUE(exists("x.jpg"));
   EXPECT_FALSE(exists("y.txt"));
   EXPECT_EQ(listText(FileList, 0, 0), "x.jpg");
@@ -161,17 +155,12 @@ TEST_F(FileListTest, RenameOntoAnExistingFileFails) {
   makeFile(path("z.jpg"), 20);
   startOn(folder);
   selectOnlyRow(rowOf("x.jpg"));
-  std::string text, title;
-  DialogAnswer ok;
-  ok.inspect = [&](HWND box) {
-    text = windowText(GetDlgItem(box, 80));
-    title = windowText(box);
-  };
-  answerNextDialog(ok);
+  SeenBox box;
+  answerNextMessageBox(&box);
   renameSelectedTo("z.jpg");
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(text, "Cannot rename file");
-  EXPECT_EQ(title, path("x.jpg"));
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Cannot rename file");
+  EXPECT_EQ(box.title, path("x.jpg"));
   EXPECT_TRUE(exists("x.jpg"));
   EXPECT_NE(rowOf("x.jpg"), -1);
 }

@@ -153,18 +153,13 @@ TEST_F(StartupTest, FatalStartErrorWritesBackWhatWasRead) {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "Quillmark";
   ASSERT_TRUE(RegisterClassA(&wc));
-  std::string text, title;
-  DialogAnswer answer;
-  answer.inspect = [&](HWND box) {
-    text = windowText(GetDlgItem(box, 80));
-    title = windowText(box);
-  };
-  answerNextDialog(answer);
+  SeenBox box;
+  answerNextMessageBox(&box);
   EXPECT_FALSE(StartUp(GetModuleHandleA(nullptr)));
-  EXPECT_TRUE(lastDialogAnswered());
-  EXPECT_EQ(text, "Error: cannot register class!");
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ(box.text, "Error: cannot register class!");
   CurrentLanguage = LanguageSlovenian;
-  EXPECT_EQ(title, LoadText(413));
+  EXPECT_EQ(box.title, LoadText(413));
   CurrentLanguage = LanguageEnglish;
   EXPECT_EQ(MainWindow, nullptr);
   UnregisterClassA("Quillmark", GetModuleHandleA(nullptr));

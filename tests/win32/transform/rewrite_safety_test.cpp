@@ -144,16 +144,7 @@ TEST_F(RewriteSafetyTest, ATempFolderThatTakesNoCopyLeavesTheFilesUntouched) {
   startOn(folder);
   // Ignore on the first file's box goes on to the second, Abort on the second ends the run.
   SeenBox first, second;
-  DialogAnswer ignore;
-  ignore.button = IDIGNORE;
-  ignore.childId = 80;
-  ignore.inspect = [&](HWND box) {
-    first.text = windowText(GetDlgItem(box, 80));
-    first.title = windowText(box);
-    first.shown = true;
-    answerNextMessageBox(&second, IDABORT);
-  };
-  answerNextDialog(ignore);
+  answerNextMessageBox(&first, IDIGNORE, [&](HWND) { answerNextMessageBox(&second, IDABORT); });
   selectRows({0, 1, 2});
   RunTransformCommand(251);
   EXPECT_TRUE(first.shown && second.shown);

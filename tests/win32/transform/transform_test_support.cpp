@@ -109,18 +109,6 @@ std::string tempCopyPath() {
   return path + "__tmp.jpg";
 }
 
-void answerNextMessageBox(SeenBox* seen, int button) {
-  DialogAnswer answer;
-  answer.button = button;
-  answer.childId = MessageTextId;
-  answer.inspect = [seen](HWND box) {
-    seen->text = windowText(GetDlgItem(box, MessageTextId));
-    seen->title = windowText(box);
-    seen->shown = true;
-  };
-  answerNextDialog(answer);
-}
-
 HWND findProgressWindow() {
   HWND found = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&found));

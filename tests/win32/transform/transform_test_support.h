@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answer.h"
 #include "shell_fixture.h"
 
 typedef std::vector<unsigned char> Bytes;
@@ -42,15 +43,6 @@ void metadataListOff();
 
 // "__tmp.jpg" in this process's temporary folder.
 std::string tempCopyPath();
-
-// The program's own message box, when it shows next: its text and title are stored, then
-// `button` is pressed. Other dialogs (the progress window) are left alone.
-struct SeenBox {
-  std::string text;
-  std::string title;
-  bool shown = false;
-};
-void answerNextMessageBox(SeenBox* seen, int button = IDOK);
 
 // The progress window of this thread (null when none is open) and its controls.
 HWND findProgressWindow();

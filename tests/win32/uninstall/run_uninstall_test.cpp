@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answer.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
@@ -52,33 +53,6 @@ struct RunFixture {
   HWND window = nullptr;
   UninstallState state;
 };
-
-// Answers the next box of this thread that has a message text (id 80) with OK, noting what it showed.
-struct BoxSeen {
-  bool shown = false;
-  std::string title, text;
-};
-BoxSeen boxSeen;
-BOOL CALLBACK findBox(HWND w, LPARAM found) {
-  if (IsWindowVisible(w) && GetDlgItem(w, MessageTextId)) {
-    *reinterpret_cast<HWND*>(found) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-void CALLBACK answerBox(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
-  if (!box) return;
-  KillTimer(nullptr, timer);
-  char text[2048] = "";
-  GetWindowTextA(box, text, sizeof text);
-  boxSeen.title = text;
-  GetDlgItemTextA(box, MessageTextId, text, sizeof text);
-  boxSeen.text = text;
-  boxSeen.shown = true;
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-}
 
 }  // namespace
 
@@ -129,8 +103,8 @@ TEST(RunUninstall, ShowsEachItemAsWrittenAfterItsLabel) {
 TEST(RunUninstall, MissingLogShowsTheErrorBoxAndRemovesNothing) {
   RunFixture f;
   ASSERT_TRUE(makeFile(f.folder + "\\quillmark.exe"));
-  boxSeen = BoxSeen();
-  SetTimer(nullptr, 0, 30, answerBox);
+  SeenBox boxSeen;
+  answerNextMessageBox(&boxSeen);
   EXPECT_FALSE(f.run());
   ASSERT_TRUE(boxSeen.shown);
   EXPECT_EQ(boxSeen.title, LoadText(TextErrorTitle));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answer.h"
 #include "message_pump.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
@@ -181,10 +182,6 @@ BOOL CALLBACK findUninstallWindow(HWND w, LPARAM) {
   if (IsWindowVisible(w) && GetDlgItem(w, UninstallProgressId)) modalWindow = w;
   return !modalWindow;
 }
-BOOL CALLBACK findMessageBox(HWND w, LPARAM found) {
-  if (IsWindowVisible(w) && GetDlgItem(w, MessageTextId)) *reinterpret_cast<HWND*>(found) = w;
-  return !*reinterpret_cast<HWND*>(found);
-}
 // Once the removal is done: tries the close box, Cancel and Escape, then presses OK.
 void CALLBACK tryToCloseThenOk(HWND, UINT, UINT_PTR timer, DWORD) {
   modalWindow = nullptr;
@@ -202,15 +199,6 @@ void CALLBACK tryToCloseThenOk(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   PostMessageA(GetDlgItem(modalWindow, UninstallOkId), BM_CLICK, 0, 0);
 }
-std::string errorTitle;
-void CALLBACK answerError(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), findMessageBox, reinterpret_cast<LPARAM>(&box));
-  if (!box) return;
-  KillTimer(nullptr, timer);
-  errorTitle = textOf(box);
-  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-}
 }  // namespace
 
 TEST(UninstallWindow, OnlyOkEndsItAfterTheRemoval) {
@@ -226,10 +214,10 @@ TEST(UninstallWindow, OnlyOkEndsItAfterTheRemoval) {
 
 TEST(UninstallWindow, MissingLogEndsItWithCancelAfterTheErrorBox) {
   WindowFixture f(nullptr);
-  errorTitle.clear();
-  SetTimer(nullptr, 0, 30, answerError);
+  SeenBox error;
+  answerNextMessageBox(&error);
   const INT_PTR result = DialogBoxParamA(f.state.instance, LocalizedDialogName("Uninstall"), nullptr,
                                          UninstallWindowProc, reinterpret_cast<LPARAM>(&f.state));
   EXPECT_EQ(result, IDCANCEL);
-  EXPECT_EQ(errorTitle, LoadText(TextErrorTitle));
+  EXPECT_EQ(error.title, LoadText(TextErrorTitle));
 }
