@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "batch/batch_text.h"
-#include "shell/file_list_text.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
