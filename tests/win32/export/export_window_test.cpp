@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/win32/export_list.h"
+#include "commands/win32/export_list.h"
 #include "dialog_answer.h"
 #include "shell/win32/control_table.h"
 #include "../shell/shell_fixture.h"

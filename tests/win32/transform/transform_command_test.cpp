@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/win32/batch_runner.h"
+#include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "message_pump.h"
@@ -12,7 +13,6 @@
 #include "test_clock.h"
 #include "test_paths.h"
 #include "transform/transform.h"
-#include "transform/win32/transform_command.h"
 #include "transform_test_support.h"
 
 namespace {

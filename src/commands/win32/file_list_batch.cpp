@@ -1,5 +1,5 @@
 // The frame of the rename and time operations over the file list of the main window.
-#include "batch/win32/file_list_batch.h"
+#include "commands/win32/file_list_batch.h"
 
 #include "batch/rename_rules.h"
 #include "shell/win32/file_list.h"

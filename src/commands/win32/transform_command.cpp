@@ -1,7 +1,7 @@
 // The transform command over the file list's target files: for each, the temporary copy as the
 // transform's source, the file itself replaced through the safe write path, then its times and
 // attributes restored or, on failure, the copy's bytes made sure of and the error shown.
-#include "transform/win32/transform_command.h"
+#include "commands/win32/transform_command.h"
 
 #include <cstdio>
 #include <string>

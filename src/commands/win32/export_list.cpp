@@ -1,6 +1,6 @@
 // The window's metadata export: the batch frame walks the target paths and each file becomes a
 // row of the same portable export the command line runs, so both write the same bytes.
-#include "batch/win32/export_list.h"
+#include "commands/win32/export_list.h"
 
 #include "batch/metadata_export.h"
 #include "batch/win32/batch_runner.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "commands/win32/temp_copy.h"
 #include "jpeg/safe_write.h"
-#include "transform/win32/temp_copy.h"
 
 // The target files (the selection, or every file when none is selected) transformed one by one;
 // a failure leaves its file as it was and shows why; Cancel ends the run after the current file

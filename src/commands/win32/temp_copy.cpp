@@ -1,7 +1,7 @@
 // The temporary copy of a file rewritten in place: made by our own copy loop into a handle that
 // stays open, so that the copy cannot change under the rewrite; put back only through the safe
 // write path, and only when the file no longer holds the copy's bytes.
-#include "transform/win32/temp_copy.h"
+#include "commands/win32/temp_copy.h"
 
 #include <cstdio>
 #include <cstdlib>
