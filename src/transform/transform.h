@@ -92,6 +92,5 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
 // destination is replaced in one step when the whole output is written and is otherwise left as
 // it was. False with the error code; JpegErrorWrite when the write path refused or failed,
 // *outcome (when given) then telling why.
-bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr,
-                       CoefficientStore* store = nullptr);
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, TransformFlags flags,
+                       SafeWriteOutcome* outcome = nullptr, CoefficientStore* store = nullptr);

@@ -22,7 +22,9 @@ bool ExportMetadataList(const char* outputPath) {
   bool collected = CollectTargetPaths(FileList, CurrentFolder, &paths, &count);
   if (collected) {
     ReadMetadataExportAhead(&run, paths, count);  // read on worker threads, rows added here
-    WalkTargetPaths(MainWindow, ProgressOneBar, paths, count, exportStep, &run);
+    HWND window = OpenProgressWindow(MainWindow, ProgressOneBar);
+    WalkTargetPaths(window, paths, count, exportStep, &run);
+    CloseProgressWindow(MainWindow, window);
     FreeTargetPaths(paths, count);
   }
   // The export changes no file: the file list is not refreshed.

@@ -11,7 +11,9 @@ bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering) {
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
   if (sortForRenumbering) SortForRenumbering(paths, count);
-  WalkTargetPaths(MainWindow, ProgressOneBar, paths, count, step, context);
+  HWND window = OpenProgressWindow(MainWindow, ProgressOneBar);
+  WalkTargetPaths(window, paths, count, step, context);
+  CloseProgressWindow(MainWindow, window);
   FreeTargetPaths(paths, count);
   FillFileList(FileList, CurrentFolder, true);
   return true;

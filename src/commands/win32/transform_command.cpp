@@ -38,8 +38,8 @@ DWORD lastStep = 0;      // when transformProgress last drained the queue
 int stagePosition = -1;  // the stage bar's position as last set
 
 struct TransformRun {
-  TransformFlags flags;
-  HWND window;              // the progress window, null when its resource is missing
+  TransformFlags flags;     // the button's transform, as the engine takes it
+  HWND window;              // the two-bar progress window, null when its resource is missing
   CoefficientStore* store;  // the whole run's coefficient memory (null: one per file)
 };
 
@@ -67,15 +67,18 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     file->ProgressCallback = transformProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(run.window);
     SafeWriteOutcome outcome{SafeWriteOk, 0};
-    const TransformFlags& f = run.flags;
-    const bool ok =
-        transformJpegFile(file, copy.path, path, f.mirrorX, f.mirrorY, f.transpose, f.negative, &outcome, run.store);
+    const bool ok = transformJpegFile(file, copy.path, path, run.flags, &outcome, run.store);
     const int code = file->error;
     destroyJpegFile(file);
     FinishRewrite(path, &copy, ok);
     if (!ok) ReportRewriteFailure(path, code, outcome);
     return true;
   }
+}
+
+// The step of the batch frame's walk: one file of the run.
+bool transformStep(const char* path, int, int, void* run) {
+  return transformOneFile(path, *static_cast<const TransformRun*>(run));
 }
 
 }  // namespace
@@ -102,17 +105,12 @@ bool transformProgress(uintptr_t user, int stage, int percent) {
   return !PumpAndCheckAbort(window);
 }
 
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+bool transformSelectedFiles(TransformFlags flags) {
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
-  TransformRun run{TransformFlags{mirrorX, mirrorY, transpose, negative},
-                   OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
-  for (int i = 0; i < count; ++i) {
-    ShowBatchProgress(run.window, paths[i], i, count);
-    const bool goOn = !paths[i] || transformOneFile(paths[i], run);
-    if (PumpAndCheckAbort(run.window) || !goOn) break;
-  }
+  TransformRun run{flags, OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
+  WalkTargetPaths(run.window, paths, count, transformStep, &run);
   CloseProgressWindow(MainWindow, run.window);
   destroyCoefficientStore(run.store);
   FreeTargetPaths(paths, count);
@@ -125,8 +123,7 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
 bool RunTransformCommand(int commandId) {
   for (const TransformCommand& command : TransformCommands) {
     if (command.commandId != commandId) continue;
-    const TransformFlags& f = command.flags;
-    transformSelectedFiles(f.mirrorX, f.mirrorY, f.transpose, f.negative);
+    transformSelectedFiles(command.flags);
     return true;
   }
   return false;

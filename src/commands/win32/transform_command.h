@@ -7,13 +7,14 @@
 
 #include "commands/win32/temp_copy.h"
 #include "jpeg/safe_write.h"
+#include "transform/transform.h"
 
-// The target files (the selection, or every file when none is selected) transformed one by one;
-// a failure leaves its file as it was and shows why; Cancel ends the run after the current file
-// (failing that file when pressed during it). The preview and the metadata list of SelectedPath
-// are reloaded at the end; the file list is not refilled. False when the targets cannot be
-// collected (nothing happens), else true.
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative);
+// The target files (the selection, or every file when none is selected) transformed one by one
+// by the batch frame's walk in the two-bar progress window; a failure leaves its file as it was
+// and shows why; Cancel ends the run after the current file (failing that file when pressed
+// during it). The preview and the metadata list of SelectedPath are reloaded at the end; the file
+// list is not refilled. False when the targets cannot be collected (nothing happens), else true.
+bool transformSelectedFiles(TransformFlags flags);
 // The transform button `commandId` (249-254, TransformCommands) applied; false for another id.
 bool RunTransformCommand(int commandId);
 

@@ -33,7 +33,7 @@ TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
   for (const TransformCommand& command : TransformCommands) {  // nothing selected: every file
     JpegFile* file = createJpegFile();
     const TransformFlags& f = command.flags;
-    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative));
+    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f));
     destroyJpegFile(file);
     clickTabPageButton(command.commandId);
     EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << command.commandId;
