@@ -10,6 +10,7 @@
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/error_text.h"
+#include "shell/win32/control_ids.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
@@ -120,13 +121,26 @@ bool transformSelectedFiles(TransformFlags flags) {
   return true;
 }
 
-bool RunTransformCommand(int commandId) {
-  for (const TransformCommand& command : TransformCommands) {
-    if (command.commandId != commandId) continue;
-    transformSelectedFiles(command.flags);
-    return true;
-  }
-  return false;
+const TransformButton TransformButtons[TransformCommandCount] = {
+    {IdMirrorX, &TransformCommands[TransformCommandMirrorX]},
+    {IdMirrorY, &TransformCommands[TransformCommandMirrorY]},
+    {IdRotateRight, &TransformCommands[TransformCommandRotateRight]},
+    {IdRotate180, &TransformCommands[TransformCommandRotate180]},
+    {IdRotateLeft, &TransformCommands[TransformCommandRotateLeft]},
+    {IdNegative, &TransformCommands[TransformCommandNegative]},
+};
+
+const TransformCommand* TransformCommandOfButton(int id) {
+  for (const TransformButton& button : TransformButtons)
+    if (button.id == id) return button.command;
+  return nullptr;
+}
+
+bool RunTransformCommand(int id) {
+  const TransformCommand* command = TransformCommandOfButton(id);
+  if (!command) return false;
+  transformSelectedFiles(command->flags);
+  return true;
 }
 
 int ReportTempCopyFailure(const char* path, const TempCopy& copy, UINT buttons) {

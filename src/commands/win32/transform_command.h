@@ -15,8 +15,18 @@
 // during it). The preview and the metadata list of SelectedPath are reloaded at the end; the file
 // list is not refilled. False when the targets cannot be collected (nothing happens), else true.
 bool transformSelectedFiles(TransformFlags flags);
-// The transform button `commandId` (249-254, TransformCommands) applied; false for another id.
-bool RunTransformCommand(int commandId);
+// The six transform buttons of the main window: each button's id and the engine's command it
+// applies.
+struct TransformButton {
+  int id;                           // IdMirrorX ... IdNegative (shell/win32/control_ids.h)
+  const TransformCommand* command;  // its command-line name and flags in TransformCommands
+};
+extern const TransformButton TransformButtons[TransformCommandCount];
+// The command of transform button `id`, or null for any other id.
+const TransformCommand* TransformCommandOfButton(int id);
+// The transform of button `id` applied to the file list's targets (transformSelectedFiles);
+// false for any other id.
+bool RunTransformCommand(int id);
 
 // The progress callback of a transform: bar 102 of the progress window `user` at
 // stage * 50 + percent / 2, then the pump, both at most every 40 ms (a quarter mark is always

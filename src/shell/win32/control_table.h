@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "shell/settings_values.h"
+#include "shell/win32/control_ids.h"
 #include "uikit/texts.h"
 
 struct ControlRow {
@@ -30,37 +31,3 @@ struct TabRow {
   int controls[TabMaxControls];  // ids, ended by 0
 };
 extern const TabRow TabControlTable[TabCount];
-
-// Control ids the commands and the layout refer to.
-enum : int {
-  IdRenumberOffset = 208,
-  IdPrefixText = 210,
-  IdSuffixText = 212,
-  IdStripFirstCount = 214,
-  IdStripLastCount = 218,
-  IdDatePicker = 223,
-  IdTimePicker = 224,
-  IdLanguageList = 227,
-  IdExifFrame = 228,
-  IdSaveExif = 229,
-  IdCopyExif = 230,
-  IdReplaceExifFile = 231,
-  IdReplaceExifClipboard = 232,
-  IdPreviewSwitch = 234,
-  IdImageDataSwitch = 235,
-  IdExifSwitch = 236,
-  IdXmpSwitch = 237,
-  IdHistogramSwitch = 238,
-  IdQuantTableList = 255,
-  IdShowQuantTable = 256,
-  IdExportList = 258,
-  IdAutoDownloadSwitch = 259,
-  IdAutoDownloadFolder = 260,
-  IdBrowseFolder = 261,
-  IdSubfolderFormat = 262,
-  IdYearOffset = 271,
-  IdAboutFrameTop = 332,
-  IdAboutFrameBottom = 333,
-  IdMailLink = 330,
-  IdWebLink = 331,
-};

@@ -107,11 +107,12 @@ void strip(HWND window, int field, bool first) {
 }
 
 void repairTimes(HWND window) {
+  const int fields[6] = {IdYearOffset, IdMonthOffset, IdDayOffset, IdHourOffset, IdMinuteOffset, IdSecondOffset};
   int values[6];
   TabPageControl(IdYearOffset);
   for (int i = 0; i < 6; ++i) {
-    values[i] = static_cast<int>(GetDlgItemInt(window, IdYearOffset + 2 * i, nullptr, TRUE));
-    SetDlgItemInt(window, IdYearOffset + 2 * i, 0, TRUE);
+    values[i] = static_cast<int>(GetDlgItemInt(window, fields[i], nullptr, TRUE));
+    SetDlgItemInt(window, fields[i], 0, TRUE);
   }
   RepairFileTimes(values[0], values[1], values[2], values[3], values[4], values[5]);
 }
@@ -226,16 +227,16 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
         if (folder) ChangeFolder(folder);
       }
       break;
-    case 204: ChangeExtensionCase(true); break;
-    case 205: ChangeExtensionCase(false); break;
-    case 206: renumber(window); break;
-    case 209: prefixOrSuffix(window, IdPrefixText, true); break;
-    case 211: prefixOrSuffix(window, IdSuffixText, false); break;
-    case 213: strip(window, IdStripFirstCount, true); break;
-    case 217: strip(window, IdStripLastCount, false); break;
-    case 221: repairTimes(window); break;
-    case 222: setNow(); break;
-    case 225: setChosenTime(); break;
+    case IdExtensionToLower: ChangeExtensionCase(true); break;
+    case IdExtensionToUpper: ChangeExtensionCase(false); break;
+    case IdRenumber: renumber(window); break;
+    case IdAddPrefix: prefixOrSuffix(window, IdPrefixText, true); break;
+    case IdAddSuffix: prefixOrSuffix(window, IdSuffixText, false); break;
+    case IdStripFirst: strip(window, IdStripFirstCount, true); break;
+    case IdStripLast: strip(window, IdStripLastCount, false); break;
+    case IdRepairTimes: repairTimes(window); break;
+    case IdSetTimeNow: setNow(); break;
+    case IdSetChosenTime: setChosenTime(); break;
     case IdLanguageList:
       if (code == CBN_SELCHANGE) pickLanguage(reinterpret_cast<HWND>(lParam));
       break;
@@ -251,7 +252,7 @@ void HandleCommand(HWND window, int id, int code, LPARAM lParam) {
     case IdExifSwitch: switchRows(id, &DisplayFlagSet::exifMetaData); break;
     case IdXmpSwitch: switchRows(id, &DisplayFlagSet::xmpMetaData); break;
     case IdHistogramSwitch: switchHistogram(); break;
-    case CommandRefresh: RefreshFolder(); break;
+    case IdRefresh: RefreshFolder(); break;
     case IdMirrorX: case IdMirrorY: case IdRotateRight: case IdRotate180: case IdRotateLeft: case IdNegative:
       RunTransformCommand(id);
       break;

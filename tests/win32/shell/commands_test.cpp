@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "shell/win32/control_table.h"
@@ -30,13 +31,12 @@ TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
   const std::vector<unsigned char> original = readFileBytes(corpusFile("Nikon_D70.jpg"));
   ASSERT_TRUE(writeFileBytes(photo, original));
   startOn(folder);
-  for (const TransformCommand& command : TransformCommands) {  // nothing selected: every file
+  for (const TransformButton& button : TransformButtons) {  // nothing selected: every file
     JpegFile* file = createJpegFile();
-    const TransformFlags& f = command.flags;
-    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f));
+    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), button.command->flags));
     destroyJpegFile(file);
-    clickTabPageButton(command.commandId);
-    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << command.commandId;
+    clickTabPageButton(button.id);
+    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << button.id;
     ASSERT_TRUE(writeFileBytes(photo, original));
   }
   selectOnlyRow(0);

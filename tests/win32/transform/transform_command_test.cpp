@@ -39,6 +39,26 @@ class TransformCommandTest : public ShellTest {
   }
 };
 
+// The window's ids of the six buttons, each with the command-line transform it applies; the ids
+// next to them are no transform.
+TEST(TransformButtons, EachButtonIdNamesItsCommand) {
+  const struct {
+    int id;
+    const char* command;  // null: no transform button
+  } cases[] = {{248, nullptr},        {249, "mirror-x"},   {250, "mirror-y"}, {251, "rotate-right"},
+               {252, "rotate-180"},   {253, "rotate-left"}, {254, "negative"}, {255, nullptr}};
+  for (const auto& c : cases) {
+    const TransformCommand* command = TransformCommandOfButton(c.id);
+    if (!c.command) {
+      EXPECT_EQ(command, nullptr) << c.id;
+      EXPECT_FALSE(RunTransformCommand(c.id)) << c.id;
+      continue;
+    }
+    ASSERT_NE(command, nullptr) << c.id;
+    EXPECT_EQ(command, findTransformCommand(c.command)) << c.id;
+  }
+}
+
 TEST_F(TransformCommandTest, EachButtonRewritesTheSelectedFilesAsTheCommandLineDoes) {
   QM_REQUIRE_CORPUS();
   startOnPhotos({"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg", "Nikon_D70.jpg"});
@@ -53,11 +73,12 @@ TEST_F(TransformCommandTest, EachButtonRewritesTheSelectedFilesAsTheCommandLineD
   metadataListOff();
 
   const char* sources[3] = {"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg"};
-  for (const TransformCommand& command : TransformCommands) {
+  for (const TransformButton& button : TransformButtons) {
+    const TransformCommand& command = *button.command;
     SCOPED_TRACE(command.name);
     const FileState unselected = fileState(path("d.jpg"));
     selectRows({0, 1, 2});
-    clickTabPageButton(command.commandId);
+    clickTabPageButton(button.id);
     EXPECT_EQ(selectedRows(), 3) << "the file list is not refilled";
     // The state first: reading a file changes its access time. Wine keeps no creation time; the
     // access and write times and the attributes are compared.
