@@ -2,9 +2,15 @@
 // row of the same portable export the command line runs, so both write the same bytes.
 #include "commands/win32/export_list.h"
 
+#include <cstdio>
+
 #include "batch/metadata_export.h"
 #include "batch/win32/batch_runner.h"
+#include "resources/text_ids.h"
+#include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
+#include "uikit/texts.h"
+#include "uikit/win32/message_box.h"
 
 namespace {
 bool exportStep(const char* path, int, int, void* context) {
@@ -29,4 +35,14 @@ bool ExportMetadataList(const char* outputPath) {
   }
   // The export changes no file: the file list is not refreshed.
   return FinishMetadataExport(&run, collected);
+}
+
+void ExportFlow() {
+  char name[1024] = "";
+  char filter[TextBufferSize];
+  std::snprintf(filter, sizeof filter, "%s", LoadText(TextExportFilter));
+  if (!AskFileName(MainWindow, name, 1023, filter, TextExportTitle, false)) return;
+  if (!ExportMetadataList(name)) {
+    ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), LoadText(TextError), MB_OK | MB_ICONERROR);
+  }
 }
