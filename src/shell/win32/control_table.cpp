@@ -100,6 +100,12 @@ const ControlRow ControlTable[] = {
 const int ControlTableCount = sizeof ControlTable / sizeof ControlTable[0];
 static_assert(sizeof ControlTable / sizeof ControlTable[0] <= ControlTableCapacity, "ControlTableCapacity too small");
 
+int TabControlCount(const TabRow& row) {
+  int n = 0;
+  while (n < TabMaxControls && row.controls[n]) ++n;
+  return n;
+}
+
 const TabRow TabControlTable[TabCount] = {
     {456, {IdExtensionToUpper, IdExtensionToLower, IdLineBelowExtension, IdRenumber, IdRenumberLabel,
            IdRenumberOffset, IdLineBelowRenumber, IdAddPrefix, IdPrefixText, IdAddSuffix, IdSuffixText, IdStripFirst,

@@ -22,12 +22,19 @@ struct ControlRow {
 
 extern const ControlRow ControlTable[];
 extern const int ControlTableCount;
-enum : int { ControlTableCapacity = 80 };  // at least ControlTableCount
+// Rows the table has room for (the controls made are kept by row); one row more is a compile
+// error in control_table.cpp.
+enum : int { ControlTableCapacity = 96 };
 
-enum : int { TabCount = 6, TabMaxControls = 20 };
+// A tab lists at most TabMaxControls controls. A shorter list ends with 0; a full one has no 0,
+// since the walks over a list (TabControlCount) stop at its end, so a list one control too long
+// does not compile (too many initialisers) and no list runs into the next.
+enum : int { TabCount = 6, TabMaxControls = 24 };
 
 struct TabRow {
   TextId title;
-  int controls[TabMaxControls];  // ids, ended by 0
+  int controls[TabMaxControls];  // ids, ended by 0 when fewer than TabMaxControls
 };
 extern const TabRow TabControlTable[TabCount];
+// The number of controls `row` lists: those before its first 0, at most TabMaxControls.
+int TabControlCount(const TabRow& row);
