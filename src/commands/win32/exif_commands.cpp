@@ -64,7 +64,7 @@ bool replaceSelectedExif(Replace replace) {
   JpegFile* file = fileForCommand();
   if (!file) return false;
   TempCopy copy;
-  if (!prepareTempCopy(SelectedPath, &copy)) {
+  if (!PrepareTempCopy(SelectedPath, &copy)) {
     destroyJpegFile(file);
     ReportTempCopyFailure(SelectedPath, copy, MB_OK);
     return false;

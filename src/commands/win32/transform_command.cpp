@@ -35,7 +35,7 @@ int showError(const char* path, const std::string& text, UINT buttons = MB_OK) {
 }
 
 enum : DWORD { ProgressStepMs = 40 };
-DWORD lastStep = 0;      // when transformProgress last drained the queue
+DWORD lastStep = 0;      // when TransformProgress last drained the queue
 int stagePosition = -1;  // the stage bar's position as last set
 
 struct TransformRun {
@@ -53,7 +53,7 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     if (!file) return true;
     file->codePage = CodePageClass;
     TempCopy copy;
-    if (!prepareTempCopy(path, &copy)) {
+    if (!PrepareTempCopy(path, &copy)) {
       destroyJpegFile(file);
       const int answer = ReportTempCopyFailure(path, copy, MB_ABORTRETRYIGNORE);
       if (answer == IDRETRY) continue;
@@ -61,11 +61,11 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     }
     if (PumpAndCheckAbort(run.window)) {  // Cancel during the copy: the file is not begun
       destroyJpegFile(file);
-      releaseTempCopy(&copy);
+      ReleaseTempCopy(&copy);
       DeleteFileA(copy.path);
       return true;
     }
-    file->ProgressCallback = transformProgress;
+    file->ProgressCallback = TransformProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(run.window);
     SafeWriteOutcome outcome{SafeWriteOk, 0};
     const bool ok = transformJpegFile(file, copy.path, path, run.flags, &outcome, run.store);
@@ -84,7 +84,7 @@ bool transformStep(const char* path, int, int, void* run) {
 
 }  // namespace
 
-bool transformProgress(uintptr_t user, int stage, int percent) {
+bool TransformProgress(uintptr_t user, int stage, int percent) {
   HWND window = reinterpret_cast<HWND>(user);
   // The engine calls once per MCU row, and the bar paints itself at every new position: the bar
   // follows and the queue is drained at most every ProgressStepMs, except that a position in
@@ -106,7 +106,7 @@ bool transformProgress(uintptr_t user, int stage, int percent) {
   return !PumpAndCheckAbort(window);
 }
 
-bool transformSelectedFiles(TransformFlags flags) {
+bool TransformSelectedFiles(TransformFlags flags) {
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
@@ -139,7 +139,7 @@ const TransformCommand* TransformCommandOfButton(int id) {
 bool RunTransformCommand(int id) {
   const TransformCommand* command = TransformCommandOfButton(id);
   if (!command) return false;
-  transformSelectedFiles(command->flags);
+  TransformSelectedFiles(command->flags);
   return true;
 }
 
@@ -160,10 +160,10 @@ int ReportRewriteFailure(const char* path, int code, const SafeWriteOutcome& out
 
 void FinishRewrite(const char* path, TempCopy* copy, bool rewritten) {
   if (rewritten) {
-    if (!restoreFileState(path, copy)) showError(path, LoadText(TextStateNotRestored));
+    if (!RestoreFileState(path, copy)) showError(path, LoadText(TextStateNotRestored));
     return;
   }
-  if (!putTempCopyBack(path, copy)) {
+  if (!PutTempCopyBack(path, copy)) {
     char text[TextBufferSize];
     std::snprintf(text, sizeof text, LoadText(TextNotPutBack), copy->path);
     showError(path, text);

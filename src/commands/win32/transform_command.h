@@ -14,7 +14,7 @@
 // and shows why; Cancel ends the run after the current file (failing that file when pressed
 // during it). The preview and the metadata list of SelectedPath are reloaded at the end; the file
 // list is not refilled. False when the targets cannot be collected (nothing happens), else true.
-bool transformSelectedFiles(TransformFlags flags);
+bool TransformSelectedFiles(TransformFlags flags);
 // The six transform buttons of the main window: each button's id and the engine's command it
 // applies.
 struct TransformButton {
@@ -24,14 +24,14 @@ struct TransformButton {
 extern const TransformButton TransformButtons[TransformCommandCount];
 // The command of transform button `id`, or null for any other id.
 const TransformCommand* TransformCommandOfButton(int id);
-// The transform of button `id` applied to the file list's targets (transformSelectedFiles);
+// The transform of button `id` applied to the file list's targets (TransformSelectedFiles);
 // false for any other id.
 bool RunTransformCommand(int id);
 
 // The progress callback of a transform: bar 102 of the progress window `user` at
 // stage * 50 + percent / 2, then the pump, both at most every 40 ms (a quarter mark is always
 // shown at once); false (stop) when Cancel was pressed.
-bool transformProgress(uintptr_t user, int stage, int percent);
+bool TransformProgress(uintptr_t user, int stage, int percent);
 
 // Shows why no temporary copy of `path` was made (the file was left unchanged), with the buttons
 // of `buttons` (MB_OK, MB_ABORTRETRYIGNORE); returns the button pressed.

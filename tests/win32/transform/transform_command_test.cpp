@@ -141,11 +141,11 @@ TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
                {1, 0, 50, 0},  {1, 56, 78, 0},  {1, 60, 78, 0},  {1, 100, 100, 0}};
   for (const auto& c : cases) {
     clock.advance(c.waitMs);
-    EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
+    EXPECT_TRUE(TransformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
     EXPECT_EQ(progressBar(window, ProgressStageBar), c.bar) << c.stage << " " << c.percent;
   }
   SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
-  EXPECT_FALSE(transformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
+  EXPECT_FALSE(TransformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
   CloseProgressWindow(MainWindow, window);
 }
 
