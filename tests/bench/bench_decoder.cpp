@@ -21,6 +21,7 @@
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 #include "jpeg/worker_pool.h"
+#include "timing.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ double childrenCpu() {
 
 double wallNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }

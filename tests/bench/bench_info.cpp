@@ -19,18 +19,12 @@
 #include "batch/metadata_export.h"
 #include "bench_corpus.h"
 #include "jpeg/jpeg_file.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 extern "C" char** environ;
 
 namespace {
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
 
 // Runs argv (no shell) with its output to /dev/null; the wall time, or -1 when it cannot start.
 double timeProgram(const std::vector<std::string>& args) {
@@ -41,14 +35,14 @@ double timeProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  double started = now();
+  double started = secondsNow();
   pid_t pid;
   int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  return now() - started;
+  return secondsNow() - started;
 }
 
 // One process for all files (prefix + files), or one per file with `each`.
@@ -71,7 +65,7 @@ double timeOverFiles(const std::vector<std::string>& prefix, const std::vector<s
 
 // The export in this process: every target read where its row is added, or read ahead.
 double timeExport(const std::string& output, const std::vector<std::string>& files, bool ahead) {
-  double started = now();
+  double started = secondsNow();
   MetadataExport run;
   if (!BeginMetadataExport(&run, output.c_str(), CodePageWestern)) return -1;
   std::vector<const char*> paths;
@@ -79,7 +73,7 @@ double timeExport(const std::string& output, const std::vector<std::string>& fil
   if (ahead) ReadMetadataExportAhead(&run, paths.data(), static_cast<int>(paths.size()));
   for (const char* p : paths) AddMetadataExportFile(&run, p);
   FinishMetadataExport(&run, true);
-  return now() - started;
+  return secondsNow() - started;
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -107,7 +101,6 @@ uintmax_t totalBytes(const std::vector<std::string>& files) {
   for (const std::string& f : files) total += fs::file_size(f, ec);
   return total;
 }
-
 
 void measure(const char* title, const std::vector<std::string>& files, int runs, bool perFile, bool exiftool,
              const std::string& scratch) {

@@ -17,6 +17,7 @@
 
 #include "jpeg/jpeg_file.h"
 #include "jpeg/worker_pool.h"
+#include "timing.h"
 #include "transform/transform.h"
 
 namespace {
@@ -60,11 +61,6 @@ Measure runOurs(const TransformFlags& f, const std::string& in, const std::strin
     destroyJpegFile(file);
     return ok;
   });
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The lowest and highest of the per-run ratios ours / jpegtran (runs paired in order).

@@ -18,30 +18,22 @@
 #include "jpeg/jpeg_file.h"
 #include "jpeg/safe_write.h"
 #include "jpeg/worker_pool.h"
+#include "timing.h"
 #include "transform/transform.h"
 
 extern "C" char** environ;
 
 namespace {
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Our transform into the temporary file of a safe write; the time, or -1. The output stays in
 // `keep` (copied before the write is abandoned) when given.
 double timeOurs(const TransformFlags& flags, const std::string& in, const std::string& out, std::vector<char>* keep) {
   JpegFile* file = createJpegFile();
   SafeWrite write;
-  double t0 = now();
+  double t0 = secondsNow();
   bool ok = beginSafeWrite(&write, out.c_str(), SafeWriteDefaultWaitMs) && transformJpegInto(file, in.c_str(), &write, flags);
   ok = ok && std::fflush(write.stream) == 0;
-  double t = now() - t0;
+  double t = secondsNow() - t0;
   if (ok && keep) {
     keep->clear();
     FILE* f = std::fopen(write.temporaryPath, "rb");
@@ -61,12 +53,12 @@ double timeJpegtran(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
-  double t0 = now();
+  double t0 = secondsNow();
   pid_t pid;
   if (posix_spawnp(&pid, "jpegtran", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return now() - t0;
+  return secondsNow() - t0;
 }
 
 }  // namespace

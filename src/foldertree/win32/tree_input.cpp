@@ -1,6 +1,6 @@
 // Mouse, wheel, scroll bars, keys and the 50 ms timer of the tree control. A click notifies the
-// new selection at once; keys move the selection and notify 4 ticks (200 ms) after the last one,
-// so that holding an arrow key over many folders lists only the folder it stops on.
+// new selection at once; keys move the selection and notify 200 ms after the last one, so that
+// holding an arrow key over many folders lists only the folder it stops on.
 #include "foldertree/win32/tree_viewer.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool typesNothing(WPARAM key) {
 
 TreeItem* searchTypeAhead(TreeViewer* tree) {
   tree->typeAhead[tree->typeAheadLength] = 0;
-  tree->typeAheadTicks = TreeTypeAheadTicks;
+  tree->typeAheadTime = tree->clock();
   return findTreeItemByText(tree, nullptr, tree->typeAhead, false);
 }
 
@@ -76,11 +76,16 @@ TreeItem* stepUp(TreeItem* item, int32_t times) {
 
 }  // namespace
 
+// The timer's check of the keyboard's delays: the pending notification once 200 ms have passed
+// since its key, the emptied buffer once a second has passed since the last typed key. The
+// differences of the 32-bit clock stay right across its wrap.
 void onTreeTimer(TreeViewer* tree) {
-  if (tree->notifyDelay > 0 && --tree->notifyDelay == 0 && tree->selected) {
-    notifyTreeParent(tree, TreeSelectionChanged, tree->selected);
+  const DWORD now = tree->clock();
+  if (tree->notifyPending && now - tree->keyMoveTime >= static_cast<DWORD>(TreeKeyNotifyMs)) {
+    tree->notifyPending = false;
+    if (tree->selected) notifyTreeParent(tree, TreeSelectionChanged, tree->selected);
   }
-  if (tree->typeAheadTicks > 0 && --tree->typeAheadTicks == 0) {
+  if (tree->typeAheadLength > 0 && now - tree->typeAheadTime >= static_cast<DWORD>(TreeTypeAheadMs)) {
     tree->typeAheadLength = 0;
     tree->typeAhead[0] = 0;
   }
@@ -96,7 +101,7 @@ void onTreeButtonDown(TreeViewer* tree, int x, int y) {
     return;
   }
   selectTreeItem(tree, item);
-  tree->notifyDelay = 0;
+  tree->notifyPending = false;
   notifyTreeParent(tree, TreeSelectionChanged, item);
 }
 
@@ -164,5 +169,6 @@ void onTreeKeyDown(TreeViewer* tree, WPARAM key) {
   if (!to || to == tree->selected) return;
   selectTreeItem(tree, to);
   ensureTreeItemVisible(tree, to);
-  tree->notifyDelay = TreeKeyNotifyTicks;
+  tree->notifyPending = true;
+  tree->keyMoveTime = tree->clock();
 }

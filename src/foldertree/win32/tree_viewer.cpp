@@ -7,7 +7,6 @@ namespace {
 
 const char TreeViewerClass[] = "TreeViewer";
 const DWORD TreeViewerStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
-const UINT_PTR TreeTimerId = 1;
 const COLORREF SelectionColour = RGB(0, 0, 192);
 
 TreeViewer* treeOf(HWND window) { return reinterpret_cast<TreeViewer*>(GetWindowLongPtrA(window, 0)); }
@@ -106,6 +105,7 @@ TreeViewer* createTreeViewer(TreeViewer* tree, HINSTANCE instance, HWND parent, 
   tree->parent = parent;
   tree->id = id;
   tree->redraw = true;
+  tree->clock = GetTickCount;
   tree->lastHorizontalDifference = tree->lastVerticalDifference = INT32_MIN;
   registerTreeViewerClass(instance);
   tree->window = CreateWindowExA(extendedStyle, TreeViewerClass, nullptr, TreeViewerStyle, x, y, width, height, parent,

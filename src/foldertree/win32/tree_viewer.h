@@ -16,8 +16,13 @@ enum : WORD { TreeSelectionChanged = 100, TreeItemExpanded = 101, TreeItemCollap
 // and meets it 8 pixels below the row's top; the plus/minus box is 9 x 9 around that point.
 enum : int32_t { TreeRowHeight = 16, TreeIndent = 20, TreeTextOffset = 18, TreeTextPadding = 8 };
 enum : int32_t { TreeImageSize = 16, TreeLineLeft = 12, TreeLineMiddle = 8, TreeButtonHalf = 4 };
-// The 50 ms timer's ticks: the selection notification follows keys after 4, type-ahead ends after 20.
-enum : int32_t { TreeTimerMs = 50, TreeKeyNotifyTicks = 4, TreeTypeAheadTicks = 20, TreeTypeAheadSize = 256 };
+// The delays of the keyboard, which the 50 ms timer (id TreeTimerId) checks against the tree's
+// clock: the selection notification follows the last key that moved it by 200 ms, and the
+// type-ahead buffer empties a second after its last key.
+enum : int32_t { TreeTimerMs = 50, TreeKeyNotifyMs = 200, TreeTypeAheadMs = 1000, TreeTypeAheadSize = 256 };
+enum : UINT_PTR { TreeTimerId = 1 };
+// The milliseconds clock of those delays: GetTickCount, or one a test sets.
+typedef DWORD(WINAPI* TreeClock)();
 
 // One tree control; its window keeps a pointer to it in extra slot 0.
 struct TreeViewer {
@@ -39,11 +44,13 @@ struct TreeViewer {
   TreeItem* top;        // first item of the top level
   TreeItem* selected;   // or null
   // Input state
-  int32_t notifyDelay;  // timer ticks before the selection notification; 0 = none pending
+  TreeClock clock;      // GetTickCount from creation; a test may set its own
+  bool notifyPending;   // a key moved the selection and its notification waits
+  DWORD keyMoveTime;    // clock time of that key
   bool focused;
   char typeAhead[TreeTypeAheadSize];
   int32_t typeAheadLength;
-  int32_t typeAheadTicks;  // countdown to clearing the type-ahead buffer; 0 = stopped
+  DWORD typeAheadTime;  // clock time of the last key that searched the buffer
   // Drawing and scrolling
   bool redraw;                  // while off, changes do not repaint
   int32_t contentWidth;         // recomputed by every drawing pass
@@ -56,8 +63,9 @@ struct TreeViewer {
 
 // Registers the class (a repeated registration fails harmlessly), creates the window (style
 // WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, hidden),
-// starts the 50 ms timer and makes the fonts (Central European for code page 1250; 0 = the
-// system's) and brushes. Returns the record; its window is null when creation failed.
+// starts the 50 ms timer, sets the clock to GetTickCount and makes the fonts (Central European
+// for code page 1250; 0 = the system's) and brushes. Returns the record; its window is null when
+// creation failed.
 TreeViewer* createTreeViewer(TreeViewer* tree, HINSTANCE instance, HWND parent, int id, int x, int y, int width,
                              int height, DWORD extendedStyle, UINT codePage);
 // Stops the timer, destroys the window, deletes brushes, fonts and all items. The last image

@@ -4,16 +4,13 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 
-#include "uninstall/cleanup_command.h"
-#include "uninstall/win32/folder_removal.h"
+#include "uninstall/win32/sweep.h"
 
 namespace {
 
-enum : int {
-  DeleteAttempts = 10,
-  DeleteRetryMs = 100,
+enum : DWORD {
+  SweepGoAheadBoundMs = 60000,  // the longest a pause waits for the go-ahead event
 };
 
 // Leaves the installation folder: the current directory becomes the root of its drive.
@@ -26,34 +23,30 @@ void leaveInstallationFolder() {
   SetCurrentDirectoryA(root);
 }
 
-// Deletes `path`, trying again after 100 ms while it fails for any reason but a missing file,
-// path or invalid name; at most 10 tries.
-void deleteWithRetries(const char* path) {
-  for (int attempt = 1; attempt <= DeleteAttempts; ++attempt) {
-    if (DeleteFileA(path)) return;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return;
-    if (attempt < DeleteAttempts) Sleep(DeleteRetryMs);
-  }
+HANDLE goAhead = nullptr;  // the event named by QM_SWEEP_PAUSE_EVENT, when there is one
+
+// The pause of a run whose starter tells it when the uninstaller has ended: until the event is
+// set (at most a minute), then the usual pause.
+void pauseAfterGoAhead(DWORD ms) {
+  WaitForSingleObject(goAhead, SweepGoAheadBoundMs);
+  Sleep(ms);
+}
+
+// A test that runs the whole uninstall names an event in QM_SWEEP_PAUSE_EVENT and sets it once
+// it has seen the uninstaller end, so that the retries cannot run out while the uninstaller is
+// still on its way out, however slowly the machine goes. Without the variable nothing changes.
+void takePauseFromEnvironment() {
+  const char* name = std::getenv("QM_SWEEP_PAUSE_EVENT");
+  if (!name || !*name) return;
+  goAhead = OpenEventA(SYNCHRONIZE, FALSE, name);
+  if (goAhead) SweepPause = pauseAfterGoAhead;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   leaveInstallationFolder();
-  for (int i = 1; i < __argc; ++i) {
-    char* path = __argv[i];
-    if (!*path) continue;
-    decodeCleanupArgument(path);
-    deleteWithRetries(path);
-  }
-  for (int i = 1; i < __argc; ++i) {
-    char* path = __argv[i];
-    if (!*path) continue;
-    if (char* slash = std::strrchr(path, '\\')) {
-      *slash = 0;
-      RemoveEmptyFolderTree(path);
-    }
-  }
+  takePauseFromEnvironment();
+  SweepPaths(__argc - 1, __argv + 1);
   return 0;
 }

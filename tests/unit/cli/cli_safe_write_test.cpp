@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
+#include "command_run.h"
 
 #include <set>
 #include <string>
@@ -351,16 +352,10 @@ TEST(CliSafeWrite, PipesAndDevicesAreRefusedNotWaitedOn) {
       "transform rotate-right " + shellQuoted(photo) + " " + shellQuoted(pipe),  // nor written to, nor replaced
   };
   for (const std::string& command : commands) {
-    std::string line = "timeout 10 " + cliProgram() + " " + command + " 2>&1";
-    FILE* p = popen(line.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    int status = pclose(p);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << command << " (124: it waited on the pipe)";
-    EXPECT_NE(out.find("The path names a device or a pipe, not a file"), std::string::npos) << command << ": " << out;
+    // A command that waited on the pipe would wait for ever: the bound is a hang's.
+    const CommandResult r = runCommand("timeout 60 " + cliProgram() + " " + command);
+    EXPECT_EQ(r.status, 1) << command << " (124: it waited on the pipe)";
+    EXPECT_NE(r.out.find("The path names a device or a pipe, not a file"), std::string::npos) << command << ": " << r.out;
   }
   EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "pipe.jpg"}));
   struct stat st {};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../jpeg/jpeg_fixture.h"
+#include "command_run.h"
 #include "exif/exif_parser.h"
 #include "exif/exif_transfer.h"
 
@@ -56,17 +57,6 @@ TEST(ExifCorpus, CameraFilesReadWithoutError) {
 }
 
 #ifndef _WIN32
-std::string runCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -89,14 +79,14 @@ bool near(double a, double b, double relative) {
 
 TEST(ExifCorpus, AgreesWithExiftool) {
   QM_REQUIRE_CORPUS();
-  if (runCommand("exiftool -ver 2>/dev/null").empty()) GTEST_SKIP() << "exiftool not installed";
+  if (runShell("exiftool -ver 2>/dev/null").out.empty()) GTEST_SKIP() << "exiftool not installed";
   std::vector<std::string> files = corpusJpegFiles();
   std::string command = "exiftool -n -T -FilePath -EXIF:Make -EXIF:Model -EXIF:DateTimeOriginal "
                         "-EXIF:ExposureTime -EXIF:FNumber -EXIF:ISO -EXIF:FocalLength "
                         "-EXIF:Orientation -GPS:GPSLatitude -GPS:GPSLatitudeRef -GPS:GPSLongitude "
                         "-GPS:GPSLongitudeRef";
   for (const std::string& f : files) command += " '" + f + "'";
-  std::istringstream table(runCommand(command + " 2>/dev/null"));
+  std::istringstream table(runShell(command + " 2>/dev/null").out);
   std::string line;
   int compared = 0, values = 0, gpsValues = 0;
   while (std::getline(table, line)) {

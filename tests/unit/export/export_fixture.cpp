@@ -1,10 +1,6 @@
 // The hostile fixture files and the helpers of the export tests (see export_fixture.h).
 #include "export_fixture.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 
@@ -135,18 +131,6 @@ std::vector<std::string> GatheredTable::utf8Titles(int32_t codePageClass) const 
 }
 
 #ifndef _WIN32
-CommandResult runCommand(const std::string& command, bool mergeErrors) {
-  CommandResult r{-1, ""};
-  FILE* p = popen((command + (mergeErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (!p) return r;
-  char buffer[8192];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 bool haveProgram(const std::string& program) {
   return runCommand("command -v " + shellQuote(program) + " >/dev/null").status == 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/metadata_export.h"
+#include "command_run.h"
 
 // Writes the hostile files into `folder` and returns their paths in export order.
 std::vector<std::string> writeHostileFiles(const std::string& folder);
@@ -26,12 +27,6 @@ struct GatheredTable {
 };
 std::string toUtf8(const char* text, int32_t codePageClass);
 
-// Native build only: output of a shell command (stdout; stderr too with mergeErrors) and its exit status.
-struct CommandResult {
-  int status;
-  std::string out;
-};
-CommandResult runCommand(const std::string& command, bool mergeErrors = true);
 // True when `program` is found on PATH (or as given).
 bool haveProgram(const std::string& program);
 std::string shellQuote(const std::string& text);

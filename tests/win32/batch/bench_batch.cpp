@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "milliseconds.h"
 #include "shell/win32/control_table.h"
-#include "shell/win32/main_window.h"
 #include "shell/win32/file_list.h"
+#include "shell/win32/main_window.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "timing.h"
 
 namespace {
 
@@ -56,11 +56,6 @@ std::string makeFolder(const std::string& root, int count) {
     CloseHandle(f);
   }
   return dir;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void pump() {

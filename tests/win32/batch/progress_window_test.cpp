@@ -440,10 +440,7 @@ TEST(ProgressWindow, ScreenshotsOfBothWindowsInEveryLanguage) {
       ASSERT_NE(window, nullptr);
       ShowBatchProgress(window, "C:\\photos\\IMG_0042.JPG", 2, 5);
       if (t.secondBar) SetProgressBar(window, ProgressStageBar, 70);
-      for (int i = 0; i < 5; ++i) {
-        PumpAndCheckAbort(window);
-        Sleep(20);
-      }
+      PumpAndCheckAbort(window);  // as the walk does after a report; the picture waits for the paint
       const std::string name = std::string("progress_") + (t.secondBar ? "two_bars_" : "one_bar_") + l.name +
                                "_cp" + std::to_string(GetACP());
       EXPECT_NE(saveWindowScreenshot(window, name), "") << name;

@@ -8,15 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "milliseconds.h"
 #include "display/jpeg_decoder.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/preview_bitmap.h"
 #include "jpeg/worker_pool.h"
+#include "timing.h"
 
 namespace {
 
-double now() { return millisecondsNow(); }
 
 }  // namespace
 
@@ -30,9 +29,9 @@ int main(int argc, char** argv) {
   setWorkerThreadLimit(argc > 4 ? std::max(0, std::atoi(argv[4])) : 0);
   std::vector<double> opens;  // reading the file and its headers, as each selection does
   for (int i = 0; i < runs; ++i) {
-    double start = now();
+    double start = millisecondsNow();
     JpegDecoder* opened = openJpegDecoder(argv[1]);
-    opens.push_back(now() - start);
+    opens.push_back(millisecondsNow() - start);
     closeJpegDecoder(opened);
   }
   std::sort(opens.begin(), opens.end());
@@ -59,9 +58,9 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     JpegDecodeStatus status = JpegDecodeStatus::Complete;
     for (int i = 0; i < runs; ++i) {
-      double start = now();
+      double start = millisecondsNow();
       status = decodeJpegImage(decoder, scale, target);
-      times.push_back(now() - start);
+      times.push_back(millisecondsNow() - start);
     }
     std::sort(times.begin(), times.end());
     const char* note = status == JpegDecodeStatus::Complete ? ""

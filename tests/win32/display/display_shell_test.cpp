@@ -57,9 +57,10 @@ TEST_F(DisplayShellTest, ThePreviewFollowsTheSelectionInItsPane) {
   selectFile("Reconyx_HC500_Hyperfire.jpg");
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(2048, 1536));
   EXPECT_LT(Preview->bitmapWidth, 2048);
+  EXPECT_TRUE(screenShows(Preview->window, {{Preview->clientWidth / 2, Preview->clientHeight / 2,
+                                             GetSysColor(COLOR_BTNFACE), ScreenDiffers}}))
+      << "the photograph in the middle of the pane";
   saveWindowScreenshot(MainWindow, "main_window_preview");
-  ScreenPixels s = readClientPixels(Preview->window);
-  EXPECT_NE(s.at(s.width / 2, s.height / 2), GetSysColor(COLOR_BTNFACE));
   selectFile("Canon_PowerShot_S40.jpg");
   EXPECT_EQ(Preview->bitmapWidth, expectedPreviewWidth(480, 360));
   // A change of folder empties it.
@@ -147,9 +148,14 @@ TEST_F(DisplayShellTest, AGreyPhotographGivesOnlyALuminanceHistogram) {
   EXPECT_EQ(Histogram->peaks[2], 0);
   EXPECT_GT(Histogram->peaks[3], 0);
   raiseOnScreen(Histogram->window);
+  // The red panel empty, once the luminance panel shows its base line.
+  std::vector<ScreenCheck> panels;
+  for (int x = 4; x < 260; x += 3) {
+    panels.push_back({x, 68, RGB(255, 255, 255)});
+    panels.push_back({x, 216 + 68, RGB(128, 128, 128)});
+  }
+  EXPECT_TRUE(screenShows(Histogram->window, panels));
   saveWindowScreenshot(Histogram->window, "histogram_grey");
-  ScreenPixels s = readClientPixels(Histogram->window);
-  for (int x = 4; x < 260; x += 3) ASSERT_EQ(s.at(x, 68), RGB(255, 255, 255)) << x;  // red panel empty
 }
 
 }  // namespace

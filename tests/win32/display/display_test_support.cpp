@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
+#include "message_pump.h"
 #include "test_paths.h"
 
 namespace {
 const char HostClass[] = "DisplayTestHost";
+// The most failing checks a screen failure lists.
+const int ScreenChecksListed = 12;
 }
 
 HWND createHostWindow(int x, int y, int width, int height) {
@@ -23,25 +27,13 @@ HWND createHostWindow(int x, int y, int width, int height) {
   HWND host = CreateWindowExA(WS_EX_TOPMOST, HostClass, "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y,
                               r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
   UpdateWindow(host);
-  pumpFor(30);
+  pumpPending();
   return host;
 }
 
 void destroyHostWindow(HWND host) {
   DestroyWindow(host);
-  pumpFor(10);
-}
-
-void pumpFor(DWORD ms) {
-  DWORD start = GetTickCount();
-  do {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < ms);
+  pumpPending();
 }
 
 ScreenPixels readClientPixels(HWND window) {
@@ -74,6 +66,57 @@ ScreenPixels readClientPixels(HWND window) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return out;
+}
+
+ScreenPixels screenWhen(HWND window, const std::function<bool(const ScreenPixels&)>& shows) {
+  ScreenPixels s;
+  pumpUntil([&] {
+    s = readClientPixels(window);
+    return shows(s);
+  });
+  return s;
+}
+
+namespace {
+
+std::string rgbText(COLORREF c) {
+  return "RGB(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " + std::to_string(GetBValue(c)) + ")";
+}
+
+bool checkHolds(const ScreenPixels& s, const ScreenCheck& c) {
+  if (c.x < 0 || c.y < 0 || c.x >= s.width || c.y >= s.height) return false;
+  const COLORREF found = s.at(c.x, c.y);
+  switch (c.match) {
+    case ScreenNear: return nearColour(found, c.colour);
+    case ScreenDiffers: return found != c.colour;
+    default: return found == c.colour;
+  }
+}
+
+}  // namespace
+
+testing::AssertionResult screenShows(HWND window, const std::vector<ScreenCheck>& checks) {
+  const auto allHold = [&](const ScreenPixels& s) {
+    for (const ScreenCheck& c : checks) {
+      if (!checkHolds(s, c)) return false;
+    }
+    return true;
+  };
+  const ScreenPixels s = screenWhen(window, allHold);
+  if (allHold(s)) return testing::AssertionSuccess();
+  static const char* const Expected[] = {"", "near ", "anything but "};
+  std::ostringstream out;
+  out << "the screen did not show it within " << HangBoundMs << " ms (client area " << s.width << "x" << s.height << "):";
+  int listed = 0;
+  for (const ScreenCheck& c : checks) {
+    if (checkHolds(s, c) || ++listed > ScreenChecksListed) continue;
+    out << "\n  " << c.x << "," << c.y << ": ";
+    if (c.x >= 0 && c.y >= 0 && c.x < s.width && c.y < s.height) out << rgbText(s.at(c.x, c.y));
+    else out << "outside";
+    out << ", expected " << Expected[c.match] << rgbText(c.colour);
+  }
+  if (listed > ScreenChecksListed) out << "\n  and " << listed - ScreenChecksListed << " more";
+  return testing::AssertionFailure() << out.str();
 }
 
 SyntheticBitmap makeBitmap(int width, int height, int channels, const std::function<COLORREF(int x, int y)>& colour) {
@@ -123,5 +166,5 @@ void raiseOnScreen(HWND window) {
   SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
   UpdateWindow(window);
-  pumpFor(30);
+  pumpPending();
 }

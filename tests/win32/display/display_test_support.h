@@ -1,7 +1,9 @@
 // Helpers of the display tests: a top-most host window, the screen pixels of a window's client
-// area (read with BitBlt from the screen, since PrintWindow draws nothing under Wine), synthetic
-// bitmaps in the decoder's layout, and the photographs made at build time.
+// area (read with BitBlt from the screen, since PrintWindow draws nothing under Wine) and the wait
+// until they show what a test expects, synthetic bitmaps in the decoder's layout, and the
+// photographs made at build time.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -14,9 +16,6 @@
 HWND createHostWindow(int x, int y, int width, int height);
 void destroyHostWindow(HWND host);
 
-// Runs pending messages of this thread for `ms` milliseconds.
-void pumpFor(DWORD ms);
-
 // The client area of `window` as it is on the screen.
 struct ScreenPixels {
   int width = 0, height = 0;
@@ -24,6 +23,23 @@ struct ScreenPixels {
   COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 ScreenPixels readClientPixels(HWND window);
+
+// Wine hands a window's picture to the X screen lazily, at some later message check: a test that
+// reads the screen after drawing waits for what it expects to appear, with the hang bound.
+// Pumps messages until a read of `window`'s client area satisfies `shows` and returns that read;
+// at the hang bound the last read, so that the test's assertions report what the screen shows.
+ScreenPixels screenWhen(HWND window, const std::function<bool(const ScreenPixels&)>& shows);
+// A pixel a test expects at (x, y) of the client area: `colour` exactly, within nearColour's
+// tolerance, or any colour but that one.
+enum ScreenMatch { ScreenEqual, ScreenNear, ScreenDiffers };
+struct ScreenCheck {
+  int x, y;
+  COLORREF colour;
+  ScreenMatch match = ScreenEqual;
+};
+// Waits as screenWhen does until every check holds: success then, else a failure listing each
+// check that does not hold with the colour found.
+testing::AssertionResult screenShows(HWND window, const std::vector<ScreenCheck>& checks);
 
 // A bitmap as loadJpegBitmap makes it (both blocks malloc'ed): `channels` 1 or 3; `colour`
 // gives the RGB of each pixel (grey images take its red part).

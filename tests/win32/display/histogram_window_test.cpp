@@ -86,11 +86,9 @@ class HistogramWindowTest : public ::testing::Test {
     destroyHistogramWindow(&pane);
     destroyHostWindow(parent);
   }
-  ScreenPixels shown() {
+  void show() {
     showHistogramWindow(&pane, true);
     UpdateWindow(pane.window);
-    pumpFor(40);
-    return readClientPixels(pane.window);
   }
   HWND parent = nullptr;
   HistogramPane pane = {};
@@ -142,15 +140,17 @@ TEST_F(HistogramWindowTest, ClosingOnlyHidesAndTellsTheParent) {
 }
 
 TEST_F(HistogramWindowTest, BeforeAnyDataThePanelsShowOnlyTheirFrames) {
-  ScreenPixels s = shown();
+  show();
+  std::vector<ScreenCheck> frames;
   for (int c = 0; c < 4; ++c) {
     const int top = 72 * c;
-    EXPECT_EQ(s.at(3, top + 3), Black) << c;     // frame corners
-    EXPECT_EQ(s.at(260, top + 69), Black) << c;
-    EXPECT_EQ(s.at(1, top + 30), Background) << c;
-    EXPECT_EQ(s.at(262, top + 30), Background) << c;
-    for (int x = 4; x < 260; x += 15) ASSERT_EQ(s.at(x, top + 68), White) << c << " " << x;
+    frames.push_back({3, top + 3, Black});  // frame corners
+    frames.push_back({260, top + 69, Black});
+    frames.push_back({1, top + 30, Background});
+    frames.push_back({262, top + 30, Background});
+    for (int x = 4; x < 260; x += 15) frames.push_back({x, top + 68, White});
   }
+  EXPECT_TRUE(screenShows(pane.window, frames));
 }
 
 TEST_F(HistogramWindowTest, BarsAreDrawnInTheChannelColoursScaledToThePeak) {
@@ -160,33 +160,31 @@ TEST_F(HistogramWindowTest, BarsAreDrawnInTheChannelColoursScaledToThePeak) {
   ASSERT_TRUE(setHistogramData(&pane, red.v, green.v, blue.v, luminance.v));
   EXPECT_EQ(pane.peaks[0], 87381);
   EXPECT_EQ(pane.peaks[1], 0);
-  ScreenPixels s = shown();
+  EXPECT_EQ(pane.peaks[3], pane.values[3][253]);
+  show();
   const COLORREF R = RGB(255, 0, 0), Grey = RGB(128, 128, 128);
-  // Bin 128 at x = 132: 64 pixels from y = 68 up to y = 5.
-  EXPECT_EQ(s.at(132, 68), R);
-  EXPECT_EQ(s.at(132, 5), R);
-  EXPECT_EQ(s.at(132, 4), White);
-  // Bin 127: 64 * 43690 / 87381 = 32, so y = 68 up to 36.
-  EXPECT_EQ(s.at(131, 36), R);
-  EXPECT_EQ(s.at(131, 35), White);
-  // An empty bin still marks the base line.
-  EXPECT_EQ(s.at(4, 68), R);
-  EXPECT_EQ(s.at(4, 67), White);
+  std::vector<ScreenCheck> bars = {
+      // Bin 128 at x = 132: 64 pixels from y = 68 up to y = 5.
+      {132, 68, R}, {132, 5, R}, {132, 4, White},
+      // Bin 127: 64 * 43690 / 87381 = 32, so y = 68 up to 36.
+      {131, 36, R}, {131, 35, White},
+      // An empty bin still marks the base line.
+      {4, 68, R}, {4, 67, White},
+      // Luminance in grey. The peak (bins 2-253) is bin 253; 254 and 255 lie above it and are
+      // cut to 64 pixels; bin 252 holds half the peak.
+      {256, 216 + 36, Grey}, {256, 216 + 35, White},
+  };
+  for (int x : {257, 258, 259}) {
+    bars.push_back({x, 216 + 68, Grey});
+    bars.push_back({x, 216 + 5, Grey});
+    bars.push_back({x, 216 + 4, White});
+  }
   // Green and blue have no counts: frame only.
   for (int x = 4; x < 260; x += 5) {
-    ASSERT_EQ(s.at(x, 72 + 68), White) << x;
-    ASSERT_EQ(s.at(x, 144 + 68), White) << x;
+    bars.push_back({x, 72 + 68, White});
+    bars.push_back({x, 144 + 68, White});
   }
-  // Luminance in grey. The peak (bins 2-253) is bin 253; 254 and 255 lie above it and are cut
-  // to 64 pixels; bin 252 holds half the peak.
-  EXPECT_EQ(pane.peaks[3], pane.values[3][253]);
-  for (int x : {257, 258, 259}) {
-    EXPECT_EQ(s.at(x, 216 + 68), Grey) << x;
-    EXPECT_EQ(s.at(x, 216 + 5), Grey) << x;
-    EXPECT_EQ(s.at(x, 216 + 4), White) << x;
-  }
-  EXPECT_EQ(s.at(256, 216 + 36), Grey);
-  EXPECT_EQ(s.at(256, 216 + 35), White);
+  EXPECT_TRUE(screenShows(pane.window, bars));
 }
 
 }  // namespace

@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "milliseconds.h"
 #include "display/histogram.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "timing.h"
 
 namespace {
 
 const int Runs = 7;
 
-double now() { return millisecondsNow(); }
 
 std::string programFolder() {
   char exe[MAX_PATH];
@@ -52,10 +51,10 @@ template <typename F>
 void report(const char* what, F f) {
   std::vector<double> t;
   for (int i = 0; i < Runs; ++i) {
-    double start = now();
+    double start = millisecondsNow();
     f();
     GdiFlush();
-    t.push_back(now() - start);
+    t.push_back(millisecondsNow() - start);
   }
   std::sort(t.begin(), t.end());
   std::printf("%-52s median %8.1f ms   best %8.1f ms\n", what, t[t.size() / 2], t[0]);

@@ -6,6 +6,7 @@
 #include "display/histogram.h"
 #include "display/win32/image_viewer.h"
 #include "display_test_support.h"
+#include "message_pump.h"
 #include "test_paths.h"
 
 namespace {
@@ -20,7 +21,7 @@ class ViewerTest : public ::testing::Test {
     host = createHostWindow(60, 60, width + 40, height + 40);
     createImageViewer(&viewer, GetModuleHandleA(nullptr), host, 233, 0, 20, 20, width, height);
     ASSERT_NE(viewer.window, nullptr);
-    pumpFor(20);
+    pumpPending();
   }
   void TearDown() override {
     destroyImageViewer(&viewer);
@@ -29,7 +30,7 @@ class ViewerTest : public ::testing::Test {
   void show(const SyntheticBitmap& b) {
     ASSERT_TRUE(setViewerBitmap(&viewer, b.pixels, b.header));
     std::free(b.header);
-    pumpFor(20);
+    pumpPending();
   }
   HWND host = nullptr;
   ImageViewer viewer = {};
@@ -86,12 +87,12 @@ TEST_F(ViewerTest, AnEmptyViewerPaintsOnlyTheBackground) {
   EXPECT_EQ(viewer.pixels, nullptr);
   EXPECT_EQ(viewer.bitmapWidth, 0);
   EXPECT_EQ(viewer.header.biSize, 0u);
-  pumpFor(20);
-  ScreenPixels s = readClientPixels(viewer.window);
-  ASSERT_EQ(s.width, 160);
-  for (int y = 0; y < s.height; y += 7) {
-    for (int x = 0; x < s.width; x += 7) ASSERT_EQ(s.at(x, y), Background) << x << "," << y;
+  ASSERT_EQ(readClientPixels(viewer.window).width, 160);
+  std::vector<ScreenCheck> ground;
+  for (int y = 0; y < 120; y += 7) {
+    for (int x = 0; x < 160; x += 7) ground.push_back({x, y, Background});
   }
+  EXPECT_TRUE(screenShows(viewer.window, ground));
 }
 
 // Top row green, bottom row blue, red between: shows orientation and that no row is lost.
@@ -100,36 +101,24 @@ COLORREF rowMarked(int y, int height) { return y == 0 ? Green : y == height - 1 
 TEST_F(ViewerTest, ASmallerBitmapIsDrawnUprightAtItsOwnSizeWithBackgroundAround) {
   open(400, 300);
   show(makeBitmap(200, 100, 3, [](int, int y) { return rowMarked(y, 100); }));
-  ScreenPixels s = readClientPixels(viewer.window);
-  // Drawn at (100, 100), 200 x 100.
-  EXPECT_EQ(s.at(150, 100), Green);
-  EXPECT_EQ(s.at(150, 101), Red);
-  EXPECT_EQ(s.at(150, 198), Red);
-  EXPECT_EQ(s.at(150, 199), Blue);
-  EXPECT_EQ(s.at(100, 150), Red);
-  EXPECT_EQ(s.at(299, 150), Red);
-  // The four background parts.
-  EXPECT_EQ(s.at(99, 150), Background);
-  EXPECT_EQ(s.at(300, 150), Background);
-  EXPECT_EQ(s.at(150, 99), Background);
-  EXPECT_EQ(s.at(150, 200), Background);
-  EXPECT_EQ(s.at(0, 0), Background);
-  EXPECT_EQ(s.at(399, 299), Background);
+  EXPECT_TRUE(screenShows(viewer.window, {
+      // Drawn at (100, 100), 200 x 100.
+      {150, 100, Green}, {150, 101, Red}, {150, 198, Red}, {150, 199, Blue}, {100, 150, Red}, {299, 150, Red},
+      // The four background parts.
+      {99, 150, Background}, {300, 150, Background}, {150, 99, Background}, {150, 200, Background},
+      {0, 0, Background}, {399, 299, Background},
+  }));
 }
 
 TEST_F(ViewerTest, ALargerBitmapIsReducedToFitAndCentred) {
   open(400, 300);
   // 750 x 500: top half red, bottom half blue; drawn 400 x 266 at (0, 17).
   show(makeBitmap(750, 500, 3, [](int, int y) { return y < 250 ? Red : Blue; }));
-  ScreenPixels s = readClientPixels(viewer.window);
-  EXPECT_EQ(s.at(200, 16), Background);
-  EXPECT_EQ(s.at(200, 283), Background);
-  EXPECT_TRUE(nearColour(s.at(200, 20), Red));
-  EXPECT_TRUE(nearColour(s.at(200, 279), Blue));
-  EXPECT_TRUE(nearColour(s.at(0, 100), Red));
-  EXPECT_TRUE(nearColour(s.at(399, 200), Blue));
-  EXPECT_NE(s.at(200, 17), Background);
-  EXPECT_NE(s.at(200, 282), Background);
+  EXPECT_TRUE(screenShows(viewer.window, {
+      {200, 16, Background}, {200, 283, Background},
+      {200, 20, Red, ScreenNear}, {200, 279, Blue, ScreenNear}, {0, 100, Red, ScreenNear}, {399, 200, Blue, ScreenNear},
+      {200, 17, Background, ScreenDiffers}, {200, 282, Background, ScreenDiffers},
+  }));
 }
 
 TEST_F(ViewerTest, AGreyBitmapIsDrawnThroughItsGreyPalette) {
@@ -139,13 +128,12 @@ TEST_F(ViewerTest, AGreyBitmapIsDrawnThroughItsGreyPalette) {
   show(makeBitmap(5, 4, 1, [&](int x, int) { return RGB(levels[x], 0, 0); }));
   EXPECT_EQ(viewer.header.biBitCount, 8);
   EXPECT_EQ(viewer.palette[200].rgbGreen, 200);
-  ScreenPixels s = readClientPixels(viewer.window);
   // Drawn at ((100 - 5) / 2, (60 - 4) / 2) = (47, 28).
+  std::vector<ScreenCheck> drawn = {{46, 29, Background}, {52, 29, Background}};
   for (int x = 0; x < 5; ++x) {
-    for (int y = 28; y < 32; ++y) EXPECT_EQ(s.at(47 + x, y), RGB(levels[x], levels[x], levels[x])) << x << "," << y;
+    for (int y = 28; y < 32; ++y) drawn.push_back({47 + x, y, RGB(levels[x], levels[x], levels[x])});
   }
-  EXPECT_EQ(s.at(46, 29), Background);
-  EXPECT_EQ(s.at(52, 29), Background);
+  EXPECT_TRUE(screenShows(viewer.window, drawn));
 }
 
 TEST_F(ViewerTest, ResizingFollowsTheClientSizeAndRedraws) {
@@ -154,15 +142,22 @@ TEST_F(ViewerTest, ResizingFollowsTheClientSizeAndRedraws) {
   SetWindowPos(viewer.window, nullptr, 0, 0, 300, 120, SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(viewer.clientWidth, 300);
   EXPECT_EQ(viewer.clientHeight, 120);
-  pumpFor(30);
-  ScreenPixels s = readClientPixels(viewer.window);
   // 100 x 100 reduced to 120 x 120 in height: 100 x 100 still fits, drawn at (100, 10).
-  EXPECT_EQ(s.at(100, 10), Red);
-  EXPECT_EQ(s.at(99, 10), Background);
-  EXPECT_EQ(s.at(150, 9), Background);
+  EXPECT_TRUE(screenShows(viewer.window, {{100, 10, Red}, {99, 10, Background}, {150, 9, Background}}));
   EXPECT_TRUE(moveImageViewer(&viewer, 0, 0, 50, 40));
   EXPECT_EQ(viewer.clientWidth, 50);
   EXPECT_EQ(viewer.clientHeight, 40);
+}
+
+// The codes the viewer (id 233) posts to `RecordingHost`, recorded on their way through the pump.
+HWND RecordingHost;
+std::vector<WORD> RecordedCodes;
+
+void recordViewerCode(MSG* m) {
+  if (m->message == WM_COMMAND && m->hwnd == RecordingHost && LOWORD(m->wParam) == 233) {
+    RecordedCodes.push_back(HIWORD(m->wParam));
+  }
+  DispatchMessageA(m);
 }
 
 std::vector<WORD> postedCodes(HWND host) {
@@ -185,23 +180,18 @@ TEST_F(ViewerTest, AClickAndADoubleClickAreReportedToTheParent) {
   POINT centre = {50, 40};
   ClientToScreen(viewer.window, &centre);
   SetCursorPos(centre.x, centre.y);
-  pumpFor(20);
+  pumpPending();
   INPUT clicks[4] = {};
   for (int i = 0; i < 4; ++i) {
     clicks[i].type = INPUT_MOUSE;
     clicks[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
   }
+  RecordingHost = host;
+  RecordedCodes.clear();
   SendInput(4, clicks, sizeof(INPUT));
-  std::vector<WORD> codes;
-  for (int i = 0; i < 20 && codes.size() < 2; ++i) {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_COMMAND && m.hwnd == host && LOWORD(m.wParam) == 233) codes.push_back(HIWORD(m.wParam));
-      DispatchMessageA(&m);
-    }
-    Sleep(10);
-  }
-  EXPECT_EQ(codes, (std::vector<WORD>{1, 2}));
+  EXPECT_TRUE(pumpUntil([] { return RecordedCodes.size() >= 2; }, recordViewerCode));
+  pumpPending(recordViewerCode);  // and nothing more
+  EXPECT_EQ(RecordedCodes, (std::vector<WORD>{1, 2}));
 }
 
 TEST_F(ViewerTest, SetViewerBitmapRefusesAMissingPartAndKeepsWhatItHolds) {
@@ -245,14 +235,17 @@ TEST_F(ViewerTest, LoadPreviewDecodesForThePaneSizeAndEmptiesOnFailure) {
   EXPECT_EQ(viewer.bitmapWidth, 512);
   EXPECT_EQ(viewer.bitmapHeight, 384);
   EXPECT_EQ(viewer.header.biBitCount, 24);
-  pumpFor(20);
-  ScreenPixels s = readClientPixels(viewer.window);
   // 512 x 384 reduced to 400 x 300: the whole pane is photograph.
-  int background = 0;
-  for (int y = 0; y < 300; y += 10) {
-    for (int x = 0; x < 400; x += 10) background += s.at(x, y) == Background;
-  }
-  EXPECT_LT(background, 20);
+  const auto backgroundPoints = [](const ScreenPixels& s) {
+    int count = 0;
+    for (int y = 0; y < 300 && y < s.height; y += 10) {
+      for (int x = 0; x < 400 && x < s.width; x += 10) count += s.at(x, y) == Background;
+    }
+    return count;
+  };
+  ScreenPixels s = screenWhen(viewer.window, [&](const ScreenPixels& s) { return backgroundPoints(s) < 20; });
+  EXPECT_EQ(s.width, 400);
+  EXPECT_LT(backgroundPoints(s), 20);
   // Smaller than the pane: full size.
   ASSERT_TRUE(loadPreview(&viewer, corpusFile("Canon_PowerShot_S40.jpg").c_str()));
   EXPECT_EQ(viewer.bitmapWidth, 480);
@@ -264,9 +257,7 @@ TEST_F(ViewerTest, LoadPreviewDecodesForThePaneSizeAndEmptiesOnFailure) {
   ASSERT_TRUE(loadPreview(&viewer, corpusFile("Canon_PowerShot_S40.jpg").c_str()));
   EXPECT_FALSE(loadPreview(&viewer, nullptr));
   EXPECT_EQ(viewer.bitmapWidth, 0);
-  pumpFor(20);
-  s = readClientPixels(viewer.window);
-  EXPECT_EQ(s.at(200, 150), Background);
+  EXPECT_TRUE(screenShows(viewer.window, {{200, 150, Background}}));
 }
 
 TEST_F(ViewerTest, APaneNotLaidOutYetGetsTheFullSize) {

@@ -12,23 +12,12 @@
 #include <vector>
 
 #include "foldertree/win32/folder_tree.h"
+#include "timing.h"
 
 namespace {
 
 const int SubFolders = 2000;
 FolderTree* benchTree = nullptr;
-
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
 
 std::string ownFolder() {
   char exe[MAX_PATH];
@@ -104,21 +93,21 @@ int main(int argc, char** argv) {
   std::vector<double> build, plainPath, paint;
   const std::string path = deep + "\\";
   for (int i = 0; i < runs; ++i) {
-    double t = now();
+    double t = secondsNow();
     benchTree = createFolderTree(new FolderTree, wc.hInstance, parent, 200, &r, path.c_str());
     UpdateWindow(folderTreeWindow(benchTree));
-    build.push_back(now() - t);
-    t = now();
+    build.push_back(secondsNow() - t);
+    t = secondsNow();
     redrawTree(benchTree->viewer);
-    paint.push_back(now() - t);
+    paint.push_back(secondsNow() - t);
     destroyFolderTree(benchTree);
     delete benchTree;
     benchTree = nullptr;
-    t = now();
+    t = secondsNow();
     for (size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1)) {
       listAndProbe(path.substr(0, cut));
     }
-    plainPath.push_back(now() - t);
+    plainPath.push_back(secondsNow() - t);
   }
   printf("tree built and drawn, opened %s: %.4f s; its folders listed and probed, no tree: %.4f s; ratio %.2f\n",
          path.c_str(), median(build), median(plainPath), median(build) / median(plainPath));
@@ -137,20 +126,20 @@ int main(int argc, char** argv) {
     deleteTreeChildren(benchTree->viewer, item);
     // The listing with drawing held back, then the drawing that the listing ends with.
     setTreeRedraw(benchTree->viewer, false);
-    double t = now();
+    double t = secondsNow();
     expandTreeItem(benchTree->viewer, item, true);
-    const double listed = now() - t;
+    const double listed = secondsNow() - t;
     setTreeRedraw(benchTree->viewer, true);
     redrawTree(benchTree->viewer);
     UpdateWindow(folderTreeWindow(benchTree));
-    open.push_back(now() - t);
+    open.push_back(secondsNow() - t);
     listing.push_back(listed);
     items = 0;
     for (TreeItem* c = item->firstChild; c; c = c->next) items += c->button;
     expandTreeItem(benchTree->viewer, item, false);
-    t = now();
+    t = secondsNow();
     listAndProbe(wide);
-    plain.push_back(now() - t);
+    plain.push_back(secondsNow() - t);
   }
   printf("a folder of %d sub-folders opened, each probed (%d with a button): %.3f s (goal under 1 s; listing "
          "%.3f s, first drawing %.3f s); listed and probed, no tree: %.3f s; ratio %.2f\n",

@@ -3,12 +3,18 @@
 // selection, the keys, scrolling, and the drawing read back from the screen.
 #include <gtest/gtest.h>
 
+#include "message_pump.h"
 #include "tree_test_window.h"
 
 namespace {
 
 const COLORREF Black = RGB(0, 0, 0);
 const COLORREF SelectionBlue = RGB(0, 0, 192);
+
+// The tree's clock in these tests: it stands still until a test moves it, and starts just before
+// the 32-bit millisecond count wraps, so that the delays are measured across the wrap.
+DWORD Now;
+DWORD WINAPI testClock() { return Now; }
 
 class TreeViewerTest : public ::testing::Test {
  protected:
@@ -19,6 +25,8 @@ class TreeViewerTest : public ::testing::Test {
     ASSERT_NE(tree.window, nullptr);
     setTreeImageList(&tree, images);
     showTreeViewer(&tree, true);
+    Now = 0xFFFFFF00u;
+    tree.clock = testClock;
   }
   void TearDown() override {
     destroyTreeViewer(&tree);
@@ -39,6 +47,8 @@ class TreeViewerTest : public ::testing::Test {
   }
   TreeItem* item(const char* text) { return findTreeItemByText(&tree, nullptr, text, true); }
   void key(WPARAM vk) { SendMessageA(tree.window, WM_KEYDOWN, vk, 1); }
+  // One tick of the tree's timer at the clock's time, as the system would deliver it.
+  void tick() { SendMessageA(tree.window, WM_TIMER, TreeTimerId, 0); }
   void clickRow(int row, int x) {
     SendMessageA(tree.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, row * TreeRowHeight + 8));
     SendMessageA(tree.window, WM_LBUTTONUP, 0, MAKELPARAM(x, row * TreeRowHeight + 8));
@@ -75,28 +85,34 @@ TEST_F(TreeViewerTest, HeldDownArrowNotifiesOnceAfterTheLastKeyWhileAClickNotifi
   }
   SetFocus(tree.window);
   selectTreeItem(&tree, folders[0]);
+  DWORD lastKey = 0;
   for (int i = 0; i < 10; ++i) {
     key(VK_DOWN);
-    pumpFor(30);  // the keyboard's repeat rate
+    lastKey = Now;
+    Now += 30;  // the keyboard's repeat rate, with a timer tick between the keys
+    tick();
   }
-  const DWORD lastKey = GetTickCount();
   EXPECT_EQ(tree.selected, folders[10]);
   EXPECT_TRUE(parent.take(TreeSelectionChanged).empty()) << "no notification while the key is held";
-  pumpFor(800);
+  Now = lastKey + TreeKeyNotifyMs - 1;
+  tick();
+  EXPECT_TRUE(parent.take(TreeSelectionChanged).empty()) << "not before 200 ms after the last key";
+  Now = lastKey + TreeKeyNotifyMs;
+  ASSERT_TRUE(pumpUntil([&] { return !parent.notices.empty(); })) << "the control's own timer notifies";
   std::vector<TreeNotice> notices = parent.take(TreeSelectionChanged);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].item, folders[10]);
-  const DWORD delay = notices[0].tick - lastKey;
-  EXPECT_GE(delay, 100u) << "4 ticks of the 50 ms timer";
-  EXPECT_LE(delay, 750u);
 
+  key(VK_DOWN);  // folder 11, its notification pending when the click comes
   clickRow(4, TreeIndent + TreeTextOffset + 6);  // folder 03
   notices = parent.take(TreeSelectionChanged);
   ASSERT_EQ(notices.size(), 1u) << "before any message is pumped";
   EXPECT_EQ(notices[0].item, folders[3]);
   EXPECT_EQ(tree.selected, folders[3]);
-  pumpFor(300);
-  EXPECT_TRUE(parent.take(TreeSelectionChanged).empty()) << "a click is notified once";
+  Now += 2 * TreeKeyNotifyMs;
+  tick();
+  pumpPending();
+  EXPECT_TRUE(parent.take(TreeSelectionChanged).empty()) << "a click is notified once, the key before it not at all";
 }
 
 TEST_F(TreeViewerTest, ButtonsAndDoubleClicksOpenAndCloseWithTheirNotifications) {
@@ -127,7 +143,8 @@ TEST_F(TreeViewerTest, TypeAheadSelectsTheFirstMatchInTreeOrderInsideClosedFolde
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0].item, alpha);
   EXPECT_EQ(opened[1].item, zeta);
-  pumpFor(400);
+  Now += TreeKeyNotifyMs;
+  tick();
   std::vector<TreeNotice> selected = parent.take(TreeSelectionChanged);
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0].item, photos);
@@ -136,7 +153,12 @@ TEST_F(TreeViewerTest, TypeAheadSelectsTheFirstMatchInTreeOrderInsideClosedFolde
   key(VK_SHIFT);
   key('H');
   EXPECT_EQ(tree.selected, photos) << "a modifier key types nothing";
-  pumpFor(1300);  // the buffer empties after a second
+  const DWORD lastTyped = Now;
+  Now = lastTyped + TreeTypeAheadMs - 1;
+  tick();
+  EXPECT_EQ(tree.typeAheadLength, 2) << "ph lasts until a second after its last key";
+  Now = lastTyped + TreeTypeAheadMs;
+  EXPECT_TRUE(pumpUntil([&] { return tree.typeAheadLength == 0; })) << "the control's own timer empties the buffer";
   key('P');
   EXPECT_EQ(tree.selected, item("Papers"));
 }
@@ -215,36 +237,38 @@ TEST_F(TreeViewerTest, ScrollsTheSelectionIntoViewAndWithTheWheel) {
 TEST_F(TreeViewerTest, AnEmptyTreePaintsOnlyTheBackground) {
   UpdateWindow(tree.window);
   redrawTree(&tree);
-  pumpFor(60);  // the window's picture reaches the screen
-  const COLORREF ground = GetSysColor(COLOR_WINDOW);
+  std::vector<ScreenCheck> ground;
   for (int y = 0; y < tree.client.bottom; y += 23) {
-    for (int x = 0; x < tree.client.right; x += 17) ASSERT_EQ(screenPixel(tree.window, x, y), ground) << x << "," << y;
+    for (int x = 0; x < tree.client.right; x += 17) ground.push_back({x, y, GetSysColor(COLOR_WINDOW)});
   }
+  EXPECT_TRUE(screenShows(tree.window, ground));
 }
 
 TEST_F(TreeViewerTest, DrawsRowsLinesButtonsAndTheSelection) {
   buildSample();
   selectTreeItem(&tree, phone);
   redrawTree(&tree);
-  pumpFor(60);  // the window's picture reaches the screen
   const COLORREF ground = GetSysColor(COLOR_WINDOW);
-  // Row 1: Alpha at depth 1 (x = 20, y = 16), closed, with a button at (4, 20)-(13, 29).
-  EXPECT_EQ(screenPixel(tree.window, 4, 24), Black) << "box outline";
-  EXPECT_EQ(screenPixel(tree.window, 12, 21), Black) << "box outline";
-  EXPECT_EQ(screenPixel(tree.window, 7, 24), Black) << "minus line";
-  EXPECT_EQ(screenPixel(tree.window, 8, 22), Black) << "plus stroke of a closed item";
-  EXPECT_EQ(screenPixel(tree.window, 6, 22), ground) << "inside the box";
-  EXPECT_NE(screenPixel(tree.window, 28, 26), ground) << "the folder picture at the indent";
-  // Row 2: phone (y = 32), no button: dots right from x - 12 = 8 on y + 8 = 40, and up towards
-  // Alpha, stopping before Alpha's y + 4 + 8 = 28.
-  for (int x = 8; x < 20; x += 2) EXPECT_EQ(screenPixel(tree.window, x, 40), Black) << x;
-  EXPECT_EQ(screenPixel(tree.window, 9, 40), ground);
-  EXPECT_EQ(screenPixel(tree.window, 8, 30), Black);
-  EXPECT_EQ(screenPixel(tree.window, 8, 31), ground);
-  EXPECT_EQ(screenPixel(tree.window, 8, 28), Black) << "Alpha's box";
-  // The selected text sits on the selection colour, its rectangle from x + 18 = 38.
-  EXPECT_EQ(screenPixel(tree.window, 39, 40), SelectionBlue);
-  EXPECT_EQ(screenPixel(tree.window, 39, 24), ground) << "Alpha is not selected";
+  std::vector<ScreenCheck> drawn = {
+      // Row 1: Alpha at depth 1 (x = 20, y = 16), closed, with a button at (4, 20)-(13, 29).
+      {4, 24, Black, "box outline"},
+      {12, 21, Black, "box outline"},
+      {7, 24, Black, "minus line"},
+      {8, 22, Black, "plus stroke of a closed item"},
+      {6, 22, ground, "inside the box"},
+      {28, 26, ground, "the folder picture at the indent", true},
+      // Row 2: phone (y = 32), no button: dots right from x - 12 = 8 on y + 8 = 40 (below), and
+      // up towards Alpha, stopping before Alpha's y + 4 + 8 = 28.
+      {9, 40, ground, "between the dots"},
+      {8, 30, Black, "the line up"},
+      {8, 31, ground, "the line up, between the dots"},
+      {8, 28, Black, "Alpha's box"},
+      // The selected text sits on the selection colour, its rectangle from x + 18 = 38.
+      {39, 40, SelectionBlue, "phone selected"},
+      {39, 24, ground, "Alpha is not selected"},
+  };
+  for (int x = 8; x < 20; x += 2) drawn.push_back({x, 40, Black, "a dot of phone's line"});
+  EXPECT_TRUE(screenShows(tree.window, drawn));
   // Each text is measured once as DrawText measures one line without prefixes, plus 8 pixels.
   setTreeItemText(&tree, phone, "R&D \xE8" "as\tx", false);
   redrawTree(&tree);
@@ -259,10 +283,9 @@ TEST_F(TreeViewerTest, DrawsRowsLinesButtonsAndTheSelection) {
   ReleaseDC(tree.window, dc);
   // Opening Alpha moves phone down by its two child rows; the box loses its plus stroke.
   expandTreeItem(&tree, alpha, true);
-  pumpFor(60);
-  EXPECT_EQ(screenPixel(tree.window, 8, 22), ground) << "a minus box when open";
-  EXPECT_EQ(screenPixel(tree.window, 39, 40 + 2 * TreeRowHeight), SelectionBlue);
-  EXPECT_EQ(screenPixel(tree.window, 39, 40), ground);
+  EXPECT_TRUE(screenShows(tree.window, {{8, 22, ground, "a minus box when open"},
+                                        {39, 40 + 2 * TreeRowHeight, SelectionBlue, "phone two rows down"},
+                                        {39, 40, ground, "phone's old row"}}));
 }
 
 }  // namespace

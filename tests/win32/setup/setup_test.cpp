@@ -194,7 +194,7 @@ bool runSilentSetup(const std::string& arguments) {
   ProgramRun run;
   if (!run.start(setupExe(), arguments)) return false;
   DWORD code = 99;
-  const bool ended = run.waitForExit(120000, &code);
+  const bool ended = run.waitForExit(2 * HangBoundMs, &code);  // a whole install, so twice the bound
   return ended && code == 0;
 }
 
@@ -207,7 +207,6 @@ HWND nextPage(HWND setup, HWND previous) {
     page = pageOf(w);
     return page && page != previous && IsWindowVisible(page);
   });
-  Sleep(300);  // let the page paint before its picture is taken
   return page;
 }
 
@@ -238,7 +237,7 @@ TEST(SetupPages, SpeakTheUserLanguage) {
   const SetupLanguage& language = userLanguage();
   ProgramRun run;
   ASSERT_TRUE(run.start(setupExe()));
-  HWND setup = waitForWindow(run.processId(), isSetupWindow, 30000);
+  HWND setup = waitForWindow(run.processId(), isSetupWindow);
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(textOf(setup), language.caption);
   const char* pages[] = {"welcome", "licence", "folder"};
@@ -252,7 +251,7 @@ TEST(SetupPages, SpeakTheUserLanguage) {
   EXPECT_EQ(lower(textOf(FindWindowExA(page, nullptr, "Edit", nullptr))), lower(installFolder()));
   pressButton(setup, IDCANCEL);
   DWORD code = 0;
-  EXPECT_TRUE(run.waitForExit(30000, &code));
+  EXPECT_TRUE(run.waitForExit(HangBoundMs, &code));
   EXPECT_FALSE(exists(installFolder()));
 }
 
@@ -314,18 +313,17 @@ TEST_F(SetupRoundTrip, Step2UpgradeInAnotherLanguage) {
   {
     ProgramRun run;
     ASSERT_TRUE(run.start(setupExe()));
-    HWND setup = waitForWindow(run.processId(), isSetupWindow, 30000);
+    HWND setup = waitForWindow(run.processId(), isSetupWindow);
     ASSERT_NE(setup, nullptr);
     HWND page = nextPage(setup, nullptr);  // welcome
     pressButton(setup, IDOK);
     page = nextPage(setup, page);  // licence, then the folder page is passed over
     pressButton(setup, IDOK);
-    ASSERT_TRUE(waitUntil(setup, [](HWND w) { return textOf(GetDlgItem(w, IDOK)) == "&Kraj"; }, 60000));
-    Sleep(300);
+    ASSERT_TRUE(waitUntil(setup, [](HWND w) { return textOf(GetDlgItem(w, IDOK)) == "&Kraj"; }));
     saveWindowScreenshot(setup, "setup_cro_finished");
     pressButton(setup, IDOK);
     DWORD code = 99;
-    ASSERT_TRUE(run.waitForExit(30000, &code));
+    ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
     EXPECT_EQ(code, 0u);
   }
   EXPECT_EQ(readLines(folder + "\\install.log"), expectedLog("Ukloni Quillmark"));
@@ -343,13 +341,12 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
       char name[64] = "";
       GetClassNameA(w, name, sizeof name);
       return std::string(name) == "Quillmark";
-    }, 30000);
+    });
     ASSERT_NE(main, nullptr);
-    Sleep(300);
     saveWindowScreenshot(main, "setup_installed_program");
     PostMessageA(main, WM_CLOSE, 0, 0);
     DWORD code = 99;
-    ASSERT_TRUE(run.waitForExit(30000, &code));
+    ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
     EXPECT_EQ(code, 0u);
   }
   EXPECT_TRUE(exists(folder + "\\quillmark.ini"));
@@ -363,6 +360,7 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
   ASSERT_EQ(uninstall.front(), '"');
   const std::string qmclear = uninstall.substr(1, uninstall.find('"', 1) - 1);
   {
+    CleanupGoAhead goAhead;  // the cleanup program's tries wait until the uninstaller has ended
     ProgramRun run;
     ASSERT_TRUE(run.startWithLine(qmclear, uninstall, folder));
     HWND question = waitForWindow(run.processId(), [](HWND w) { return GetDlgItem(w, IDYES) && GetDlgItem(w, MessageTextId); });
@@ -373,8 +371,9 @@ TEST_F(SetupRoundTrip, Step3ProgramRunsAndUninstallLeavesNothingOfTheSetup) {
     ASSERT_TRUE(waitUntil(window, [](HWND w) { return IsWindowEnabled(GetDlgItem(w, UninstallOkId)) != 0; }));
     pressButton(window, UninstallOkId);
     DWORD code = 99;
-    ASSERT_TRUE(run.waitForExit(15000, &code));
-    ASSERT_TRUE(run.waitForAll(15000)) << "the cleanup program did not end";
+    ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
+    goAhead.give();
+    ASSERT_TRUE(run.waitForAll(HangBoundMs)) << "the cleanup program did not end";
   }
 
   // What the setup wrote is gone; the settings the program wrote are kept (see the README).

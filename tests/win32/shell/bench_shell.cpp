@@ -19,24 +19,16 @@
 #include "shell/win32/file_list.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "timing.h"
 
 namespace {
 
 const int FolderFiles = 5000;
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 // The median of the successful runs (a failed start is -1 and left out); -1 when none succeeded.
-double median(std::vector<double> v) {
+double successfulMedian(std::vector<double> v) {
   v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return median(v);
 }
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
@@ -96,7 +88,7 @@ double timeStart(const std::string& exe, const char* windowClass) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string command = "\"" + exe + "\"";
-  double start = now();
+  double start = secondsNow();
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folderOf(exe).c_str(), &si, &pi)) {
     return -1;
   }
@@ -104,14 +96,14 @@ double timeStart(const std::string& exe, const char* windowClass) {
   // The program can go idle once before its window exists (the system's own start-up code pumps
   // messages): then it is asked again, a millisecond later, until the window is there.
   HWND window = nullptr;
-  for (double limit = start + 30; !window && now() < limit;) {
+  for (double limit = start + 30; !window && secondsNow() < limit;) {
     WaitForInputIdle(pi.hProcess, 30000);
     window = FindWindowA(windowClass, nullptr);
     if (!window) Sleep(1);
   }
   if (window) SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 30000, nullptr);
   WaitForInputIdle(pi.hProcess, 30000);  // the first paint done, the loop waiting again
-  double elapsed = now() - start;
+  double elapsed = secondsNow() - start;
 
   const bool shown = window && IsWindowVisible(window);
   if (window) PostMessageA(window, WM_CLOSE, 0, 0);
@@ -185,11 +177,11 @@ int main(int argc, char** argv) {
     const long depth = std::count(empty.begin(), empty.end(), '\\');
     const long buildDepth = std::count(buildEmpty.begin(), buildEmpty.end(), '\\');
     printf("start to painted main window, the folder tree opened %ld levels deep: %.3f s on an empty folder, "
-           "%.3f s on 5,000 files; blank window program %.3f s; ratios %.2f and %.2f\n", depth, median(oursEmpty),
-           median(ours), median(blank), median(oursEmpty) / median(blank), median(ours) / median(blank));
+           "%.3f s on 5,000 files; blank window program %.3f s; ratios %.2f and %.2f\n", depth, successfulMedian(oursEmpty),
+           successfulMedian(ours), successfulMedian(blank), successfulMedian(oursEmpty) / successfulMedian(blank), successfulMedian(ours) / successfulMedian(blank));
     printf("the same on an empty build folder %ld levels below Z:\\ (the Linux root, whose /bin of thousands of "
-           "files is searched for a sub-folder): %.3f s, ratio %.2f\n", buildDepth, median(oursBuild),
-           median(oursBuild) / median(blank));
+           "files is searched for a sub-folder): %.3f s, ratio %.2f\n", buildDepth, successfulMedian(oursBuild),
+           successfulMedian(oursBuild) / successfulMedian(blank));
     long failed = 0;
     for (const std::vector<double>* v : {&ours, &oursEmpty, &oursBuild, &blank}) {
       failed += std::count(v->begin(), v->end(), -1.0);
@@ -199,36 +191,36 @@ int main(int argc, char** argv) {
 
   // Filling: in this process, the file list of the real main window.
   WritePrivateProfileStringA("Dir", "CurrentDir", here.c_str(), ini.c_str());
-  double s0 = now();
+  double s0 = secondsNow();
   if (!StartUp(GetModuleHandleA(nullptr))) return 1;
-  double s1 = now();
+  double s1 = secondsNow();
   RedrawWindow(MainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  double s2 = now();
+  double s2 = secondsNow();
   pump();
-  double s3 = now();
+  double s3 = secondsNow();
   printf("in this process: start-up %.3f s, first paint %.3f s, queued messages %.3f s\n", s1 - s0, s2 - s1,
          s3 - s2);
   std::vector<double> fill, plain;
   int rows = 0;
   for (int i = 0; i < runs; ++i) {
-    double t = now();
+    double t = secondsNow();
     FillFileList(FileList, photos.c_str(), false);
     RedrawWindow(FileList, nullptr, nullptr, RDW_UPDATENOW);
-    fill.push_back(now() - t);
+    fill.push_back(secondsNow() - t);
     rows = static_cast<int>(SendMessageA(FileList, LVM_GETITEMCOUNT, 0, 0));
     pump();
   }
-  printf("file list of %d files filled and sorted: %.3f s\n", rows, median(fill));
+  printf("file list of %d files filled and sorted: %.3f s\n", rows, successfulMedian(fill));
   fflush(stdout);
   for (int i = 0; i < runs; ++i) {
-    double t = now();
+    double t = secondsNow();
     enumerateFolder(photos);
-    plain.push_back(now() - t);
+    plain.push_back(secondsNow() - t);
     pump();
   }
   if (!plain.empty()) {
-    printf("the folder enumerated with a CreateFile per file, no list: %.3f s; ratio %.2f\n", median(plain),
-           median(fill) / median(plain));
+    printf("the folder enumerated with a CreateFile per file, no list: %.3f s; ratio %.2f\n", successfulMedian(plain),
+           successfulMedian(fill) / successfulMedian(plain));
   }
   DestroyWindow(MainWindow);
   pump();

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "batch/win32/new_file_copy.h"
-#include "milliseconds.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "timing.h"
 
 namespace {
 

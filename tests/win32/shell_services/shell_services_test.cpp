@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog_answer.h"
+#include "message_pump.h"
 #include "screenshot.h"
 #include "shell/win32/app_window.h"
 #include "shell/win32/shell_services.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-std::vector<bool> filterResults;
-
-  // what FilterNumberEdit returned on each EN_CHANGE
+std::vector<bool> filterResults;  // what FilterNumberEdit returned on each EN_CHANGE
 
 LRESULT CALLBACK parentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
@@ -27,6 +26,27 @@ LRESULT CALLBACK parentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
   }
   return DefWindowProcA(w, message, wParam, lParam);
 }
+
+// Counts the windows this thread makes while it lives (a thread hook on window creation), and
+// refuses to make them.
+class WindowsMade {
+ public:
+  WindowsMade() : hook_(SetWindowsHookExA(WH_CBT, onCbt, nullptr, GetCurrentThreadId())) { made_ = 0; }
+  ~WindowsMade() { UnhookWindowsHookEx(hook_); }
+  int count() const { return hook_ ? made_ : -1; }
+
+ private:
+  static LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      ++made_;
+      return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static int made_;
+  HHOOK hook_;
+};
+int WindowsMade::made_ = 0;
 
 class ShellServices : public ::testing::Test {
  protected:
@@ -48,27 +68,17 @@ class ShellServices : public ::testing::Test {
     saved = CurrentLanguage;
     CurrentLanguage = LanguageEnglish;
     filterResults.clear();
-    pump();
+    pumpPending();
   }
   void TearDown() override {
     CurrentLanguage = saved;
     DestroyWindow(parent);
     MainWindow = nullptr;
-    pump();
+    pumpPending();
   }
   HWND child(const char* cls, const char* text, DWORD style, int id, int x, int y, int w = 120, int h = 24) {
     return CreateWindowExA(0, cls, text, WS_CHILD | style, x, y, w, h, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppInstance, nullptr);
-  }
-  static void pump() {
-    MSG msg;
-    for (int i = 0; i < 5; ++i) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      Sleep(10);
-    }
   }
   LPARAM screenPointOf(HWND control) {
     RECT r;
@@ -128,7 +138,7 @@ TEST_F(ShellServices, RightClickShowsTheControlsDescription) {
   saveWindowScreenshot(parent, "context_help_popup");
   // The next click closes it.
   SendMessageA(p, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  pump();
+  pumpPending();  // the close the click posted
   EXPECT_FALSE(popup());
 }
 
@@ -149,7 +159,7 @@ TEST_F(ShellServices, KeyPressClosesThePopupAndF1UsesTheHelpInformation) {
   GetWindowTextA(p, text, sizeof text);
   EXPECT_STREQ(text, LoadText(205));
   SendMessageA(p, WM_KEYDOWN, VK_SPACE, 0);
-  pump();
+  pumpPending();  // the close the key posted
   EXPECT_FALSE(popup());
 }
 
@@ -168,7 +178,7 @@ TEST_F(ShellServices, LabelsWithoutTextsHiddenChildrenAndOtherMessagesShowNothin
   GetWindowTextA(p, text, sizeof text);
   EXPECT_STREQ(text, "Add specified prefix to the file names");
   SendMessageA(p, WM_KEYDOWN, VK_ESCAPE, 0);
-  pump();
+  pumpPending();
   // A control of a hidden tab is skipped: at its place there is no visible child.
   HWND hidden = child("BUTTON", LoadText(463), 0, 206, 10, 90);
   EXPECT_FALSE(ShowContextHelp(parent, WM_CONTEXTMENU, 0, screenPointOf(hidden)));
@@ -197,14 +207,14 @@ TEST_F(ShellServices, ReportJpegErrorShowsTheMessageTitledWithThePath) {
   ReportJpegError(nullptr, 20);
   EXPECT_EQ(title, "Error");
   EXPECT_EQ(message, "Only baseline JPEGs are supported");
-  // Codes without a message show nothing.
-  DialogAnswer none;
-  none.timeoutMs = 300;
-  answerNextDialog(none);
-  EXPECT_EQ(ReportJpegError("C:\\a.jpg", 1), IDCANCEL);
-  Sleep(400);
-  pump();
-  EXPECT_FALSE(lastDialogAnswered());
+  // Codes without a message show nothing: no window is made during the call, nor by anything
+  // it left in the queue (a window it tried to make is refused, so that the test cannot hang).
+  {
+    WindowsMade made;
+    EXPECT_EQ(ReportJpegError("C:\\a.jpg", 1), IDCANCEL);
+    pumpPending();
+    EXPECT_EQ(made.count(), 0);
+  }
 }
 
 TEST_F(ShellServices, SaveDialogTakesTheFiltersAndTheTypedName) {

@@ -12,6 +12,7 @@
 #include "commands/win32/exif_commands.h"
 #include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
+#include "message_pump.h"
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "test_paths.h"
@@ -201,7 +202,9 @@ TEST_F(RewriteSafetyTest, ChildRewrite) {
 class KillTest : public RewriteSafetyTest {
  protected:
   // Starts this program as the child with `spec`, waits for its start marker, lets it work for
-  // `ms` and kills it (ms < 0: waits for it to end). False when it did not get going.
+  // `ms` and kills it (ms < 0: waits for it to end). False when it did not get going or did not
+  // end, each before the hang bound. The moment of the kill decides nothing: the verdicts after
+  // it hold whatever the child was doing.
   bool runChild(const std::string& spec, const std::string& marker, int ms) {
     DeleteFileA((marker + ".start").c_str());
     DeleteFileA((marker + ".done").c_str());
@@ -215,19 +218,19 @@ class KillTest : public RewriteSafetyTest {
     const bool made = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child);
     SetEnvironmentVariableA(ChildVariable, nullptr);
     if (!made) return false;
-    bool going = false;
-    for (int i = 0; i < 6000 && !going; ++i) {
-      going = GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES;
-      if (!going) Sleep(5);
-    }
-    if (going && ms >= 0) {
-      Sleep(DWORD(ms));
+    const bool going = pumpUntil([&] {
+      return GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES ||
+             WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
+    }) && GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!going || ms >= 0) {
+      if (going) Sleep(DWORD(ms));
       TerminateProcess(child.hProcess, 9);
     }
-    WaitForSingleObject(child.hProcess, 120000);
+    const bool ended = WaitForSingleObject(child.hProcess, HangBoundMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child.hProcess, 9);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return going;
+    return going && ended;
   }
   // The file is one of `whole`, or the temporary copy holds one of them.
   void expectWholeOrCopy(const std::string& photo, const std::vector<Bytes>& whole, const char* moment) {
@@ -254,10 +257,10 @@ TEST_F(KillTest, KilledDuringATransformTheFileIsUntouchedOrTransformed) {
   const Bytes rotated = readFileBytes(folder + "\\rotated.jpg");
   ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, -1));
   ASSERT_EQ(readFileBytes(photo), rotated) << "a run that is not killed rotates the file";
+  // The child's own time for the whole command places the kills below (any moment will do).
   std::ifstream done(marker + ".done");
   int duration = 0;
-  done >> duration;
-  ASSERT_GT(duration, 0);
+  ASSERT_TRUE(done >> duration) << "the child did not finish its rotation";
   for (double share : {0.15, 0.6, 1.0}) {
     const std::string moment = std::to_string(int(share * 100)) + "% of the command";
     ASSERT_TRUE(writeFileBytes(photo, original));

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "commands/win32/transform_command.h"
-#include "milliseconds.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
+#include "timing.h"
 
 namespace {
 
@@ -100,11 +100,6 @@ void CALLBACK hookStageBar(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(GetCurrentThreadId(), findStageBar, 0);
   if (bar && bar != before)
     barProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countPaints)));
-}
-
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
 }
 
 double runCli(const std::string& cli, const std::string& folder) {

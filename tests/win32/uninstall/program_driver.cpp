@@ -1,5 +1,6 @@
 // The driver of the program tests: a job object holds the started program and its children;
-// windows of the program are found with EnumWindows and their process id.
+// windows of the program are found with EnumWindows and their process id. The waits poll for
+// their condition; their bounds are hang bounds.
 #include "program_driver.h"
 
 #include <vector>
@@ -49,6 +50,24 @@ bool ProgramRun::waitForAll(DWORD timeoutMs) {
   }
 }
 
+CleanupGoAhead::CleanupGoAhead() {
+  static int made = 0;
+  const std::string name =
+      "QuillmarkTestSweepGoAhead-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+  event_ = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  SetEnvironmentVariableA("QM_SWEEP_PAUSE_EVENT", name.c_str());
+}
+
+CleanupGoAhead::~CleanupGoAhead() {
+  give();
+  SetEnvironmentVariableA("QM_SWEEP_PAUSE_EVENT", nullptr);
+  if (event_) CloseHandle(event_);
+}
+
+void CleanupGoAhead::give() {
+  if (event_) SetEvent(event_);
+}
+
 namespace {
 
 struct WindowSearch {
@@ -93,7 +112,8 @@ bool waitUntil(HWND window, const std::function<bool(HWND)>& done, DWORD timeout
 std::string textOf(HWND window) {
   char text[2048] = "";
   DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, HangBoundMs,
+                      &length);
   return text;
 }
 

@@ -1,11 +1,12 @@
 // The cleanup program _sweep.exe run as the uninstaller starts it: paths with "|" for blanks,
-// deletions retried while a file is held, then the folder directly above each path removed
-// when it holds only plain empty folders. It always ends with exit code 0.
+// deletions retried while a file is held (the tries themselves are counted in
+// sweep_paths_test.cpp), then the folder directly above each path removed when it holds only
+// plain empty folders. It always ends with exit code 0.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
+#include "message_pump.h"
 #include "program_driver.h"
 #include "test_paths.h"
 #include "uninstall/cleanup_command.h"
@@ -16,15 +17,13 @@ namespace {
 const std::string sweepExe = hostPath(QM_SWEEP_EXE);
 
 // Runs the cleanup program on `paths` (encoded as the uninstaller encodes them), from
-// `directory`, and returns its exit code (-1 when it did not end in time).
-long runSweep(const std::vector<std::string>& paths, const std::string& directory, DWORD* elapsedMs = nullptr) {
+// `directory`, and returns its exit code (-1 when it did not end before the hang bound).
+long runSweep(const std::vector<std::string>& paths, const std::string& directory) {
   const std::string line = buildCleanupCommandLine(sweepExe, paths);
   ProgramRun run;
-  const DWORD start = GetTickCount();
   if (!run.startWithLine(sweepExe, line, directory)) return -1;
   DWORD code = 0;
-  if (!run.waitForExit(20000, &code)) return -1;
-  if (elapsedMs) *elapsedMs = GetTickCount() - start;
+  if (!run.waitForExit(HangBoundMs, &code)) return -1;
   return static_cast<long>(code);
 }
 
@@ -72,32 +71,36 @@ TEST(CleanupProgram, FoldersThatStillHoldSomethingStay) {
   }
 }
 
-TEST(CleanupProgram, RetriesWhileTheFileIsHeld) {
+// The cleanup program the uninstaller starts may meet the uninstaller's own file still held. A
+// test that names a go-ahead event makes every pause wait for it: whenever the file is let go,
+// before the first try or between two, the tries do not run out before the go-ahead.
+TEST(CleanupProgram, AFileLetGoBeforeTheGoAheadIsDeleted) {
   const std::string dir = scratchDir();
   const std::string file = dir + "\\app\\qmclear.exe";
   ASSERT_TRUE(makeFolders(dir + "\\app"));
   ASSERT_TRUE(makeFile(file));
   HeldFile held(file);
   ASSERT_FALSE(DeleteFileA(file.c_str())) << "the held file must resist deletion for this test";
-  std::thread releaser([&] {
-    Sleep(350);  // the uninstaller ending a little after it started the cleanup program
-    held.release();
-  });
-  EXPECT_EQ(runSweep({file}, dir), 0);
-  releaser.join();
+  CleanupGoAhead goAhead;
+  ProgramRun run;
+  ASSERT_TRUE(run.startWithLine(sweepExe, buildCleanupCommandLine(sweepExe, {file}), dir));
+  held.release();  // the uninstaller ending, at whatever moment of the cleanup program's tries
+  goAhead.give();
+  DWORD code = 99;
+  ASSERT_TRUE(run.waitForExit(HangBoundMs, &code));
+  EXPECT_EQ(code, 0u);
   EXPECT_FALSE(exists(file));
   EXPECT_FALSE(exists(dir + "\\app"));
 }
 
-TEST(CleanupProgram, GivesUpAfterTenTriesAndStillEndsWithZero) {
+TEST(CleanupProgram, GivesUpOnAFileThatStaysHeldAndStillEndsWithZero) {
   const std::string dir = scratchDir();
   const std::string file = dir + "\\app\\qmclear.exe";
   ASSERT_TRUE(makeFolders(dir + "\\app"));
   ASSERT_TRUE(makeFile(file));
   HeldFile held(file);
-  DWORD elapsed = 0;
-  EXPECT_EQ(runSweep({file}, dir, &elapsed), 0);
-  EXPECT_GE(elapsed, 800u) << "ten tries with nine pauses of 100 ms";
+  // How many tries and how long each pause: SweepPaths in this process (sweep_paths_test.cpp).
+  EXPECT_EQ(runSweep({file}, dir), 0);
   EXPECT_TRUE(exists(file));
   EXPECT_TRUE(exists(dir + "\\app"));
 }
@@ -116,7 +119,7 @@ TEST(CleanupProgram, WithoutArgumentsOrWithEmptyOnesItOnlyEnds) {
     ProgramRun r;
     ASSERT_TRUE(r.start(sweepExe, arguments, dir));
     DWORD code = 99;
-    ASSERT_TRUE(r.waitForExit(10000, &code)) << arguments;
+    ASSERT_TRUE(r.waitForExit(HangBoundMs, &code)) << arguments;
     EXPECT_EQ(code, 0u) << arguments;
   }
   EXPECT_TRUE(exists(dir + "\\untouched.txt"));

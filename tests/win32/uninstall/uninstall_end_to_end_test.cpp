@@ -81,9 +81,11 @@ struct RunSeen {
 };
 
 // Starts the uninstaller, answers Yes, waits for the removal, presses OK and waits for it and
-// the cleanup program to end. `screenshot`: a name to save the finished window under.
+// the cleanup program to end; the cleanup program's retries wait for the go-ahead given once
+// the uninstaller has ended. `screenshot`: a name to save the finished window under.
 RunSeen uninstall(const Installation& inst, const std::string& screenshot = "") {
   RunSeen seen;
+  CleanupGoAhead goAhead;
   ProgramRun run;
   if (!run.start(inst.at("qmclear.exe"))) return seen;
   HWND question = waitForWindow(run.processId(), isQuestion);
@@ -102,8 +104,9 @@ RunSeen uninstall(const Installation& inst, const std::string& screenshot = "") 
   seen.finalPosition = static_cast<int>(SendMessageA(GetDlgItem(window, UninstallProgressId), PBM_GETPOS, 0, 0));
   if (!screenshot.empty()) saveWindowScreenshot(window, screenshot);
   pressButton(window, UninstallOkId);
-  seen.exited = run.waitForExit(15000, &seen.exitCode);
-  seen.allEnded = run.waitForAll(15000);
+  seen.exited = run.waitForExit(HangBoundMs, &seen.exitCode);
+  goAhead.give();
+  seen.allEnded = run.waitForAll(HangBoundMs);
   return seen;
 }
 
@@ -250,12 +253,12 @@ TEST(UninstallerRun, MissingLogShowsTheErrorAndRemovesNothing) {
   const Language language = userUninstallerLanguage();
   EXPECT_EQ(textOf(box), uninstallerText(TextErrorTitle, language));
   EXPECT_EQ(itemTextOf(box, MessageTextId), uninstallerText(TextLogMissing, language));
-  EXPECT_NE(waitForWindow(run.processId(), isUninstallWindow, 1000), nullptr) << "the window stays behind the box";
+  EXPECT_NE(waitForWindow(run.processId(), isUninstallWindow), nullptr) << "the window stays behind the box";
   pressButton(box, IDOK);
   DWORD code = 99;
-  ASSERT_TRUE(run.waitForExit(15000, &code)) << "the window closes with Cancel and the program ends";
+  ASSERT_TRUE(run.waitForExit(HangBoundMs, &code)) << "the window closes with Cancel and the program ends";
   EXPECT_EQ(code, 0u);
-  ASSERT_TRUE(run.waitForAll(15000));
+  ASSERT_TRUE(run.waitForAll(HangBoundMs));
   EXPECT_TRUE(exists(inst.at("quillmark.exe")));
   EXPECT_TRUE(exists(inst.at("qmclear.exe")));
   EXPECT_FALSE(exists(temporaryCleanupProgram())) << "nothing to hand over: no cleanup program";
@@ -286,9 +289,9 @@ TEST(UninstallerRun, DecliningTheQuestionChangesNothing) {
       PostMessageA(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
     }
     DWORD code = 99;
-    ASSERT_TRUE(run.waitForExit(15000, &code)) << a.name;
+    ASSERT_TRUE(run.waitForExit(HangBoundMs, &code)) << a.name;
     EXPECT_EQ(code, 0u) << a.name;
-    ASSERT_TRUE(run.waitForAll(15000));
+    ASSERT_TRUE(run.waitForAll(HangBoundMs));
     for (const char* f : {"quillmark.exe", "viewer.dll", "qmclear.exe", "install.log"})
       EXPECT_TRUE(exists(inst.at(f))) << a.name << ": " << f;
     EXPECT_TRUE(readMarks(inst.marks).empty()) << a.name;

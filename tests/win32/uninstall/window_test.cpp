@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "message_pump.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
@@ -84,18 +85,6 @@ RECT dialogRect(HWND dialog, int x, int y, int w, int h) {
   RECT at = {x, y, w, h};
   MapDialogRect(dialog, &at);
   return RECT{at.left, at.top, at.left + at.right, at.top + at.bottom};
-}
-
-void pumpUntil(HWND window, bool (*done)(HWND)) {
-  const DWORD start = GetTickCount();
-  MSG m;
-  while (!done(window) && GetTickCount() - start < 10000) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    Sleep(5);
-  }
 }
 
 bool okEnabled(HWND w) { return IsWindowEnabled(GetDlgItem(w, UninstallOkId)) != 0; }
@@ -178,8 +167,7 @@ TEST(UninstallWindow, StartsWithOkDisabledAndEndsWithTheClosingText) {
   EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) >> 1);
   EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) >> 1);
 
-  pumpUntil(w, okEnabled);
-  EXPECT_TRUE(okEnabled(w));
+  EXPECT_TRUE(pumpUntil([w] { return okEnabled(w); })) << "the removal never ended";
   EXPECT_EQ(textOf(GetDlgItem(w, UninstallItemTextId)), LoadText(TextUninstallDone));
   EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 65535);
   EXPECT_FALSE(exists(f.folder + "\\a.txt"));
