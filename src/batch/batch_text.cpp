@@ -2,6 +2,7 @@
 // the path arrays of a batch can be built and freed entry by entry.
 #include "batch/batch_text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,24 @@ const char* FileNamePart(const char* path) {
   const char* p = path + std::strlen(path);
   while (p > path && p[-1] != '\\' && p[-1] != '/') --p;
   return p;
+}
+
+void JoinFolderPath(const char* folder, const char* name, char* path, int size) {
+  if (size <= 0) return;
+  size_t n = std::strlen(folder);
+  const char* separator = (n > 0 && folder[n - 1] != '\\') ? "\\" : "";
+  std::snprintf(path, static_cast<size_t>(size), "%s%s%s", folder, separator, name);
+}
+
+int CompareListTexts(const char* a, const char* b) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++p, ++q) {
+    int x = *p, y = *q;
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y || x == 0) return x - y;
+  }
 }
 
 char* DuplicateText(const char* text) {

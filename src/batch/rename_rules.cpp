@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "batch/batch_text.h"
-#include "shell/file_list_text.h"
 
 RenameParts SplitRenamePath(const char* path) {
   RenameParts parts = {std::strlen(path), 0, 0};

@@ -45,8 +45,7 @@ bool transformOne(const TransformFlags& f, const std::string& source, const std:
     return false;
   }
   SafeWriteOutcome outcome{SafeWriteOk, 0};
-  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f.mirrorX, f.mirrorY, f.transpose,
-                        f.negative, &outcome, store))
+  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f, &outcome, store))
     return true;
   cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
   return false;

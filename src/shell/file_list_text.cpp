@@ -1,9 +1,11 @@
-// Size and time texts of the file list, the case-folding comparison its sort uses, and the
-// in-place rename rule. Sizes are shown in the largest unit below 1024 with at most three digits.
+// Size and time texts of the file list and the in-place rename rule. Sizes are shown in the
+// largest unit below 1024 with at most three digits.
 #include "shell/file_list_text.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "batch/batch_text.h"
 
 void FormatFileSize(uint32_t size, char text[FileSizeTextSize]) {
   static const char* const units[] = {"", "KB", "MB", "GB"};
@@ -38,24 +40,6 @@ void FormatFileSize(uint32_t size, char text[FileSizeTextSize]) {
 
 void FormatFileTime(int year, int month, int day, int hour, int minute, int second, char text[FileTimeTextSize]) {
   std::snprintf(text, FileTimeTextSize, "%.4d-%.2d-%.2d   %.2d:%.2d:%.2d", year, month, day, hour, minute, second);
-}
-
-int CompareListTexts(const char* a, const char* b) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
-  for (;; ++p, ++q) {
-    int x = *p, y = *q;
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y || x == 0) return x - y;
-  }
-}
-
-void JoinFolderPath(const char* folder, const char* name, char* path, int size) {
-  if (size <= 0) return;
-  size_t n = std::strlen(folder);
-  const char* separator = (n > 0 && folder[n - 1] != '\\') ? "\\" : "";
-  std::snprintf(path, static_cast<size_t>(size), "%s%s%s", folder, separator, name);
 }
 
 namespace {

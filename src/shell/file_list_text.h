@@ -1,5 +1,5 @@
-// Texts of the file list: the size and time cells, the order of two cells, and the rule that
-// turns an edited name into the file's new path.
+// Texts of the file list: the size and time cells and the rule that turns an edited name into
+// the file's new path (the order of two cells and the joined path: batch/batch_text.h).
 #pragma once
 #include <cstdint>
 
@@ -15,12 +15,6 @@ void FormatFileSize(uint32_t size, char text[FileSizeTextSize]);
 
 // "2024-03-01   09:05:07": year, month, day, three spaces, hour, minute, second, zero-padded.
 void FormatFileTime(int year, int month, int day, int hour, int minute, int second, char text[FileTimeTextSize]);
-
-// Byte-wise comparison with ASCII letters folded: negative, zero or positive.
-int CompareListTexts(const char* a, const char* b);
-
-// `folder`, a "\" unless it is empty or already ends with one, and `name`, cut to `size` bytes.
-void JoinFolderPath(const char* folder, const char* name, char* path, int size);
 
 // What renaming to the edited name `name` means.
 struct RenamePlan {

@@ -15,18 +15,17 @@ struct TransformFlags {
   bool negative;   // negate every coefficient
 };
 
-// The six commands of the main window and the command line. Their command ids are the ids of the
-// window's six buttons.
+// The six transforms as the command line names them and the window's buttons apply them, at these
+// places of TransformCommands.
 enum : int {
-  IdMirrorX = 249, IdMirrorY = 250, IdRotateRight = 251,
-  IdRotate180 = 252, IdRotateLeft = 253, IdNegative = 254,
+  TransformCommandMirrorX, TransformCommandMirrorY, TransformCommandRotateRight,
+  TransformCommandRotate180, TransformCommandRotateLeft, TransformCommandNegative,
+  TransformCommandCount
 };
 struct TransformCommand {
-  int commandId;        // IdMirrorX ... IdNegative
   const char* name;     // command-line name: "mirror-x", "rotate-right", ...
   TransformFlags flags;
 };
-enum : int { TransformCommandCount = 6 };
 extern const TransformCommand TransformCommands[TransformCommandCount];
 // The command with that command-line name, or null.
 const TransformCommand* findTransformCommand(const char* name);
@@ -92,6 +91,5 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
 // destination is replaced in one step when the whole output is written and is otherwise left as
 // it was. False with the error code; JpegErrorWrite when the write path refused or failed,
 // *outcome (when given) then telling why.
-bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome = nullptr,
-                       CoefficientStore* store = nullptr);
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, TransformFlags flags,
+                       SafeWriteOutcome* outcome = nullptr, CoefficientStore* store = nullptr);

@@ -1,16 +1,17 @@
-// The six transform commands: their command ids, command-line names and flags, and the lookup
-// by name that the command line uses.
+// The six transform commands: their command-line names and flags, and the lookup by name that
+// the command line uses.
 #include <cstring>
 
 #include "transform/transform.h"
 
 const TransformCommand TransformCommands[TransformCommandCount] = {
-    {IdMirrorX, "mirror-x", {true, false, false, false}},
-    {IdMirrorY, "mirror-y", {false, true, false, false}},
-    {IdRotateRight, "rotate-right", {false, true, true, false}},
-    {IdRotate180, "rotate-180", {true, true, false, false}},
-    {IdRotateLeft, "rotate-left", {true, false, true, false}},
-    {IdNegative, "negative", {false, false, false, true}},
+    // In the order of the TransformCommand... places.
+    {"mirror-x", {true, false, false, false}},
+    {"mirror-y", {false, true, false, false}},
+    {"rotate-right", {false, true, true, false}},
+    {"rotate-180", {true, true, false, false}},
+    {"rotate-left", {true, false, true, false}},
+    {"negative", {false, false, false, true}},
 };
 
 const TransformCommand* findTransformCommand(const char* name) {

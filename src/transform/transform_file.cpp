@@ -334,9 +334,8 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
   return ok;
 }
 
-bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, bool mirrorX,
-                       bool mirrorY, bool transpose, bool negative, SafeWriteOutcome* outcome,
-                       CoefficientStore* store) {
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, TransformFlags flags,
+                       SafeWriteOutcome* outcome, CoefficientStore* store) {
   SafeWrite output;
   if (!beginSafeWrite(&output, destinationPath, SafeWriteDefaultWaitMs)) {
     resetJpegFile(file);
@@ -344,7 +343,7 @@ bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* desti
     reportSafeWriteOutcome(&output, outcome);
     return false;
   }
-  if (!transformJpegInto(file, sourcePath, &output, TransformFlags{mirrorX, mirrorY, transpose, negative}, store)) {
+  if (!transformJpegInto(file, sourcePath, &output, flags, store)) {
     reportSafeWriteOutcome(&output, outcome);
     abandonSafeWrite(&output);
     return false;

@@ -57,7 +57,7 @@ Measure runTool(const std::vector<std::string>& argv) {
 Measure runOurs(const TransformFlags& f, const std::string& in, const std::string& out) {
   return inChild([&] {
     JpegFile* file = createJpegFile();
-    bool ok = transformJpegFile(file, in.c_str(), out.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative);
+    bool ok = transformJpegFile(file, in.c_str(), out.c_str(), f);
     destroyJpegFile(file);
     return ok;
   });

@@ -26,11 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JpegFile* file = createJpegFile();
   for (int k = 0; k < commands; ++k) {
     const TransformCommand& c = TransformCommands[(first + k) % available];
-    const TransformFlags& t = c.flags;
-    if (!transformJpegFile(file, input.c_str(), output.c_str(), t.mirrorX, t.mirrorY, t.transpose, t.negative))
-      continue;
+    if (!transformJpegFile(file, input.c_str(), output.c_str(), c.flags)) continue;
     // What we wrote must decode: transform it once more.
-    if (!transformJpegFile(file, output.c_str(), again.c_str(), false, false, false, true)) {
+    if (!transformJpegFile(file, output.c_str(), again.c_str(), TransformFlags{false, false, false, true})) {
       std::fprintf(stderr, "%s succeeded but its output does not decode (error %d)\n", c.name, file->error);
       std::abort();
     }

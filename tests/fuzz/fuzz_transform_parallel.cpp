@@ -46,7 +46,7 @@ Result transformWith(int threads, const TransformFlags& t, const std::string& in
   JpegFile* file = createJpegFile();
   file->ProgressCallback = noteProgress;
   file->progressUser = reinterpret_cast<uintptr_t>(&r);
-  r.ok = transformJpegFile(file, input.c_str(), output.c_str(), t.mirrorX, t.mirrorY, t.transpose, t.negative);
+  r.ok = transformJpegFile(file, input.c_str(), output.c_str(), t);
   r.error = file->error;
   destroyJpegFile(file);
   if (r.ok) r.output = bytesOf(output);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "batch/batch_text.h"
-#include "shell/file_list_text.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
@@ -118,8 +117,7 @@ void SetProgressBar(HWND window, int bar, int position) {
   if (control && SendMessageA(control, PBM_GETPOS, 0, 0) != position) SendMessageA(control, PBM_SETPOS, position, 0);
 }
 
-int WalkTargetPaths(HWND owner, int kind, char** paths, int count, BatchStep step, void* context) {
-  HWND window = OpenProgressWindow(owner, kind);
+int WalkTargetPaths(HWND window, char** paths, int count, BatchStep step, void* context) {
   int done = 0;
   for (int i = 0; i < count; ++i) {
     ShowBatchProgress(window, paths[i], i, count);
@@ -130,6 +128,5 @@ int WalkTargetPaths(HWND owner, int kind, char** paths, int count, BatchStep ste
     }
     if (PumpAndCheckAbort(window) || !goOn) break;
   }
-  CloseProgressWindow(owner, window);
   return done;
 }

@@ -52,8 +52,9 @@ DWORD ProgressMilliseconds();
 
 // One file's work; false ends the walk after this file (an error box answered with Abort).
 typedef bool (*BatchStep)(const char* path, int index, int count, void* context);
-// The walk of an operation over collected paths: opens the window of `kind` over `owner`, and
-// for every index reports the file, runs `step` on a non-null path and pumps; leaves after the
-// last file, after the file during which Cancel was pressed, or when `step` says so; closes the
-// window. Returns the number of files whose step ran.
-int WalkTargetPaths(HWND owner, int kind, char** paths, int count, BatchStep step, void* context);
+// The walk of an operation over collected paths in the progress window it is given (opened by
+// the caller with OpenProgressWindow in the kind the operation needs, null without its
+// resource, and closed by the caller afterwards): for every index reports the file, runs `step`
+// on a non-null path and pumps; leaves after the last file, after the file during which Cancel
+// was pressed, or when `step` says so. Returns the number of files whose step ran.
+int WalkTargetPaths(HWND window, char** paths, int count, BatchStep step, void* context);

@@ -194,7 +194,7 @@ bool ShowContextHelp(HWND window, UINT message, WPARAM, LPARAM lParam) {
   int id = 0;
   if (!helpTarget(window, message, lParam, &point, &control, &id)) return false;
   if (static_cast<short>(id) == -1) return false;
-  if (id == 1 || id == 2 || id == 6 || id == 7) return true;  // the message-box buttons have no help
+  if (id == IDOK || id == IDCANCEL || id == IDYES || id == IDNO) return true;  // the message-box buttons have no help
   const char* text = LoadText(static_cast<TextId>(id));
   if (!*text) return true;
   HWND anchor = control ? control : window;

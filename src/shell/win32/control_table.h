@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "shell/settings_values.h"
+#include "shell/win32/control_ids.h"
 #include "uikit/texts.h"
 
 struct ControlRow {
@@ -21,46 +22,19 @@ struct ControlRow {
 
 extern const ControlRow ControlTable[];
 extern const int ControlTableCount;
-enum : int { ControlTableCapacity = 80 };  // at least ControlTableCount
+// Rows the table has room for (the controls made are kept by row); one row more is a compile
+// error in control_table.cpp.
+enum : int { ControlTableCapacity = 96 };
 
-enum : int { TabCount = 6, TabMaxControls = 20 };
+// A tab lists at most TabMaxControls controls. A shorter list ends with 0; a full one has no 0,
+// since the walks over a list (TabControlCount) stop at its end, so a list one control too long
+// does not compile (too many initialisers) and no list runs into the next.
+enum : int { TabCount = 6, TabMaxControls = 24 };
 
 struct TabRow {
   TextId title;
-  int controls[TabMaxControls];  // ids, ended by 0
+  int controls[TabMaxControls];  // ids, ended by 0 when fewer than TabMaxControls
 };
 extern const TabRow TabControlTable[TabCount];
-
-// Control ids the commands and the layout refer to.
-enum : int {
-  IdRenumberOffset = 208,
-  IdPrefixText = 210,
-  IdSuffixText = 212,
-  IdStripFirstCount = 214,
-  IdStripLastCount = 218,
-  IdDatePicker = 223,
-  IdTimePicker = 224,
-  IdLanguageList = 227,
-  IdExifFrame = 228,
-  IdSaveExif = 229,
-  IdCopyExif = 230,
-  IdReplaceExifFile = 231,
-  IdReplaceExifClipboard = 232,
-  IdPreviewSwitch = 234,
-  IdImageDataSwitch = 235,
-  IdExifSwitch = 236,
-  IdXmpSwitch = 237,
-  IdHistogramSwitch = 238,
-  IdQuantTableList = 255,
-  IdShowQuantTable = 256,
-  IdExportList = 258,
-  IdAutoDownloadSwitch = 259,
-  IdAutoDownloadFolder = 260,
-  IdBrowseFolder = 261,
-  IdSubfolderFormat = 262,
-  IdYearOffset = 271,
-  IdAboutFrameTop = 332,
-  IdAboutFrameBottom = 333,
-  IdMailLink = 330,
-  IdWebLink = 331,
-};
+// The number of controls `row` lists: those before its first 0, at most TabMaxControls.
+int TabControlCount(const TabRow& row);

@@ -7,6 +7,7 @@
 #include "batch/batch_text.h"
 #include "display/histogram.h"
 #include "resources/text_ids.h"
+#include "shell/win32/control_ids.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 

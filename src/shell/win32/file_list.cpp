@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "batch/batch_text.h"
 #include "resources/text_ids.h"
 #include "shell/file_list_text.h"
 #include "shell/win32/main_window.h"

@@ -122,8 +122,9 @@ void finishControl(const ControlRow& row, HWND control) {
 // The tab that lists the control, or -1 when none does (then it is made at once and shown).
 int tabOfControl(int id) {
   for (int tab = 0; tab < TabCount; ++tab) {
-    for (const int* listed = TabControlTable[tab].controls; *listed; ++listed) {
-      if (*listed == id) return tab;
+    const TabRow& row = TabControlTable[tab];
+    for (int k = 0, n = TabControlCount(row); k < n; ++k) {
+      if (row.controls[k] == id) return tab;
     }
   }
   return -1;
@@ -322,8 +323,9 @@ bool ShowTabControls(HWND tabControl) {
   int selected = static_cast<int>(SendMessageA(tabControl, TCM_GETCURSEL, 0, 0));
   ensureTab(selected);
   for (int tab = 0; tab < TabCount; ++tab) {
-    for (const int* id = TabControlTable[tab].controls; *id; ++id) {
-      HWND control = GetDlgItem(TabPage, *id);
+    const TabRow& row = TabControlTable[tab];
+    for (int k = 0, n = TabControlCount(row); k < n; ++k) {
+      HWND control = GetDlgItem(TabPage, row.controls[k]);
       if (control) ShowWindow(control, tab == selected ? SW_SHOW : SW_HIDE);
     }
   }

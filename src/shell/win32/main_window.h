@@ -32,10 +32,12 @@ bool ShowTabControls(HWND tabControl);
 bool ApplyLanguage(Language language);
 // Title: text 413, and "  [folder]" when CurrentFolder is not empty.
 bool UpdateTitle();
-// Enables or disables the single-file commands 229, 230, 231, 256, and 232 with the clipboard.
+// Enables or disables the single-file commands (IdSaveExif, IdCopyExif, IdReplaceExifFile,
+// IdShowQuantTable, and IdReplaceExifClipboard with the clipboard).
 bool EnableFileCommands(bool enable);
 
-// Owner-drawn frames (228, 332, 333) and links (330, 331); false for any other control.
+// Owner-drawn frames (IdExifFrame, IdAboutFrameTop, IdAboutFrameBottom) and links (IdMailLink,
+// IdWebLink); false for any other control.
 bool DrawTabPageItem(const DRAWITEMSTRUCT* item);
 // The link cursor over the two links; false for any other window.
 bool SetLinkCursor(HWND under);

@@ -1,19 +1,13 @@
 // The window procedure of the main window and of its two container windows (InfoPage and
-// TabPage, which share its class), and the commands of the main window.
+// TabPage, which share its class), and the changes of folder.
 #pragma once
 #include <windows.h>
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// WM_COMMAND of `window`: the command table on `id` (notification `code`, sender `lParam`).
-void HandleCommand(HWND window, int id, int code, LPARAM lParam);
-
-// Command 200: CurrentFolder becomes `folder`; the title, the file list, the preview and the
-// metadata list follow; the single-file commands are disabled.
+// IdFolderTree's selection: CurrentFolder becomes `folder`; the title, the file list, the
+// preview and the metadata list follow; the single-file commands are disabled.
 void ChangeFolder(const char* folder);
-// Command 239 (F5): the folder tree and the file list are rebuilt; the selection is kept.
+// IdRefresh (F5): the folder tree and the file list are rebuilt; the selection is kept.
 void RefreshFolder();
-// Command 256: table n (the selection of list 255) of SelectedPath in a new matrix window.
-void ShowQuantizationTable(HWND window);
-// Command 258: asks for the export file and exports the metadata of the files.
-void ExportFlow();
+

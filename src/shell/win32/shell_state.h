@@ -20,10 +20,10 @@ extern DisplayFlagSet DisplayFlags;             // the six display switches
 extern int CodePageClass;          // 2 under the Windows-1250 code page, else 3; given to every JpegFile
 extern UINT ExifClipboardFormat;   // the clipboard format "ExifData"
 extern bool ExifOnClipboard;       // the clipboard offers ExifClipboardFormat
-extern HACCEL MainAccelerators;    // F5 -> command 239; null when missing
+extern HACCEL MainAccelerators;    // F5 -> IdRefresh; null when missing
 
 // The main window tree (null until built, and again after the exit sequence); MainWindow and
-// AppInstance are declared in app_window.h.
+// AppInstance are declared in app_window.h, the ids in control_ids.h.
 extern HWND InfoPage;      // holds the metadata list, the tab control and the TabPage
 extern HWND TabPage;       // holds the controls of all six tabs
 extern HWND FileList;      // list view 201
@@ -40,23 +40,3 @@ extern bool LayoutGuard;         // set while the containers move the InfoPage
 extern char SelectedPath[ShellPathSize];  // full path of the single selected file, "" when none
 extern int SortColumn;                    // -1 before the first column click, else 0-2
 extern bool SortDescending;
-
-// Control and pane ids of the main window tree.
-enum : int {
-  IdFolderTree = 200,
-  IdFileList = 201,
-  IdMetadataList = 202,
-  IdTabControl = 203,
-  IdPreview = 233,
-  IdMainRebar = 240,
-  IdLeftRebar = 241,
-  IdRightRebar = 242,
-  PaneLeftColumn = 243,
-  PaneFolderTree = 244,
-  PanePreview = 245,
-  PaneInfoPage = 246,
-  PaneFileList = 247,
-  PaneRightColumn = 248,
-  IdHistogram = 257,
-  CommandRefresh = 239,
-};

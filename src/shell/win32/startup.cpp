@@ -12,6 +12,7 @@
 #include "jpeg/jpeg_file.h"
 #include "jpeg/worker_pool.h"
 #include "resources/text_ids.h"
+#include "shell/win32/control_ids.h"
 #include "shell/win32/file_list.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/display_panes.h"

@@ -1,5 +1,6 @@
 // The string helpers of the operations over many files: the file name of a path with either
-// separator, heap copies (none for an empty text) and freeing through the holding pointer.
+// separator, folder paths, the case-folded order, heap copies (none for an empty text) and
+// freeing through the holding pointer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +23,25 @@ TEST(BatchText, FileNamePartIsBehindTheLastSeparatorOfEitherKind) {
     EXPECT_EQ(part, c.path + std::strlen(c.path) - std::strlen(c.name)) << c.path;
   }
   EXPECT_EQ(FileNamePart(nullptr), nullptr);
+}
+
+TEST(BatchText, ComparisonFoldsOnlyAsciiLetters) {
+  EXPECT_EQ(CompareListTexts("A.JPG", "a.jpg"), 0);
+  EXPECT_LT(CompareListTexts("a.jpg", "B.jpeg"), 0);
+  EXPECT_LT(CompareListTexts("1.5 KB", "500 "), 0);  // sizes order as texts
+  EXPECT_GT(CompareListTexts("abc", "ab"), 0);
+  EXPECT_NE(CompareListTexts("\xC8", "\xE8"), 0);    // Windows-1250 letters are not folded
+  EXPECT_GT(CompareListTexts("Z", "_"), 0);           // folded to 'z', which sorts after '_'
+}
+
+TEST(BatchText, FolderPathsGetOneSeparator) {
+  char path[512];
+  JoinFolderPath("C:\\Photos", "a.jpg", path, sizeof path);
+  EXPECT_STREQ(path, "C:\\Photos\\a.jpg");
+  JoinFolderPath("C:\\", "a.jpg", path, sizeof path);
+  EXPECT_STREQ(path, "C:\\a.jpg");
+  JoinFolderPath("", "*.jpg", path, sizeof path);
+  EXPECT_STREQ(path, "*.jpg");
 }
 
 TEST(BatchText, DuplicateTextCopiesNonEmptyTextsOnly) {

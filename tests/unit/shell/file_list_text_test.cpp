@@ -1,5 +1,5 @@
-// File list texts: size texts across the unit steps, the time text, the case-folded order the
-// sort uses, and the rename rule for edited names.
+// File list texts: size texts across the unit steps, the time text and the rename rule for
+// edited names.
 #include <gtest/gtest.h>
 
 #include "shell/file_list_text.h"
@@ -29,25 +29,6 @@ TEST(FileListText, TimeTextIsZeroPaddedWithThreeSpaces) {
   EXPECT_STREQ(text, "2024-03-01   09:05:07");
   FormatFileTime(999, 12, 31, 23, 59, 59, text);
   EXPECT_STREQ(text, "0999-12-31   23:59:59");
-}
-
-TEST(FileListText, ComparisonFoldsOnlyAsciiLetters) {
-  EXPECT_EQ(CompareListTexts("A.JPG", "a.jpg"), 0);
-  EXPECT_LT(CompareListTexts("a.jpg", "B.jpeg"), 0);
-  EXPECT_LT(CompareListTexts("1.5 KB", "500 "), 0);  // sizes order as texts
-  EXPECT_GT(CompareListTexts("abc", "ab"), 0);
-  EXPECT_NE(CompareListTexts("\xC8", "\xE8"), 0);    // Windows-1250 letters are not folded
-  EXPECT_GT(CompareListTexts("Z", "_"), 0);           // folded to 'z', which sorts after '_'
-}
-
-TEST(FileListText, FolderPathsGetOneSeparator) {
-  char path[ShellPathSize];
-  JoinFolderPath("C:\\Photos", "a.jpg", path, sizeof path);
-  EXPECT_STREQ(path, "C:\\Photos\\a.jpg");
-  JoinFolderPath("C:\\", "a.jpg", path, sizeof path);
-  EXPECT_STREQ(path, "C:\\a.jpg");
-  JoinFolderPath("", "*.jpg", path, sizeof path);
-  EXPECT_STREQ(path, "*.jpg");
 }
 
 TEST(FileListText, RenameRule) {

@@ -104,15 +104,18 @@ TEST(FinishTransformGeometry, SizesGrowOnMirrorsAndExchangeOnTranspose) {
 TEST(TransformCommands, FlagsOfTheSixCommands) {
   struct Case {
     const char* name;
-    int id;
+    int place;  // the named place in TransformCommands, which the window's buttons use
     bool mirrorX, mirrorY, transpose, negative;
-  } cases[] = {{"mirror-x", 249, true, false, false, false},    {"mirror-y", 250, false, true, false, false},
-               {"rotate-right", 251, false, true, true, false}, {"rotate-180", 252, true, true, false, false},
-               {"rotate-left", 253, true, false, true, false},  {"negative", 254, false, false, false, true}};
+  } cases[] = {{"mirror-x", TransformCommandMirrorX, true, false, false, false},
+               {"mirror-y", TransformCommandMirrorY, false, true, false, false},
+               {"rotate-right", TransformCommandRotateRight, false, true, true, false},
+               {"rotate-180", TransformCommandRotate180, true, true, false, false},
+               {"rotate-left", TransformCommandRotateLeft, true, false, true, false},
+               {"negative", TransformCommandNegative, false, false, false, true}};
   for (const Case& c : cases) {
     const TransformCommand* t = findTransformCommand(c.name);
     ASSERT_NE(nullptr, t) << c.name;
-    EXPECT_EQ(c.id, t->commandId);
+    EXPECT_EQ(&TransformCommands[c.place], t) << c.name;
     EXPECT_EQ(c.mirrorX, t->flags.mirrorX);
     EXPECT_EQ(c.mirrorY, t->flags.mirrorY);
     EXPECT_EQ(c.transpose, t->flags.transpose);

@@ -20,8 +20,7 @@ bool transformWith(CoefficientStore* store, const char* command, const std::stri
                    const std::string& destination, JpegError* error = nullptr) {
   JpegFile* file = createJpegFile();
   const TransformFlags& f = findTransformCommand(command)->flags;
-  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), f.mirrorX, f.mirrorY, f.transpose,
-                              f.negative, nullptr, store);
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), f, nullptr, store);
   if (error) *error = file->error;
   destroyJpegFile(file);
   return ok;

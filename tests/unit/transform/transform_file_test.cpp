@@ -203,7 +203,8 @@ TEST(TransformJpegFile, TableLackingACodeIsReplacedAndTheRestKeptByteForByte) {
     file->ProgressCallback = logProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(&log);
     const std::string target = scratchPath("progress.jpg");
-    EXPECT_EQ(cancelAt < 0, transformJpegFile(file, source.c_str(), target.c_str(), false, true, true, false));
+    const TransformFlags& rotateRight = findTransformCommand("rotate-right")->flags;
+    EXPECT_EQ(cancelAt < 0, transformJpegFile(file, source.c_str(), target.c_str(), rotateRight));
     destroyJpegFile(file);
     std::vector<std::pair<int, int>> expected;
     for (int percent : {0, 25, 50, 75}) expected.emplace_back(0, percent);  // decoding, 4 MCU rows
@@ -266,7 +267,7 @@ TEST(TransformJpegFile, ProgressPerMcuRowAndCancel) {
     JpegFile* file = createJpegFile();
     file->ProgressCallback = logProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(&log);
-    EXPECT_EQ(c.ok, transformJpegFile(file, source.c_str(), target.c_str(), false, true, true, false));
+    EXPECT_EQ(c.ok, transformJpegFile(file, source.c_str(), target.c_str(), findTransformCommand("rotate-right")->flags));
     EXPECT_EQ(c.ok ? 0 : 19, file->error);
     EXPECT_TRUE(file->ProgressCallback == logProgress);  // kept by the reset
     destroyJpegFile(file);

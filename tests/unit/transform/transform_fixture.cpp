@@ -299,8 +299,7 @@ TransformThreadsScope::~TransformThreadsScope() {
 namespace {
 bool runOnce(const TransformCommand* c, const std::string& source, const std::string& destination, JpegError* error) {
   JpegFile* file = createJpegFile();
-  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), c->flags.mirrorX, c->flags.mirrorY,
-                              c->flags.transpose, c->flags.negative);
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), c->flags);
   *error = file->error;
   destroyJpegFile(file);
   return ok;

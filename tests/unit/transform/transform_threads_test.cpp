@@ -167,8 +167,7 @@ TEST(TransformThreads, DamageInAPieceGivesTheSerialResultAndLastReport) {
         file->ProgressCallback = noteLastReport;
         file->progressUser = reinterpret_cast<uintptr_t>(&r);
         const TransformCommand* t = findTransformCommand(command);
-        transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), t->flags.mirrorX, t->flags.mirrorY,
-                          t->flags.transpose, t->flags.negative);
+        transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), t->flags);
         destroyJpegFile(file);
       }
       EXPECT_EQ(reports[1].stage, reports[0].stage);
@@ -197,7 +196,8 @@ bool transformLogging(const std::string& source, bool mirrorY, bool transpose,
   JpegFile* file = createJpegFile();
   file->ProgressCallback = callback;
   file->progressUser = reinterpret_cast<uintptr_t>(log);
-  bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), false, mirrorY, transpose, false);
+  const TransformFlags flags{false, mirrorY, transpose, false};
+  bool ok = transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), flags);
   *error = file->error;
   destroyJpegFile(file);
   return ok;

@@ -299,6 +299,15 @@ TEST(ProgressWindow, AMissingTemplateLeavesTheOwnerDisabledUntilClosed) {
   EXPECT_TRUE(IsWindowEnabled(owner.window));
 }
 
+// The walk as an operation runs it: in a progress window of `kind` opened over the owner first
+// and closed after it.
+int walkInWindow(HWND owner, int kind, char** paths, int count, BatchStep step, void* context) {
+  HWND window = OpenProgressWindow(owner, kind);
+  const int done = WalkTargetPaths(window, paths, count, step, context);
+  CloseProgressWindow(owner, window);
+  return done;
+}
+
 std::vector<std::string> pathsOf(char** paths, int count) {
   std::vector<std::string> v;
   for (int i = 0; i < count; ++i) v.push_back(paths[i] ? paths[i] : "<null>");
@@ -334,7 +343,7 @@ TEST(TargetPaths, AnEmptyListGivesNoTargets) {
   EXPECT_EQ(count, 0);
   int steps = 0;
   auto step = [](const char*, int, int, void* c) { return ++*static_cast<int*>(c) > 0; };
-  EXPECT_EQ(WalkTargetPaths(owner.window, ProgressOneBar, paths, count, step, &steps), 0);
+  EXPECT_EQ(walkInWindow(owner.window, ProgressOneBar, paths, count, step, &steps), 0);
   EXPECT_EQ(steps, 0);
   EXPECT_TRUE(FreeTargetPaths(paths, count));
 }
@@ -354,6 +363,7 @@ struct WalkRecord {
   std::vector<std::string> names;  // text 100 while each step ran
   std::vector<int> bars;           // bar 101 while each step ran
   std::vector<std::string> paths;
+  std::vector<HWND> windows;       // the progress window while each step ran
   int cancelAt = -1;  // press Cancel during this step
   int abortAt = -1;   // the step asks to stop (an error box answered with Abort)
 };
@@ -361,6 +371,7 @@ struct WalkRecord {
 bool recordStep(const char* path, int index, int, void* context) {
   WalkRecord* r = static_cast<WalkRecord*>(context);
   HWND window = findProgressWindow();
+  r->windows.push_back(window);
   char name[64] = "";
   GetDlgItemTextA(window, ProgressFileName, name, sizeof name);
   r->names.push_back(name);
@@ -376,7 +387,7 @@ TEST(BatchWalk, ReportsEachFileAndEndsAfterCancelOrAbort) {
   int count = 0;
   ASSERT_TRUE(CollectTargetPaths(owner.list, "D:\\cards", &paths, &count));
   WalkRecord all;
-  EXPECT_EQ(WalkTargetPaths(owner.window, ProgressOneBar, paths, count, recordStep, &all), 4);
+  EXPECT_EQ(walkInWindow(owner.window, ProgressOneBar, paths, count, recordStep, &all), 4);
   EXPECT_EQ(all.bars, (std::vector<int>{0, 25, 50, 75}));
   EXPECT_EQ(all.names, (std::vector<std::string>{"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg"}));
   EXPECT_EQ(all.paths[3], "D:\\cards\\IMG_0004.jpg");
@@ -385,17 +396,38 @@ TEST(BatchWalk, ReportsEachFileAndEndsAfterCancelOrAbort) {
 
   WalkRecord cancelled;
   cancelled.cancelAt = 1;
-  EXPECT_EQ(WalkTargetPaths(owner.window, ProgressOneBar, paths, count, recordStep, &cancelled), 2);
+  EXPECT_EQ(walkInWindow(owner.window, ProgressOneBar, paths, count, recordStep, &cancelled), 2);
   WalkRecord aborted;
   aborted.abortAt = 2;
-  EXPECT_EQ(WalkTargetPaths(owner.window, ProgressOneBar, paths, count, recordStep, &aborted), 3);
+  EXPECT_EQ(walkInWindow(owner.window, ProgressOneBar, paths, count, recordStep, &aborted), 3);
   EXPECT_EQ(AbortRequested, 0);  // Abort in a box is not Cancel
 
   // A path whose copy failed is skipped, but the window still shows its step.
   FreeAndClear(&paths[1]);
   WalkRecord gap;
-  EXPECT_EQ(WalkTargetPaths(owner.window, ProgressOneBar, paths, count, recordStep, &gap), 3);
+  EXPECT_EQ(walkInWindow(owner.window, ProgressOneBar, paths, count, recordStep, &gap), 3);
   EXPECT_EQ(gap.bars, (std::vector<int>{0, 50, 75}));
+  FreeTargetPaths(paths, count);
+}
+
+// The walk reports in the window it is given and leaves it open: the transform walks in the
+// two-bar window, whose stage bar it sets from within each step.
+TEST(BatchWalk, WalksInTheWindowItIsGiven) {
+  OwnerWindow owner(3);
+  char** paths = nullptr;
+  int count = 0;
+  ASSERT_TRUE(CollectTargetPaths(owner.list, "D:\\cards", &paths, &count));
+  HWND twoBars = OpenProgressWindow(owner.window, ProgressTwoBars);
+  ASSERT_NE(twoBars, nullptr);
+  ASSERT_NE(GetDlgItem(twoBars, ProgressStageBar), nullptr);
+  WalkRecord staged;
+  EXPECT_EQ(WalkTargetPaths(twoBars, paths, count, recordStep, &staged), 3);
+  EXPECT_EQ(staged.windows, std::vector<HWND>(3, twoBars));
+  EXPECT_EQ(staged.bars, (std::vector<int>{0, 33, 67}));  // MulDiv rounds
+  EXPECT_TRUE(IsWindow(twoBars)) << "the caller closes it";
+  EXPECT_FALSE(IsWindowEnabled(owner.window)) << "and enables the owner";
+  CloseProgressWindow(owner.window, twoBars);
+  EXPECT_TRUE(IsWindowEnabled(owner.window));
   FreeTargetPaths(paths, count);
 }
 

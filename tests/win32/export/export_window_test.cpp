@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/win32/export_list.h"
+#include "commands/win32/export_list.h"
 #include "dialog_answer.h"
 #include "shell/win32/control_table.h"
 #include "../shell/shell_fixture.h"
@@ -172,7 +172,7 @@ TEST_F(ExportWindow, CannotWriteFileWhenTheFileCannotBeCreatedOrWritten) {
       totalBytes.QuadPart > 64 * 1024)
     GTEST_SKIP() << "no small file system mounted at " << small << " (mount not permitted here)";
   for (int i = 0; i < 120; ++i) makeFile(folder + "\\b" + std::to_string(i) + ".jpg", 10);
-  SendMessageA(MainWindow, WM_COMMAND, CommandRefresh, 0);
+  SendMessageA(MainWindow, WM_COMMAND, IdRefresh, 0);
   pumpMessages();
   exportTo(small + "\\list.htm");
   EXPECT_TRUE(box.shown) << box.text;

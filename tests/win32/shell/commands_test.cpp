@@ -7,8 +7,10 @@
 
 #include <cstring>
 
+#include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
+#include "shell/win32/command_table.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/startup.h"
 #include "shell_fixture.h"
@@ -24,19 +26,48 @@ class CommandsTest : public ShellTest {
   std::string field(int id) { return windowTitle(TabPageControl(id)); }
 };
 
+// Every button and check box of the control table, and both links, reach a command through the
+// command table; labels, lines and frames reach none. The rows that answer one notification only
+// answer no other.
+TEST(CommandTable, EveryButtonOfTheControlTableHasItsCommand) {
+  int commands = 0;
+  for (int i = 0; i < ControlTableCount; ++i) {
+    const ControlRow& row = ControlTable[i];
+    const std::string type = row.className;
+    if (type != "BUTTON" && type != "STATIC") continue;  // fields and lists: below
+    const bool frame = type == "BUTTON" && (row.style & BS_TYPEMASK) == BS_OWNERDRAW;
+    const bool link = type == "STATIC" && (row.style & SS_NOTIFY);
+    const bool command = (type == "BUTTON" && !frame) || link;
+    commands += command;
+    EXPECT_EQ(FindCommandHandler(row.id, link ? STN_CLICKED : BN_CLICKED) != nullptr, command) << row.id;
+  }
+  EXPECT_EQ(commands, 31);  // 23 buttons, 6 check boxes, 2 links
+  const struct {
+    int id, code;
+    bool answered;
+  } cases[] = {{IdLanguageList, CBN_SELCHANGE, true}, {IdLanguageList, CBN_DROPDOWN, false},
+               {IdFolderTree, 100, true},           {IdFolderTree, 0, false},
+               {IdPreview, 2, true},                {IdPreview, 1, false},
+               {IdHistogram, 1, true},              {IdHistogram, 2, false},
+               {IdMailLink, STN_DBLCLK, false},     {IdSubfolderFormat, EN_CHANGE, true},
+               {IdRefresh, 1, true},                {IdRenumberOffset, EN_CHANGE, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindCommandHandler(c.id, c.code) != nullptr, c.answered) << c.id << " " << c.code;
+  }
+}
+
 TEST_F(CommandsTest, TransformAndReplaceButtonsReachTheirCommands) {
   QM_REQUIRE_CORPUS();
   const std::string photo = folder + "\\a.jpg", expectedPath = folder + "\\expected.out";
   const std::vector<unsigned char> original = readFileBytes(corpusFile("Nikon_D70.jpg"));
   ASSERT_TRUE(writeFileBytes(photo, original));
   startOn(folder);
-  for (const TransformCommand& command : TransformCommands) {  // nothing selected: every file
+  for (const TransformButton& button : TransformButtons) {  // nothing selected: every file
     JpegFile* file = createJpegFile();
-    const TransformFlags& f = command.flags;
-    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), f.mirrorX, f.mirrorY, f.transpose, f.negative));
+    ASSERT_TRUE(transformJpegFile(file, photo.c_str(), expectedPath.c_str(), button.command->flags));
     destroyJpegFile(file);
-    clickTabPageButton(command.commandId);
-    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << command.commandId;
+    clickTabPageButton(button.id);
+    EXPECT_EQ(readFileBytes(photo), readFileBytes(expectedPath)) << button.id;
     ASSERT_TRUE(writeFileBytes(photo, original));
   }
   selectOnlyRow(0);

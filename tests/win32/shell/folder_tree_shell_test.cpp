@@ -93,7 +93,7 @@ TEST_F(FolderTreeShellTest, F5RebuildsTheTreeAndTheListButKeepsTheSelectedFile) 
   CreateDirectoryA((folder + "\\New").c_str(), nullptr);
   photo(folder + "\\b.jpg");
   EXPECT_EQ(item(folder + "\\New"), nullptr);
-  SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(CommandRefresh, 1), 0);
+  SendMessageA(MainWindow, WM_COMMAND, MAKEWPARAM(IdRefresh, 1), 0);
   pumpMessages();
   EXPECT_NE(item(folder + "\\New"), nullptr);
   EXPECT_EQ(std::string(viewer()->selected->key), folder);

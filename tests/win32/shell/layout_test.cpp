@@ -79,6 +79,20 @@ TEST_F(LayoutTest, TabsShowTheirOwnControls) {
   EXPECT_TRUE(IsWindowVisible(TabPageControl(IdWebLink)));
 }
 
+// A tab's list ends at its first 0 or, full, at its last place: a full list never runs into the
+// next tab's. The real lists count as their tabs show.
+TEST(TabTable, AListEndsAtItsZeroOrItsLastPlace) {
+  TabRow rows[2] = {};
+  for (int k = 0; k < TabMaxControls; ++k) rows[0].controls[k] = 705 + k;  // full, no 0
+  rows[1] = {458, {228, 229}};                                              // the row behind it
+  EXPECT_EQ(TabControlCount(rows[0]), TabMaxControls);
+  rows[0].controls[3] = 0;
+  EXPECT_EQ(TabControlCount(rows[0]), 3);
+  EXPECT_EQ(TabControlCount(TabRow{}), 0);
+  const int counts[TabCount] = {19, 8, 18, 6, 12, 12};
+  for (int tab = 0; tab < TabCount; ++tab) EXPECT_EQ(TabControlCount(TabControlTable[tab]), counts[tab]) << tab;
+}
+
 TEST_F(LayoutTest, ControlsAreCreatedAsTheTableSays) {
   startOn(folder);
   for (int i = 0; i < ControlTableCount; ++i) {

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/win32/exif_commands.h"
+#include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "message_pump.h"
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
-#include "shell/win32/exif_commands.h"
 #include "test_paths.h"
-#include "transform/win32/transform_command.h"
 #include "transform_test_support.h"
 
 namespace {

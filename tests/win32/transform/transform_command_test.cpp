@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/win32/batch_runner.h"
+#include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "message_pump.h"
@@ -12,7 +13,6 @@
 #include "test_clock.h"
 #include "test_paths.h"
 #include "transform/transform.h"
-#include "transform/win32/transform_command.h"
 #include "transform_test_support.h"
 
 namespace {
@@ -39,6 +39,26 @@ class TransformCommandTest : public ShellTest {
   }
 };
 
+// The window's ids of the six buttons, each with the command-line transform it applies; the ids
+// next to them are no transform.
+TEST(TransformButtons, EachButtonIdNamesItsCommand) {
+  const struct {
+    int id;
+    const char* command;  // null: no transform button
+  } cases[] = {{248, nullptr},        {249, "mirror-x"},   {250, "mirror-y"}, {251, "rotate-right"},
+               {252, "rotate-180"},   {253, "rotate-left"}, {254, "negative"}, {255, nullptr}};
+  for (const auto& c : cases) {
+    const TransformCommand* command = TransformCommandOfButton(c.id);
+    if (!c.command) {
+      EXPECT_EQ(command, nullptr) << c.id;
+      EXPECT_FALSE(RunTransformCommand(c.id)) << c.id;
+      continue;
+    }
+    ASSERT_NE(command, nullptr) << c.id;
+    EXPECT_EQ(command, findTransformCommand(c.command)) << c.id;
+  }
+}
+
 TEST_F(TransformCommandTest, EachButtonRewritesTheSelectedFilesAsTheCommandLineDoes) {
   QM_REQUIRE_CORPUS();
   startOnPhotos({"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg", "Nikon_D70.jpg"});
@@ -53,11 +73,12 @@ TEST_F(TransformCommandTest, EachButtonRewritesTheSelectedFilesAsTheCommandLineD
   metadataListOff();
 
   const char* sources[3] = {"Canon_PowerShot_S40.jpg", "Fujifilm_FinePix_E500.jpg", "Panasonic_DMC-FZ30.jpg"};
-  for (const TransformCommand& command : TransformCommands) {
+  for (const TransformButton& button : TransformButtons) {
+    const TransformCommand& command = *button.command;
     SCOPED_TRACE(command.name);
     const FileState unselected = fileState(path("d.jpg"));
     selectRows({0, 1, 2});
-    clickTabPageButton(command.commandId);
+    clickTabPageButton(button.id);
     EXPECT_EQ(selectedRows(), 3) << "the file list is not refilled";
     // The state first: reading a file changes its access time. Wine keeps no creation time; the
     // access and write times and the attributes are compared.
@@ -120,11 +141,11 @@ TEST_F(TransformCommandTest, TheStageBarRunsHalfForDecodingAndHalfForEncoding) {
                {1, 0, 50, 0},  {1, 56, 78, 0},  {1, 60, 78, 0},  {1, 100, 100, 0}};
   for (const auto& c : cases) {
     clock.advance(c.waitMs);
-    EXPECT_TRUE(transformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
+    EXPECT_TRUE(TransformProgress(reinterpret_cast<uintptr_t>(window), c.stage, c.percent));
     EXPECT_EQ(progressBar(window, ProgressStageBar), c.bar) << c.stage << " " << c.percent;
   }
   SendDlgItemMessageA(window, IDCANCEL, BM_CLICK, 0, 0);
-  EXPECT_FALSE(transformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
+  EXPECT_FALSE(TransformProgress(reinterpret_cast<uintptr_t>(window), 1, 100)) << "Cancel stops the transform";
   CloseProgressWindow(MainWindow, window);
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/win32/transform_command.h"
 #include "shell/win32/shell_state.h"
 #include "shell/win32/startup.h"
 #include "timing.h"
-#include "transform/win32/transform_command.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The frame of the rename and time operations over the file list of the main window.
-#include "batch/win32/file_list_batch.h"
+#include "commands/win32/file_list_batch.h"
 
 #include "batch/rename_rules.h"
 #include "shell/win32/file_list.h"
@@ -11,7 +11,9 @@ bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering) {
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
   if (sortForRenumbering) SortForRenumbering(paths, count);
-  WalkTargetPaths(MainWindow, ProgressOneBar, paths, count, step, context);
+  HWND window = OpenProgressWindow(MainWindow, ProgressOneBar);
+  WalkTargetPaths(window, paths, count, step, context);
+  CloseProgressWindow(MainWindow, window);
   FreeTargetPaths(paths, count);
   FillFileList(FileList, CurrentFolder, true);
   return true;

@@ -1,7 +1,7 @@
 // The temporary copy of a file rewritten in place: made by our own copy loop into a handle that
 // stays open, so that the copy cannot change under the rewrite; put back only through the safe
 // write path, and only when the file no longer holds the copy's bytes.
-#include "transform/win32/temp_copy.h"
+#include "commands/win32/temp_copy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@ enum : DWORD { CopyChunk = 1u << 20 };
 bool fail(TempCopy* copy, TempCopyFailure failure) {
   copy->failure = failure;
   copy->systemError = GetLastError();
-  releaseTempCopy(copy);
+  ReleaseTempCopy(copy);
   return false;
 }
 
@@ -117,7 +117,7 @@ bool setTimesAndAttributes(const char* path, const TempCopy* copy) {
 
 }  // namespace
 
-bool prepareTempCopy(const char* path, TempCopy* copy) {
+bool PrepareTempCopy(const char* path, TempCopy* copy) {
   std::memset(copy, 0, sizeof *copy);
   copy->guard = INVALID_HANDLE_VALUE;
   if (!tempCopyPath(copy->path)) return fail(copy, TempCopyNotMade);
@@ -147,7 +147,7 @@ bool prepareTempCopy(const char* path, TempCopy* copy) {
   std::free(buffer);
   CloseHandle(source);
   if (!copied) {
-    releaseTempCopy(copy);
+    ReleaseTempCopy(copy);
     DeleteFileA(copy->path);  // an incomplete copy is no backup
     copy->failure = TempCopyNotMade;
     copy->systemError = error ? error : ERROR_WRITE_FAULT;
@@ -157,25 +157,25 @@ bool prepareTempCopy(const char* path, TempCopy* copy) {
   return true;
 }
 
-bool restoreFileState(const char* path, TempCopy* copy) {
+bool RestoreFileState(const char* path, TempCopy* copy) {
   bool ok = setTimesAndAttributes(path, copy);
-  releaseTempCopy(copy);
+  ReleaseTempCopy(copy);
   DeleteFileA(copy->path);
   return ok;
 }
 
-bool putTempCopyBack(const char* path, TempCopy* copy) {
+bool PutTempCopyBack(const char* path, TempCopy* copy) {
   bool ok = copy->guard != INVALID_HANDLE_VALUE;
   if (ok && sameAsCopy(path, copy->guard)) {
     setTimes(path, copy);  // the access time our reading moved; a read-only file may refuse, and keeps its own
   } else {
     ok = ok && writeCopyOver(path, copy->guard) && setTimesAndAttributes(path, copy);
   }
-  releaseTempCopy(copy);
+  ReleaseTempCopy(copy);
   return ok;
 }
 
-void releaseTempCopy(TempCopy* copy) {
+void ReleaseTempCopy(TempCopy* copy) {
   if (copy->guard != INVALID_HANDLE_VALUE) CloseHandle(copy->guard);
   copy->guard = INVALID_HANDLE_VALUE;
 }

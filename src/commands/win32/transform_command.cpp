@@ -1,7 +1,7 @@
 // The transform command over the file list's target files: for each, the temporary copy as the
 // transform's source, the file itself replaced through the safe write path, then its times and
 // attributes restored or, on failure, the copy's bytes made sure of and the error shown.
-#include "transform/win32/transform_command.h"
+#include "commands/win32/transform_command.h"
 
 #include <cstdio>
 #include <string>
@@ -10,6 +10,7 @@
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/error_text.h"
+#include "shell/win32/control_ids.h"
 #include "shell/win32/display_panes.h"
 #include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
@@ -34,12 +35,12 @@ int showError(const char* path, const std::string& text, UINT buttons = MB_OK) {
 }
 
 enum : DWORD { ProgressStepMs = 40 };
-DWORD lastStep = 0;      // when transformProgress last drained the queue
+DWORD lastStep = 0;      // when TransformProgress last drained the queue
 int stagePosition = -1;  // the stage bar's position as last set
 
 struct TransformRun {
-  TransformFlags flags;
-  HWND window;              // the progress window, null when its resource is missing
+  TransformFlags flags;     // the button's transform, as the engine takes it
+  HWND window;              // the two-bar progress window, null when its resource is missing
   CoefficientStore* store;  // the whole run's coefficient memory (null: one per file)
 };
 
@@ -52,7 +53,7 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     if (!file) return true;
     file->codePage = CodePageClass;
     TempCopy copy;
-    if (!prepareTempCopy(path, &copy)) {
+    if (!PrepareTempCopy(path, &copy)) {
       destroyJpegFile(file);
       const int answer = ReportTempCopyFailure(path, copy, MB_ABORTRETRYIGNORE);
       if (answer == IDRETRY) continue;
@@ -60,16 +61,14 @@ bool transformOneFile(const char* path, const TransformRun& run) {
     }
     if (PumpAndCheckAbort(run.window)) {  // Cancel during the copy: the file is not begun
       destroyJpegFile(file);
-      releaseTempCopy(&copy);
+      ReleaseTempCopy(&copy);
       DeleteFileA(copy.path);
       return true;
     }
-    file->ProgressCallback = transformProgress;
+    file->ProgressCallback = TransformProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(run.window);
     SafeWriteOutcome outcome{SafeWriteOk, 0};
-    const TransformFlags& f = run.flags;
-    const bool ok =
-        transformJpegFile(file, copy.path, path, f.mirrorX, f.mirrorY, f.transpose, f.negative, &outcome, run.store);
+    const bool ok = transformJpegFile(file, copy.path, path, run.flags, &outcome, run.store);
     const int code = file->error;
     destroyJpegFile(file);
     FinishRewrite(path, &copy, ok);
@@ -78,9 +77,14 @@ bool transformOneFile(const char* path, const TransformRun& run) {
   }
 }
 
+// The step of the batch frame's walk: one file of the run.
+bool transformStep(const char* path, int, int, void* run) {
+  return transformOneFile(path, *static_cast<const TransformRun*>(run));
+}
+
 }  // namespace
 
-bool transformProgress(uintptr_t user, int stage, int percent) {
+bool TransformProgress(uintptr_t user, int stage, int percent) {
   HWND window = reinterpret_cast<HWND>(user);
   // The engine calls once per MCU row, and the bar paints itself at every new position: the bar
   // follows and the queue is drained at most every ProgressStepMs, except that a position in
@@ -102,17 +106,12 @@ bool transformProgress(uintptr_t user, int stage, int percent) {
   return !PumpAndCheckAbort(window);
 }
 
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative) {
+bool TransformSelectedFiles(TransformFlags flags) {
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
-  TransformRun run{TransformFlags{mirrorX, mirrorY, transpose, negative},
-                   OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
-  for (int i = 0; i < count; ++i) {
-    ShowBatchProgress(run.window, paths[i], i, count);
-    const bool goOn = !paths[i] || transformOneFile(paths[i], run);
-    if (PumpAndCheckAbort(run.window) || !goOn) break;
-  }
+  TransformRun run{flags, OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
+  WalkTargetPaths(run.window, paths, count, transformStep, &run);
   CloseProgressWindow(MainWindow, run.window);
   destroyCoefficientStore(run.store);
   FreeTargetPaths(paths, count);
@@ -122,14 +121,26 @@ bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool neg
   return true;
 }
 
-bool RunTransformCommand(int commandId) {
-  for (const TransformCommand& command : TransformCommands) {
-    if (command.commandId != commandId) continue;
-    const TransformFlags& f = command.flags;
-    transformSelectedFiles(f.mirrorX, f.mirrorY, f.transpose, f.negative);
-    return true;
-  }
-  return false;
+const TransformButton TransformButtons[TransformCommandCount] = {
+    {IdMirrorX, &TransformCommands[TransformCommandMirrorX]},
+    {IdMirrorY, &TransformCommands[TransformCommandMirrorY]},
+    {IdRotateRight, &TransformCommands[TransformCommandRotateRight]},
+    {IdRotate180, &TransformCommands[TransformCommandRotate180]},
+    {IdRotateLeft, &TransformCommands[TransformCommandRotateLeft]},
+    {IdNegative, &TransformCommands[TransformCommandNegative]},
+};
+
+const TransformCommand* TransformCommandOfButton(int id) {
+  for (const TransformButton& button : TransformButtons)
+    if (button.id == id) return button.command;
+  return nullptr;
+}
+
+bool RunTransformCommand(int id) {
+  const TransformCommand* command = TransformCommandOfButton(id);
+  if (!command) return false;
+  TransformSelectedFiles(command->flags);
+  return true;
 }
 
 int ReportTempCopyFailure(const char* path, const TempCopy& copy, UINT buttons) {
@@ -149,10 +160,10 @@ int ReportRewriteFailure(const char* path, int code, const SafeWriteOutcome& out
 
 void FinishRewrite(const char* path, TempCopy* copy, bool rewritten) {
   if (rewritten) {
-    if (!restoreFileState(path, copy)) showError(path, LoadText(TextStateNotRestored));
+    if (!RestoreFileState(path, copy)) showError(path, LoadText(TextStateNotRestored));
     return;
   }
-  if (!putTempCopyBack(path, copy)) {
+  if (!PutTempCopyBack(path, copy)) {
     char text[TextBufferSize];
     std::snprintf(text, sizeof text, LoadText(TextNotPutBack), copy->path);
     showError(path, text);

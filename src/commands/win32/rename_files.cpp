@@ -1,14 +1,14 @@
 // The rename rules on Win32: each step computes the new path with the portable rules and runs
 // the rename loop (RenameWithoutReplacing; Retry tries again, Ignore keeps the name, Abort ends
 // the walk after this file).
-#include "batch/win32/rename_files.h"
+#include "commands/win32/rename_files.h"
 
 #include <windows.h>
 
 #include "batch/batch_text.h"
 #include "batch/rename_rules.h"
-#include "batch/win32/file_list_batch.h"
 #include "batch/win32/file_rename.h"
+#include "commands/win32/file_list_batch.h"
 #include "resources/text_ids.h"
 #include "shell/win32/shell_state.h"
 

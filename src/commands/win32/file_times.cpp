@@ -1,10 +1,10 @@
 // The file-time steps on Win32: the read-only bit cleared for the change and the attributes put
 // back whatever happened, the file opened for writing (a failure is reported, never skipped in
 // silence), the new last-write time set with SetFileTime (creation and access times untouched).
-#include "batch/win32/file_times.h"
+#include "commands/win32/file_times.h"
 
 #include "batch/calendar_time.h"
-#include "batch/win32/file_list_batch.h"
+#include "commands/win32/file_list_batch.h"
 #include "resources/text_ids.h"
 
 namespace {

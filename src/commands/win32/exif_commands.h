@@ -1,5 +1,5 @@
-// The EXIF block commands of the main window on SelectedPath: 229 save to a ".xif" file, 230 copy
-// to the clipboard, 231 replace from a ".xif" file and 232 replace from the clipboard.
+// The EXIF block commands of the main window on SelectedPath: save to a ".xif" file (IdSaveExif),
+// copy to the clipboard (IdCopyExif), replace from a ".xif" file or from the clipboard.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // dispatches further volume arrivals, which must never start a download inside a running
 // operation, and a copy that fails half way must not leave a partial file that looks like a
 // photograph.
-#include "batch/win32/auto_download.h"
+#include "commands/win32/auto_download.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +16,8 @@
 #include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
 #include "resources/text_ids.h"
-#include "shell/win32/main_window_proc.h"
 #include "shell/win32/folder_tree_pane.h"
+#include "shell/win32/main_window_proc.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"

@@ -2,7 +2,7 @@
 // a ".xif" file, "Copy to clipboard" puts it on the clipboard under the "ExifData" format (one zero
 // byte after it), which enables "Replace from clipboard"; the two replace commands rewrite the
 // selected file from its temporary copy with a block from a ".xif" file or from the clipboard.
-#include "shell/win32/exif_commands.h"
+#include "commands/win32/exif_commands.h"
 
 #include <windows.h>
 
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/win32/temp_copy.h"
+#include "commands/win32/transform_command.h"
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
@@ -18,8 +20,6 @@
 #include "shell/win32/metadata_list.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
-#include "transform/win32/temp_copy.h"
-#include "transform/win32/transform_command.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
@@ -64,7 +64,7 @@ bool replaceSelectedExif(Replace replace) {
   JpegFile* file = fileForCommand();
   if (!file) return false;
   TempCopy copy;
-  if (!prepareTempCopy(SelectedPath, &copy)) {
+  if (!PrepareTempCopy(SelectedPath, &copy)) {
     destroyJpegFile(file);
     ReportTempCopyFailure(SelectedPath, copy, MB_OK);
     return false;

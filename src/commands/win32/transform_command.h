@@ -5,22 +5,33 @@
 
 #include <cstdint>
 
+#include "commands/win32/temp_copy.h"
 #include "jpeg/safe_write.h"
-#include "transform/win32/temp_copy.h"
+#include "transform/transform.h"
 
-// The target files (the selection, or every file when none is selected) transformed one by one;
-// a failure leaves its file as it was and shows why; Cancel ends the run after the current file
-// (failing that file when pressed during it). The preview and the metadata list of SelectedPath
-// are reloaded at the end; the file list is not refilled. False when the targets cannot be
-// collected (nothing happens), else true.
-bool transformSelectedFiles(bool mirrorX, bool mirrorY, bool transpose, bool negative);
-// The transform button `commandId` (249-254, TransformCommands) applied; false for another id.
-bool RunTransformCommand(int commandId);
+// The target files (the selection, or every file when none is selected) transformed one by one
+// by the batch frame's walk in the two-bar progress window; a failure leaves its file as it was
+// and shows why; Cancel ends the run after the current file (failing that file when pressed
+// during it). The preview and the metadata list of SelectedPath are reloaded at the end; the file
+// list is not refilled. False when the targets cannot be collected (nothing happens), else true.
+bool TransformSelectedFiles(TransformFlags flags);
+// The six transform buttons of the main window: each button's id and the engine's command it
+// applies.
+struct TransformButton {
+  int id;                           // IdMirrorX ... IdNegative (shell/win32/control_ids.h)
+  const TransformCommand* command;  // its command-line name and flags in TransformCommands
+};
+extern const TransformButton TransformButtons[TransformCommandCount];
+// The command of transform button `id`, or null for any other id.
+const TransformCommand* TransformCommandOfButton(int id);
+// The transform of button `id` applied to the file list's targets (TransformSelectedFiles);
+// false for any other id.
+bool RunTransformCommand(int id);
 
 // The progress callback of a transform: bar 102 of the progress window `user` at
 // stage * 50 + percent / 2, then the pump, both at most every 40 ms (a quarter mark is always
 // shown at once); false (stop) when Cancel was pressed.
-bool transformProgress(uintptr_t user, int stage, int percent);
+bool TransformProgress(uintptr_t user, int stage, int percent);
 
 // Shows why no temporary copy of `path` was made (the file was left unchanged), with the buttons
 // of `buttons` (MB_OK, MB_ABORTRETRYIGNORE); returns the button pressed.
