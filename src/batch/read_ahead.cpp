@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace {
 enum ItemState : unsigned char { ItemWaiting, ItemBusy, ItemReady, ItemTaken };

@@ -10,7 +10,7 @@ typedef void (*ReadAheadDiscard)(void* result, void* context);
 
 struct ReadAhead;
 
-// Starts up to `threads` workers on the engine's worker threads (jpeg/worker_pool.h: fewer when
+// Starts up to `threads` workers on the engine's worker threads (base/worker_pool.h: fewer when
 // the Threads setting allows fewer; none when it allows one or the pool is busy, which is fine)
 // over items 0..count-1, never more than `window` items ahead of the consumer. Null when memory
 // is short.
@@ -23,5 +23,5 @@ void* TakeReadAhead(ReadAhead* work, int index);
 // the record; null is ignored.
 void StopReadAhead(ReadAhead* work);
 // The number of workers worth starting on this machine: its processors (capped by the Threads
-// setting or --threads, jpeg/worker_pool.h), at most `limit`.
+// setting or --threads, base/worker_pool.h), at most `limit`.
 int ReadAheadThreads(int limit);

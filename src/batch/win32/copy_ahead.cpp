@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace {
 enum : LONG { JobWaiting, JobWalk, JobRunning, JobCopied, JobFailed, JobTaken };

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 #include "transform/win32/temp_copy.h"
 
 // The target files (the selection, or every file when none is selected) transformed one by one;

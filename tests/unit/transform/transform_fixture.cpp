@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 #include "jpeg/zigzag.h"
 #include "transform/coefficient_store.h"
 

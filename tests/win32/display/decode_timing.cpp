@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "milliseconds.h"
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/preview_bitmap.h"
-#include "jpeg/worker_pool.h"
 
 namespace {
 

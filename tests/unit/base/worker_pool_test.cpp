@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace {
 
