@@ -9,6 +9,7 @@
 #include "batch/read_ahead.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/metadata_rows.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "batch/win32/rename_files.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/file_list.h"

@@ -9,6 +9,7 @@
 
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/startup.h"
 #include "shell_fixture.h"

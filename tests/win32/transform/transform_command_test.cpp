@@ -6,6 +6,7 @@
 #include "batch/win32/batch_runner.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
 #include "test_paths.h"
