@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "batch/read_ahead.h"
+#include "base/work_ahead.h"
 #include "jpeg/jpeg_file.h"
 
 enum : int {

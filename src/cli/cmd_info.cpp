@@ -6,7 +6,7 @@
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/info_charset.h"
-#include "batch/read_ahead.h"
+#include "base/work_ahead.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../jpeg/jpeg_fixture.h"
-#include "batch/read_ahead.h"
+#include "base/work_ahead.h"
 #include "export_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Ordered read-ahead on the engine's worker threads, begun beside the consumer: one lock guards the
 // next item to begin, the next item the consumer wants and each item's state; workers sleep while
 // they are a window ahead.
-#include "batch/read_ahead.h"
+#include "base/work_ahead.h"
 
 #include <condition_variable>
 #include <mutex>
