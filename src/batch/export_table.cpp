@@ -7,6 +7,7 @@
 
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "resources/text_ids.h"
 #include "uikit/texts.h"
 

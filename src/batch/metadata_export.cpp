@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "batch/read_ahead.h"
+#include "base/work_ahead.h"
 #include "jpeg/jpeg_file.h"
 
 enum : int {
@@ -16,7 +16,7 @@ enum : int {
 
 // The workers' own copy of the paths and code page: nothing here is shared with the caller's rows.
 struct ExportReadAhead {
-  ReadAhead* work;
+  WorkAhead* work;
   char** paths;
   int count;
   int next;                // the item the next AddMetadataExportFile should find
@@ -24,13 +24,13 @@ struct ExportReadAhead {
 };
 
 namespace {
-void* loadAheadJob(int index, void* context) {
+void* loadAheadJob(void* context, int index, const WorkAheadWorker*) {
   const ExportReadAhead* ahead = static_cast<const ExportReadAhead*>(context);
   const char* path = ahead->paths[index];
   return path ? LoadExportFile(path, ahead->codePageClass) : nullptr;
 }
 
-void discardAhead(void* result, void*) { destroyJpegFile(static_cast<JpegFile*>(result)); }
+void discardAhead(void*, int, void* result) { destroyJpegFile(static_cast<JpegFile*>(result)); }
 
 void freeAhead(ExportReadAhead* ahead) {
   for (int i = 0; i < ahead->count; ++i) std::free(ahead->paths[i]);
@@ -40,7 +40,7 @@ void freeAhead(ExportReadAhead* ahead) {
 
 void stopAhead(MetadataExport* run) {
   if (!run->ahead) return;
-  StopReadAhead(run->ahead->work);
+  stopWorkAhead(run->ahead->work);
   freeAhead(run->ahead);
   run->ahead = nullptr;
 }
@@ -49,7 +49,7 @@ void stopAhead(MetadataExport* run) {
 bool takeAhead(ExportReadAhead* ahead, const char* path, JpegFile** file) {
   while (ahead->next < ahead->count && !ahead->paths[ahead->next]) ++ahead->next;
   if (ahead->next >= ahead->count || std::strcmp(ahead->paths[ahead->next], path) != 0) return false;
-  *file = static_cast<JpegFile*>(TakeReadAhead(ahead->work, ahead->next++));
+  *file = static_cast<JpegFile*>(takeWorkAheadResult(ahead->work, ahead->next++));
   return true;
 }
 }  // namespace
@@ -65,7 +65,7 @@ bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t co
 
 void ReadMetadataExportAhead(MetadataExport* run, const char* const* paths, int count) {
   stopAhead(run);
-  int threads = ReadAheadThreads(ExportReadThreads);
+  int threads = workAheadThreads(ExportReadThreads);
   if (!paths || count < 2 || threads < 2) return;
   // Short of memory anywhere here: no read-ahead, the files are read as they are added.
   ExportReadAhead* ahead = static_cast<ExportReadAhead*>(std::calloc(1, sizeof(ExportReadAhead)));
@@ -81,7 +81,7 @@ void ReadMetadataExportAhead(MetadataExport* run, const char* const* paths, int 
     if (!ahead->paths[i]) return freeAhead(ahead);
     std::memcpy(ahead->paths[i], paths[i], length);
   }
-  ahead->work = StartReadAhead(count, threads, threads * ExportReadWindow, loadAheadJob, discardAhead, ahead);
+  ahead->work = startWorkAhead(count, threads, threads * ExportReadWindow, loadAheadJob, discardAhead, ahead);
   if (!ahead->work) return freeAhead(ahead);
   run->ahead = ahead;
 }

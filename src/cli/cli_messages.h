@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 
 // The localized message of a JpegError code, or "error N" when the code has no text (8-bit text
 // of the string table, not yet converted for the console).

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/work_ahead.h"
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
 #include "cli/info_charset.h"
-#include "batch/read_ahead.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/metadata_rows.h"
 
 namespace {
@@ -46,12 +47,12 @@ JpegFile* loadInfoFile(const std::string& path, const MetadataSwitches& switches
   return file;
 }
 
-void* readInfoFile(int index, void* context) {
+void* readInfoFile(void* context, int index, const WorkAheadWorker*) {
   const InfoReading* reading = static_cast<const InfoReading*>(context);
   return loadInfoFile((*reading->files)[index], reading->switches, reading->codePageClass);
 }
 
-void discardInfoFile(void* file, void*) { destroyJpegFile(static_cast<JpegFile*>(file)); }
+void discardInfoFile(void*, int, void* file) { destroyJpegFile(static_cast<JpegFile*>(file)); }
 
 // Prints the rows of a read file as the metadata pane lists them and destroys it (a null file
 // prints nothing); false, after the message on stderr, when the read failed.
@@ -98,18 +99,18 @@ int runInfo(const std::vector<std::string>& args) {
   applyCliLanguage(language);
   // Several files are read and parsed on worker threads ahead of the rows, printed here in order.
   InfoReading reading = {&files, switches, language.codePageClass};
-  int threads = files.size() > 1 ? ReadAheadThreads(InfoReadThreads) : 0;
-  ReadAhead* ahead = StartReadAhead(static_cast<int>(files.size()), threads, threads * InfoReadWindow, readInfoFile,
+  int threads = files.size() > 1 ? workAheadThreads(InfoReadThreads) : 0;
+  WorkAhead* ahead = startWorkAhead(static_cast<int>(files.size()), threads, threads * InfoReadWindow, readInfoFile,
                                     discardInfoFile, &reading);
   int status = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     if (files.size() > 1) std::printf("== %s ==\n", path.c_str());
-    JpegFile* file = ahead ? static_cast<JpegFile*>(TakeReadAhead(ahead, static_cast<int>(i)))
+    JpegFile* file = ahead ? static_cast<JpegFile*>(takeWorkAheadResult(ahead, static_cast<int>(i)))
                            : loadInfoFile(path, switches, language.codePageClass);
     if (!printFileRows(file, path, switches, language)) status = 1;
   }
-  StopReadAhead(ahead);
+  stopWorkAhead(ahead);
   return status;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli/info_language.h"
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 
 namespace {
 const char QuantUsage[] =

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 
 namespace {
 

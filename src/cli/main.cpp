@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cli.h"
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 #include "uikit/texts.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/safe_write.h"
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
-#include "jpeg/safe_write.h"
-#include "jpeg/worker_pool.h"
 
 struct JpegDecoder {
   std::vector<uint8_t> bytes;  // the whole file

@@ -14,10 +14,10 @@
 #include <new>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/jpeg_output.h"
 #include "jpeg/entropy_search.h"
-#include "jpeg/worker_pool.h"
 
 namespace jpegdec {
 namespace {

@@ -96,3 +96,5 @@ bool parseExifSegment(JpegFile* file, JpegStream* stream, int32_t remaining) {
   const unsigned char* data = streamView(stream, static_cast<size_t>(remaining - 2), &available);
   return parseExifBlock(file, data, available);
 }
+
+const App1Parser ExifApp1Parser = {"Exif", 4, parseExifSegment};

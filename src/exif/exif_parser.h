@@ -60,10 +60,12 @@ enum : int { ExifTagCount = 76, GpsTagCount = 31 };
 extern const ExifTag ExifTagTable[ExifTagCount];  // IFD0 and EXIF directory, name ids 0-75
 extern const ExifTag GpsTagTable[GpsTagCount];    // GPS directory, name ids 78-108
 
-// Called by readJpegSegments with the stream just after "Exif" and remaining = the segment's
-// bytes after it. Sets JpegErrorRead, JpegErrorExifHeader or
+// Called by readJpegSegments (through ExifApp1Parser) with the stream just after "Exif" and
+// remaining = the segment's bytes after it. Sets JpegErrorRead, JpegErrorExifHeader or
 // JpegErrorExifVersion for a bad TIFF header; rows go to list 0.
 bool parseExifSegment(JpegFile* file, JpegStream* stream, int32_t remaining);
+// parseExifSegment as the walk's parser of APP1 payloads that begin with "Exif".
+extern const App1Parser ExifApp1Parser;
 // The same for TIFF data already in memory (from the byte-order mark on).
 bool parseExifBlock(JpegFile* file, const uint8_t* data, size_t size);
 

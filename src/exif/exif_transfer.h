@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/safe_write.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/safe_write.h"
 
 // The largest block that fits one APP1 segment (16-bit length field = block + 8).
 enum : uint32_t { ExifBlockMaxSize = 65527 };

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";
-
 static void clearDhtIndex(JpegFile* file) {
   std::memset(&file->dhtIndex, 0, sizeof file->dhtIndex);
   std::memset(file->dhtIndex.slots, -1, sizeof file->dhtIndex.slots);
@@ -103,15 +101,6 @@ bool copyFileRange(JpegFile*, FILE* destination, JpegStream* source, int64_t off
     count -= static_cast<int64_t>(available);
   }
   return true;
-}
-
-bool loadJpegFile(JpegFile* file, const char* path, bool readExif, bool readXmp) {
-  resetJpegFile(file);
-  JpegStream* stream = openJpegFile(file, path);
-  if (!stream) return false;
-  bool ok = readJpegSegments(file, stream, readExif, readXmp, false, false);
-  closeStream(stream);
-  return ok;
 }
 
 bool addPropertyRow(JpegFile* file, int list, uint8_t nameId, char* name, char* value) {

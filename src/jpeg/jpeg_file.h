@@ -146,18 +146,33 @@ SegmentStep readSegmentHeader(JpegFile* file, JpegStream* stream, SegmentHeader*
 // when the file ends inside the scan.
 int64_t passScan(JpegStream* stream);
 
+// A parser of one kind of APP1 segment, handed to the walk by its caller: the file model knows
+// the metadata parsers only through this (the EXIF parser and the XMP reader are rooms above it;
+// metadata/load_jpeg_file.h puts them together). The walk compares the first signatureLength
+// bytes of an APP1 payload with `signature` and on a match calls parse with the stream just
+// after them and remaining = the payload's bytes after the signature; parse leaves its failures
+// in the record's error code, and the walk goes on at the segment's end.
+struct App1Parser {
+  const char* signature;
+  int32_t signatureLength;
+  bool (*parse)(JpegFile* file, JpegStream* stream, int32_t remaining);
+};
+enum : int { App1ParserSlots = 2 };
+// The APP1 parsers of one walk, each tried in slot order on every APP1 segment; null slots are
+// passed over.
+struct SegmentParsers {
+  const App1Parser* app1[App1ParserSlots];
+};
+
 // Walks the marker segments of a stream positioned after SOI and fills the record (see
-// segment_reader.cpp). False with the error code set on a failure; EXIF parse errors leave their
-// code but do not stop the walk.
-bool readJpegSegments(JpegFile* file, JpegStream* stream, bool readExif, bool readXmp,
-                      bool readHuffman, bool requireBaseline);
-// resetJpegFile, openJpegFile, readJpegSegments(readExif, readXmp, false, false), close.
-bool loadJpegFile(JpegFile* file, const char* path, bool readExif, bool readXmp);
+// segment_reader.cpp), handing each APP1 segment to `parsers` (null: no metadata is read). False
+// with the error code set on a failure; metadata parse errors leave their code but do not stop
+// the walk.
+bool readJpegSegments(JpegFile* file, JpegStream* stream, const SegmentParsers* parsers, bool readHuffman,
+                      bool requireBaseline);
 
 // Appends {nameId, name, value} to row list `list` (0 or 1); the row takes over both heap texts
 // (allocated with malloc). False and nothing added when value is null or the list cannot grow
 // (the texts then stay the caller's).
 bool addPropertyRow(JpegFile* file, int list, uint8_t nameId, char* name, char* value);
 
-// The 28-byte namespace identifier that begins an XMP APP1 payload (the zero byte follows it).
-extern const char XmpSignature[29];

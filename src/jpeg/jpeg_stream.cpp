@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/safe_write.h"
 #include "jpeg/entropy_search.h"
-#include "jpeg/safe_write.h"
 
 namespace {
 bool seekFile(FILE* file, int64_t position) {

@@ -1,14 +1,13 @@
 // The marker-segment walk over a JPEG file (ITU-T T.81 annex B): frame header, JFIF APP0, DQT, DHT,
-// DRI, COM and the APP1 metadata segments; the entropy-coded scan is only passed over.
+// DRI, COM, and the APP1 metadata segments handed to the caller's parsers; the entropy-coded scan
+// is only passed over.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "exif/exif_parser.h"
 #include "jpeg/jpeg_file.h"
 #include "jpeg/zigzag.h"
-#include "xmp/xmp_reader.h"
 
 namespace {
 // One byte, 0 past the end of the file (fields of a cut header read as zero).
@@ -158,14 +157,12 @@ bool payloadStartsWith(JpegStream* s, int payload, const char* expected, int cou
   return true;
 }
 
-void readMetadataSegment(JpegFile* file, JpegStream* s, int64_t start, int payload, bool readExif,
-                         bool readXmp) {
-  if (readExif) {
-    if (payloadStartsWith(s, payload, "Exif", 4)) parseExifSegment(file, s, payload - 4);
-    streamSeek(s, start);
-  }
-  if (readXmp) {
-    if (payloadStartsWith(s, payload, XmpSignature, 28)) parseXmpSegment(file, s, payload - 28);
+// Hands an APP1 payload to each parser whose signature begins it, from the payload's start.
+void readApp1Segment(JpegFile* file, JpegStream* s, int64_t start, int payload, const SegmentParsers& parsers) {
+  for (const App1Parser* parser : parsers.app1) {
+    if (!parser) continue;
+    if (payloadStartsWith(s, payload, parser->signature, parser->signatureLength))
+      parser->parse(file, s, payload - parser->signatureLength);
     streamSeek(s, start);
   }
 }
@@ -202,7 +199,7 @@ int64_t passScan(JpegStream* s) {
   return end - 2;
 }
 
-bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp, bool readHuffman,
+bool readJpegSegments(JpegFile* file, JpegStream* s, const SegmentParsers* parsers, bool readHuffman,
                       bool requireBaseline) {
   std::memset(&file->markerIndex, 0, sizeof file->markerIndex);
   std::memset(file->quant, 0, sizeof file->quant);
@@ -270,7 +267,7 @@ bool readJpegSegments(JpegFile* file, JpegStream* s, bool readExif, bool readXmp
         break;
       }
       case 0xE1:
-        readMetadataSegment(file, s, start, payload, readExif, readXmp);
+        if (parsers) readApp1Segment(file, s, start, payload, *parsers);
         break;
       case 0xFE:
         readComment(file, s, payload);

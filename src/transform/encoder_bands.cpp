@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace {
 

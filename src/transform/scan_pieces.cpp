@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "jpeg/entropy_search.h"
-#include "jpeg/worker_pool.h"
 #include "transform/block_planes.h"
 #include "transform/scan_decoder_internal.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/safe_write.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/safe_write.h"
 
 // The four independent transform flags. Mirrors apply in the source orientation, before transpose.
 struct TransformFlags {

@@ -284,7 +284,7 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coe
 }
 
 bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
-  if (!readJpegSegments(file, source, false, false, true, true)) return false;
+  if (!readJpegSegments(file, source, nullptr, true, true)) return false;
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];

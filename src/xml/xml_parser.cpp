@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 #include "xml/xml_parser_state.h"
 
 bool isXmlSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -183,6 +183,8 @@ bool parseXmpPacket(JpegFile* file, const unsigned char* packet, size_t length) 
   return true;
 }
 
+const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";
+
 bool parseXmpSegment(JpegFile* file, JpegStream* stream, int32_t remaining) {
   streamGetByte(stream);  // the zero byte that ends the signature
   if (remaining < 2) return true;  // no packet after the signature
@@ -196,3 +198,5 @@ bool parseXmpSegment(JpegFile* file, JpegStream* stream, int32_t remaining) {
   std::free(buffer);
   return true;
 }
+
+const App1Parser XmpApp1Parser = {XmpSignature, 28, parseXmpSegment};

@@ -8,11 +8,16 @@
 
 class CDOMElement;
 
+// The 28-byte namespace identifier that begins an XMP APP1 payload (the zero byte follows it).
+extern const char XmpSignature[29];
+
 // Reads the packet that follows the XMP signature (the stream stands on the signature's zero
 // byte; remaining = L - 2 - 28 counts that byte and the packet) and adds its rows. False only
 // when the packet buffer cannot be allocated (JpegErrorNoMemory). Malformed XML, or a packet without
 // rdf:RDF directly inside its root element, gives no rows and no error.
 bool parseXmpSegment(JpegFile* file, JpegStream* stream, int32_t remaining);
+// parseXmpSegment as the walk's parser of APP1 payloads that begin with XmpSignature.
+extern const App1Parser XmpApp1Parser;
 
 // The rows of one packet already in memory (length bytes, read up to the first zero byte).
 // Always true; rows that cannot be allocated are dropped.

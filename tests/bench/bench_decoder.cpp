@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
-#include "jpeg/worker_pool.h"
 #include "timing.h"
 
 namespace {

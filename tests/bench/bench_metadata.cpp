@@ -14,6 +14,7 @@
 #include "jpeg/image_data.h"
 #include "bench_corpus.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "uikit/texts.h"
 
 namespace fs = std::filesystem;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/worker_pool.h"
 #include "timing.h"
 #include "transform/transform.h"
 

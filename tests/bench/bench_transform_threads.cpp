@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_write.h"
+#include "base/worker_pool.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/safe_write.h"
-#include "jpeg/worker_pool.h"
 #include "timing.h"
 #include "transform/transform.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder.h"
 #include "display/jpeg_decoder_internal.h"
-#include "jpeg/worker_pool.h"
 
 namespace {
 

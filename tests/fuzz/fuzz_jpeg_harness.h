@@ -11,6 +11,7 @@
 #include "exif/exif_transfer.h"
 #include "jpeg/image_data.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 
 inline bool writeWholeFile(const std::string& path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -44,7 +45,7 @@ inline void exerciseJpegLoad(const uint8_t* data, size_t size, const std::string
   if (file->dhtCount > 8 || file->rowCount[1] < 0) std::abort();
   JpegStream* stream = openJpegFile(file, path.c_str());
   if (stream) {
-    readJpegSegments(file, stream, false, false, true, true);
+    readJpegSegments(file, stream, nullptr, true, true);
     closeStream(stream);
     if (file->error == 0 && file->hasFrame && file->componentCount > 4) std::abort();
   }

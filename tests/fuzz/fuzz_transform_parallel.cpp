@@ -12,8 +12,8 @@
 
 #include "fuzz_budget.h"
 #include "fuzz_scratch.h"
+#include "base/worker_pool.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/worker_pool.h"
 #include "transform/encoder_bands.h"
 #include "transform/scan_pieces.h"
 #include "transform/transform.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/safe_write.h"
 #include "commands/win32/temp_copy.h"
-#include "jpeg/safe_write.h"
 #include "transform/transform.h"
 
 // The target files (the selection, or every file when none is selected) transformed one by one

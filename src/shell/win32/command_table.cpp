@@ -16,6 +16,7 @@
 #include "commands/win32/transform_command.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "resources/text_ids.h"
 #include "shell/win32/control_ids.h"
 #include "shell/win32/display_panes.h"

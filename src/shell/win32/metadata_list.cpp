@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/metadata_rows.h"
 #include "shell/win32/shell_state.h"
 

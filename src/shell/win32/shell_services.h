@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 
 // Shows the message of `code` (error icon, owner the main window, title `path` or "Error");
 // returns the box's result, or 2 without showing anything when the code has no message.

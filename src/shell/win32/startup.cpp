@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/worker_pool.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
-#include "jpeg/worker_pool.h"
 #include "resources/text_ids.h"
 #include "shell/win32/control_ids.h"
 #include "shell/win32/file_list.h"

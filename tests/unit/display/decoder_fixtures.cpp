@@ -7,9 +7,9 @@
 
 #include <cmath>
 
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/preview_bitmap.h"
-#include "jpeg/worker_pool.h"
 #include "test_paths.h"
 
 ParallelDecodeScope::ParallelDecodeScope(int threads) : saved_(jpegdec::parallelLimits()) {

@@ -38,7 +38,7 @@ TEST(ExifCorpus, EveryFileReads) {
     ScopedJpegFile t;  // the transform's read as well
     JpegStream* s = openJpegFile(t, path.c_str());
     if (s) {
-      readJpegSegments(t, s, false, false, true, true);
+      readJpegSegments(t, s, nullptr, true, true);
       closeStream(s);
     }
   }

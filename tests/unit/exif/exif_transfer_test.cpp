@@ -8,6 +8,7 @@
 #include "../jpeg/jpeg_fixture.h"
 #include "exif/exif_transfer.h"
 #include "shell/error_text.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 

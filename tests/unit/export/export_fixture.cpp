@@ -7,6 +7,7 @@
 #include "../exif/tiff_fixture.h"
 #include "../jpeg/jpeg_fixture.h"
 #include "xml/code_page_tables.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 // The export with its targets read on worker threads: byte for byte the serial export in every
 // format, also when stopped early, when the caller adds files in another order than read ahead,
-// and with null entries; and the read-ahead itself (order, window, no workers at all).
+// and with null entries (the pipeline itself: tests/unit/base/work_ahead_test.cpp).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "../jpeg/jpeg_fixture.h"
-#include "batch/read_ahead.h"
 #include "export_fixture.h"
 
 namespace {
@@ -76,44 +74,6 @@ TEST(ExportReadAhead, StoppedEarlyOtherOrderAndNullEntries) {
   ASSERT_TRUE(exportFiles(dir + "/gaps.txt", named, CodePageWestern));
   ASSERT_TRUE(exportReadingAhead(dir + "/gaps-ahead.txt", withGaps, named));
   EXPECT_EQ(fileText(dir + "/gaps.txt"), fileText(dir + "/gaps-ahead.txt"));
-}
-
-struct Counting {
-  std::atomic<int> taken{0};  // items the consumer has asked for, set before it asks
-  std::atomic<int> tooFarAhead{0};
-  std::atomic<int> runs{0};
-  int window = 0;
-};
-
-void* countingJob(int index, void* context) {
-  Counting* c = static_cast<Counting*>(context);
-  if (index >= c->taken.load() + c->window) ++c->tooFarAhead;
-  ++c->runs;
-  return new int(index * 10);
-}
-
-void discardCounting(void* result, void*) { delete static_cast<int*>(result); }
-
-TEST(ReadAhead, ResultsInOrderWithinTheWindowWithOrWithoutWorkers) {
-  for (int threads : {0, 1, 4}) {
-    Counting c;
-    c.window = 3;
-    ReadAhead* work = StartReadAhead(200, threads, c.window, countingJob, discardCounting, &c);
-    ASSERT_NE(nullptr, work);
-    for (int i = 0; i < 200; ++i) {
-      if (i == 50) i = 60;  // ten items passed over: never taken, released at the stop
-      c.taken = i + 1;
-      int* result = static_cast<int*>(TakeReadAhead(work, i));
-      ASSERT_NE(nullptr, result) << i;
-      EXPECT_EQ(i * 10, *result);
-      delete result;
-      EXPECT_EQ(nullptr, TakeReadAhead(work, i));  // each item once
-      if (i == 150) break;  // stopped early: the items read ahead are discarded
-    }
-    StopReadAhead(work);
-    EXPECT_EQ(0, c.tooFarAhead.load()) << threads << " workers";
-    EXPECT_LE(c.runs.load(), 141 + 2 * c.window) << threads << " workers";  // passed-over items mostly not run
-  }
 }
 
 }  // namespace

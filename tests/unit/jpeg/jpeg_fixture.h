@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "test_paths.h"
 
 typedef std::vector<uint8_t> Bytes;
@@ -88,7 +89,8 @@ inline bool readBytes(JpegFile* file, const Bytes& bytes, bool readExif = true, 
   resetJpegFile(file);
   JpegStream* stream = openJpegFile(file, path.c_str());
   if (!stream) return false;
-  bool ok = readJpegSegments(file, stream, readExif, readXmp, readHuffman, requireBaseline);
+  const SegmentParsers parsers = metadataParsers(readExif, readXmp);
+  bool ok = readJpegSegments(file, stream, &parsers, readHuffman, requireBaseline);
   closeStream(stream);
   return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "jpeg_fixture.h"
 #include "shell/error_text.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 

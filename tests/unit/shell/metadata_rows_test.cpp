@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/metadata_rows.h"
 #include "test_paths.h"
 #include "uikit/texts.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "metadata/load_jpeg_file.h"
 #include "transform_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 #include "jpeg/zigzag.h"
 #include "transform/coefficient_store.h"
 
@@ -210,7 +210,7 @@ FileCoefficients readCoefficients(const std::string& path, JpegError* error) {
   CoefficientStore* store = createCoefficientStore();
   ScanComponent scan[ScanComponentSlots] = {};
   int ns = 0;
-  if (stream && readJpegSegments(file, stream, false, false, true, true) && file->markerIndex.offsets[0xDA] > 0)
+  if (stream && readJpegSegments(file, stream, nullptr, true, true) && file->markerIndex.offsets[0xDA] > 0)
     ns = decodeScan(file, stream, scan, file->markerIndex.offsets[0xDA] + 4, file->markerIndex.lengths[0xDA],
                     store, TransformFlags{false, false, false, false});
   if (ns) {

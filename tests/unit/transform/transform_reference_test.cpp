@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jpeglib.h"
+#include "metadata/load_jpeg_file.h"
 #include "transform_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/load_jpeg_file.h"
 #include "reference_tools.h"
 #include "test_paths.h"
 #include "xmp_oracle.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/load_jpeg_file.h"
 #include "xml/dom.h"
 #include "xmp/xmp_reader.h"
 

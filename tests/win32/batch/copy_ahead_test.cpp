@@ -1,7 +1,8 @@
 // The copies made ahead of the download's walk: a walk that stops early keeps only the copies
 // it took (a read-only one made ahead goes too); a copy that failed ahead is made by the walk;
 // a name met twice is left to the walk, so the first of two equal names wins as in a copy one
-// file after the other.
+// file after the other. The tests look at the copies made ahead once the workers are idle
+// (WaitCopyAheadIdle), never after a guessed time.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,16 +25,8 @@ std::string windowsForm(std::string path) {
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Waits until every path exists (the workers' copies), at most two seconds.
-bool waitForAll(const std::vector<std::string>& paths) {
-  for (int tries = 0; tries < 200; ++tries) {
-    bool all = true;
-    for (const std::string& p : paths) all = all && exists(p);
-    if (all) return true;
-    Sleep(10);
-  }
-  return false;
-}
+// Long enough that only a hang reaches it.
+const DWORD HangBoundMs = 60000;
 
 struct Lists {
   std::vector<std::string> sources, destinations;
@@ -70,7 +63,8 @@ TEST(CopyAhead, AStoppedWalkKeepsOnlyTheCopiesItTook) {
   if (!TakeCopyAhead(ahead, 0, nullptr, nullptr)) {
     ASSERT_TRUE(CopyToNewFile(lists.sourcePointers[0], lists.destinationPointers[0], nullptr, nullptr));
   }
-  ASSERT_TRUE(waitForAll({lists.destinations.begin() + 1, lists.destinations.end()}));  // made ahead
+  ASSERT_TRUE(WaitCopyAheadIdle(ahead, HangBoundMs));
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(readFileBytes(lists.destinations[i]), readFileBytes(lists.sources[i])) << i;
   EXPECT_NE(GetFileAttributesA(lists.destinations[3].c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   StopCopyAhead(ahead);  // the walk stopped after the first file (Cancel or Abort)
   EXPECT_EQ(readFileBytes(lists.destinations[0]), readFileBytes(lists.sources[0]));
@@ -93,8 +87,11 @@ TEST(CopyAhead, ANameMetTwiceIsLeftToTheWalk) {
   lists.seal();
   CopyAhead* ahead = StartCopyAhead(lists.sourcePointers.data(), lists.destinationPointers.data(), 3);
   ASSERT_NE(ahead, nullptr);
-  ASSERT_TRUE(waitForAll({lists.destinations[1]}));
-  Sleep(50);  // time enough for a worker to take the third one too, were it allowed to
+  // Every copy the workers may make is settled: the first failed, the second is made, and the
+  // third, whose name the first holds, is not made ahead.
+  ASSERT_TRUE(WaitCopyAheadIdle(ahead, HangBoundMs));
+  EXPECT_EQ(readFileBytes(lists.destinations[1]), second);
+  EXPECT_FALSE(exists(lists.destinations[2]));
   ASSERT_TRUE(writeFileBytes(dir + "\\a\\IMG_0001.JPG", first));
   EXPECT_FALSE(TakeCopyAhead(ahead, 0, nullptr, nullptr));  // failed ahead: the walk makes it
   EXPECT_TRUE(CopyToNewFile(lists.sourcePointers[0], lists.destinationPointers[0], nullptr, nullptr));

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "display/jpeg_decoder.h"
 #include "display/jpeg_decoder_internal.h"
 #include "display/preview_bitmap.h"
-#include "jpeg/worker_pool.h"
 #include "timing.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "jpeg/safe_write.h"
 #include "test_paths.h"
+#include "base/safe_write.h"
 
 namespace {
 

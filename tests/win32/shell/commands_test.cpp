@@ -10,6 +10,7 @@
 #include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "shell/win32/command_table.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/startup.h"

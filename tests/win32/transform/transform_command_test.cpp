@@ -8,6 +8,7 @@
 #include "dialog_answer.h"
 #include "jpeg/jpeg_file.h"
 #include "message_pump.h"
+#include "metadata/load_jpeg_file.h"
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
 #include "test_clock.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 #include "wait_until.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "jpeg/safe_write_platform.h"
+#include "base/safe_write_platform.h"
 
 struct SafeWritePlatform {
   HANDLE lock;          // the open lock file; INVALID_HANDLE_VALUE when not locked

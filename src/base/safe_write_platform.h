@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 
 // A fresh platform record (no lock, no original recorded); null when memory is short.
 SafeWritePlatform* createSafeWritePlatform();

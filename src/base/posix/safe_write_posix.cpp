@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "jpeg/safe_write_platform.h"
+#include "base/safe_write_platform.h"
 
 struct SafeWritePlatform {
   int lockFd;           // open lock file holding the flock; -1 when not locked

@@ -1,13 +1,13 @@
 // The safe write path in the order of its steps: resolve, lock, inspect, temporary file beside the
 // target; then flush, seal, rename, unlock. The system calls are safe_write_posix / _win32's.
-#include "jpeg/safe_write.h"
+#include "base/safe_write.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "jpeg/safe_write_platform.h"
+#include "base/safe_write_platform.h"
 
 namespace {
 

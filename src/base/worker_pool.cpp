@@ -1,7 +1,7 @@
 // The worker pool: threads made on first use and kept (blocked on a condition variable) until
 // the process ends; one call at a time (a blocking one or one begun beside its caller), its tasks
 // taken in order from a shared counter.
-#include "jpeg/worker_pool.h"
+#include "base/worker_pool.h"
 
 #include <atomic>
 #include <chrono>

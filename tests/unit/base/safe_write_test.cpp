@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "jpeg/safe_write.h"
 #include "test_paths.h"
+#include "base/safe_write.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
