@@ -187,12 +187,17 @@ bool showDuringCopy(void* user) {
 }
 
 // Copies `source` to `destination`, asking Abort/Retry/Ignore after each failure. False for
-// Abort. Before a box the copies ahead end (those not yet taken are deleted): no copy runs while
-// the user decides, no partial file lies beside the box, and the walk goes on one file at a time.
+// Abort. At the first failure the copies ahead end (those not yet taken are deleted) and the copy
+// is made once more on its own before any box: a copy made ahead of its turn may have taken the
+// room this one needed on a nearly full disk. So no copy runs while the user decides, no partial
+// file lies beside the box, a box names a file that fails by itself, and the walk goes on one
+// file at a time.
 bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    const bool copiesWereAhead = *ahead != nullptr;
     StopCopyAhead(*ahead);
     *ahead = nullptr;
+    if (copiesWereAhead) continue;
     repaintCurrent(display);  // the box names the source; the window behind it shows the same file
     const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
                                       MB_ABORTRETRYIGNORE | MB_ICONERROR);
