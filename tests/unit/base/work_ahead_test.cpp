@@ -13,22 +13,12 @@
 
 #include "base/work_ahead.h"
 #include "base/worker_pool.h"
+#include "pool_scope.h"
 
 namespace {
 
 // Long enough that only a hang reaches it.
 const uint32_t HangBoundMs = 60000;
-
-struct PoolScope {
-  explicit PoolScope(int threads) {
-    assumeProcessorCount(threads);
-    setWorkerThreadLimit(threads);
-  }
-  ~PoolScope() {
-    assumeProcessorCount(0);
-    setWorkerThreadLimit(0);
-  }
-};
 
 // What the jobs and discards of one pipeline did.
 struct Record {

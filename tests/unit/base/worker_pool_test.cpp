@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "pool_scope.h"
 #include "wait_until.h"
 
 namespace {
-
-struct PoolScope {
-  explicit PoolScope(int threads) {
-    assumeProcessorCount(threads);
-    setWorkerThreadLimit(threads);
-  }
-  ~PoolScope() {
-    assumeProcessorCount(0);
-    setWorkerThreadLimit(0);
-  }
-};
 
 TEST(WorkerPool, EveryTaskRunsOnceAndOneThreadIsTheCallers) {
   for (int threads : {1, 2, 4, 8}) {

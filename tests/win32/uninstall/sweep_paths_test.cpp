@@ -40,9 +40,8 @@ void sweep(std::vector<std::string> paths) {
 
 TEST(SweepPaths, AHeldFileGetsTenTriesWithNinePausesOfATenthOfASecond) {
   const std::string dir = scratchDir();
-  const std::string file = dir + "\\app\\qmclear.exe";
-  ASSERT_TRUE(makeFolders(dir + "\\app"));
-  ASSERT_TRUE(makeFile(file));
+  const std::string file = makeUninstallerFile(dir);
+  ASSERT_FALSE(file.empty());
   HeldFile held(file);
   ASSERT_FALSE(DeleteFileA(file.c_str())) << "the held file must resist deletion for this test";
   sweep({file});

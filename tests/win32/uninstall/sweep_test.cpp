@@ -76,9 +76,8 @@ TEST(CleanupProgram, FoldersThatStillHoldSomethingStay) {
 // before the first try or between two, the tries do not run out before the go-ahead.
 TEST(CleanupProgram, AFileLetGoBeforeTheGoAheadIsDeleted) {
   const std::string dir = scratchDir();
-  const std::string file = dir + "\\app\\qmclear.exe";
-  ASSERT_TRUE(makeFolders(dir + "\\app"));
-  ASSERT_TRUE(makeFile(file));
+  const std::string file = makeUninstallerFile(dir);
+  ASSERT_FALSE(file.empty());
   HeldFile held(file);
   ASSERT_FALSE(DeleteFileA(file.c_str())) << "the held file must resist deletion for this test";
   CleanupGoAhead goAhead;
@@ -95,9 +94,8 @@ TEST(CleanupProgram, AFileLetGoBeforeTheGoAheadIsDeleted) {
 
 TEST(CleanupProgram, GivesUpOnAFileThatStaysHeldAndStillEndsWithZero) {
   const std::string dir = scratchDir();
-  const std::string file = dir + "\\app\\qmclear.exe";
-  ASSERT_TRUE(makeFolders(dir + "\\app"));
-  ASSERT_TRUE(makeFile(file));
+  const std::string file = makeUninstallerFile(dir);
+  ASSERT_FALSE(file.empty());
   HeldFile held(file);
   // How many tries and how long each pause: SweepPaths in this process (sweep_paths_test.cpp).
   EXPECT_EQ(runSweep({file}, dir), 0);

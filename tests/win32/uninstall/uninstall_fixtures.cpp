@@ -98,6 +98,11 @@ std::vector<std::string> readMarks(const std::string& markFile) {
   return lines;
 }
 
+std::string makeUninstallerFile(const std::string& dir) {
+  const std::string file = dir + "\\app\\qmclear.exe";
+  return makeFolders(dir + "\\app") && makeFile(file) ? file : std::string();
+}
+
 HeldFile::HeldFile(const std::string& path)
     : handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
 

@@ -25,6 +25,10 @@ void deleteRegistryTree(HKEY root, const std::string& key);
 // The lines of the mark file of the test COM server: "path|progress position|OK enabled".
 std::vector<std::string> readMarks(const std::string& markFile);
 
+// A file standing for the uninstaller's own, `dir`\app\qmclear.exe, made with its folder; its
+// path, "" when it cannot be made.
+std::string makeUninstallerFile(const std::string& dir);
+
 // A file kept open without delete sharing, so that deleting it fails until it is released.
 struct HeldFile {
   explicit HeldFile(const std::string& path);
