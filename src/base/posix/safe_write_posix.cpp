@@ -1,5 +1,6 @@
-// The system side of the safe write path on POSIX systems (the native build): flock on a lock
-// file re-checked after locking, O_EXCL temporary files, fchown/fchmod/futimens, fsync, rename(2).
+// The system side of the safe write path on POSIX systems (the native build): flock on a lock file made
+// with O_EXCL (or an empty one taken over), re-checked; O_EXCL temporaries, fchown/fchmod, fsync, rename(2).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,7 +78,19 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
                                      int32_t* systemError) {
   const int64_t deadline = monotonicMs() + waitMs;
   for (;;) {
-    int fd = open(lockPath, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open(lockPath, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      // Another holder's lock file, or one that a killed operation left: both are empty regular
+      // files. Anything else of that name is not ours and is neither opened for long nor removed.
+      fd = open(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder meanwhile
+      if (fd < 0 && errno == ELOOP) return SafeWriteLockTaken;
+      struct stat found;
+      if (fd >= 0 && (fstat(fd, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size != 0)) {
+        close(fd);
+        return SafeWriteLockTaken;
+      }
+    }
     if (fd < 0) {
       *systemError = errno;
       return SafeWriteFailed;
@@ -97,7 +110,7 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
     // The holder before us removes the lock file as it unlocks: ours is valid only while the
     // name still leads to the file we locked.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
+    if (fstat(fd, &held) == 0 && lstat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       platform->lockFd = fd;
       return SafeWriteOk;
@@ -108,9 +121,32 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
 
 void unlockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath) {
   if (platform->lockFd < 0) return;
-  if (lockPath) unlink(lockPath);  // while still locked, so that a waiter re-checks and starts over
+  // While still locked, so that a waiter re-checks and starts over; only the file we locked.
+  struct stat held, named;
+  if (lockPath && fstat(platform->lockFd, &held) == 0 && lstat(lockPath, &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    unlink(lockPath);
   close(platform->lockFd);
   platform->lockFd = -1;
+}
+
+int removeStaleSafeWriteTemporaries(const char* targetPath, void (*report)(const char* path)) {
+  const std::string target = targetPath, folder = folderOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  while (const struct dirent* entry = readdir(listing)) {
+    if (!isSafeWriteTemporaryName(entry->d_name, name.c_str())) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;  // only a regular file: never a link, a folder or anything else of that name
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) continue;
+    ++removed;
+    if (report) report(path.c_str());
+  }
+  closedir(listing);
+  return removed;
 }
 
 SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char* targetPath, int32_t* systemError) {
