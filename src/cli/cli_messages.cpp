@@ -63,3 +63,9 @@ std::string staleTemporaryMessage(const std::string& path) {
 void reportStaleTemporary(const char* path) {
   std::fprintf(stderr, "quillmark-cli: %s\n", staleTemporaryMessage(path).c_str());
 }
+
+std::string notRegularFileMessage(const std::string& path) {
+  SafeWriteOutcome why{SafeWriteOk, 0};
+  if (checkReadableFile(path.c_str(), &why) || why.failure == SafeWriteFailed) return "";
+  return path + ": " + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage);
+}

@@ -9,6 +9,7 @@
 #include "batch/calendar_time.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_messages.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 
@@ -28,7 +29,8 @@ const char Usage[] =
     "         month is 1 May); results before 1601 or after 30827 are refused\n"
     "  exif   the photograph's EXIF date of original, a local time converted as with set;\n"
     "         files without that date are reported and left alone\n"
-    "Each change is printed in universal time; the exit status is 1 when any file failed.\n";
+    "A folder, a pipe or a device given as a FILE is refused and keeps its time. Each change is\n"
+    "printed in universal time; the exit status is 1 when any file failed.\n";
 
 std::string timeText(const CliFileTime& t) {
   const CalendarTime c = CalendarFromUnixSeconds(t.seconds);
@@ -93,6 +95,11 @@ bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTim
 
 // One file; false (after a message) when it keeps its time.
 bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets) {
+  const std::string refusal = notRegularFileMessage(path);  // only files are timed
+  if (!refusal.empty()) {
+    cliFail(refusal + "; it keeps its time");
+    return false;
+  }
   CliFileTime old;
   std::string why;
   if (!cliReadModificationTime(path, &old, &why)) {

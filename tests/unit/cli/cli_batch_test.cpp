@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -100,6 +101,41 @@ TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
   EXPECT_EQ(runCli("rename strip-last 4294967296" + files(dir, {"x_b.jpg"})).status, 2);
   EXPECT_EQ(runCli("rename sideways" + files(dir, {"x_b.jpg"})).status, 2);
   EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
+}
+
+// Only regular files are renamed or timed: a folder, a pipe and a device node are refused the way
+// every writer refuses them, and stay as they were; the regular file beside them is still done.
+TEST(CliRenameAndTime, RefuseFoldersPipesAndDevices) {
+  const std::string dir = scratchDir();
+  makeFiles(dir, {"a.jpg"});
+  mkdir((dir + "/folder").c_str(), 0755);
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> refused = {{"folder", "The path names a folder, not a file"},
+                                                              {"pipe", "The path names a device or a pipe, not a file"}};
+  if (mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // a null device (root only)
+    refused.push_back({"device", "The path names a device or a pipe, not a file"});
+  else
+    std::printf("[ note ] no device node can be made here: only the folder and the pipe are tried\n");
+  for (const auto& r : refused) setModified(dir + "/" + r.first, 1000000000);
+  setModified(dir + "/a.jpg", 1000000000);
+  std::string list;
+  for (const auto& r : refused) list += " '" + dir + "/" + r.first + "'";
+  const std::vector<std::string> before = namesIn(dir);
+  CliRun run = runCli("rename prefix x_" + list + files(dir, {"a.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const auto& r : refused)
+    EXPECT_NE(run.out.find(dir + "/" + r.first + ": " + r.second + "; it keeps its name"), std::string::npos) << run.out;
+  std::vector<std::string> after = before;
+  std::replace(after.begin(), after.end(), std::string("a.jpg"), std::string("x_a.jpg"));
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(namesIn(dir), after);
+  run = runCli("time set \"2001-01-01 00:00:00\"" + list + files(dir, {"x_a.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const auto& r : refused) {
+    EXPECT_NE(run.out.find(dir + "/" + r.first + ": " + r.second + "; it keeps its time"), std::string::npos) << run.out;
+    EXPECT_EQ(modified(dir + "/" + r.first), 1000000000) << r.first;
+  }
+  EXPECT_NE(modified(dir + "/x_a.jpg"), 1000000000);
 }
 
 class CliTime : public ::testing::Test {
