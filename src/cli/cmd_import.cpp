@@ -23,7 +23,9 @@ const char Usage[] =
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
     "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
     "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
-    "and day with at least N digits; other characters are copied. The card is only read, copies\n"
+    "and day with at least N digits; other characters are copied, a separator makes nested folders.\n"
+    "A name that is not a folder inside DESTINATION_FOLDER (an absolute path, a drive, a . or ..\n"
+    "part, one of < > : \" | ? *) is refused with exit status 2 before anything is made. The card is only read, copies\n"
     "keep the modification time, and an existing file is never replaced: that copy fails.\n"
     "Each copy is printed; the exit status is 1 when any copy failed.\n";
 
@@ -135,6 +137,10 @@ int runImport(const std::vector<std::string>& args) {
   if (!universalDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
   char name[DownloadNameLimit + 1];
   FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
+  if (!IsSubfolderNameInside(name))  // checked before anything is made
+    return cliFail(std::string("--format \"") + format + "\" gives \"" + name + "\": " +
+                       textOr(TextSubfolderOutside, "the sub-folder would not be inside DESTINATION_FOLDER"),
+                   2);
   char target[DownloadScanPathSize];
   if (!DownloadTargetPath(rest[1].c_str(), name, Separator, target, sizeof target))
     return cliFail(rest[1] + ": the download folder's path would be longer than 259 characters");

@@ -104,6 +104,10 @@ void showError(TextId text, const char* title) {
 bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target, size_t size) {
   char name[DownloadNameLimit + 1];
   FormatDateName(SubfolderFormat, date.wYear, date.wMonth, date.wDay, name, DownloadNameLimit);
+  if (!IsSubfolderNameInside(name)) {  // checked before anything is made
+    showError(TextSubfolderOutside, AutoDownloadFolder);
+    return false;
+  }
   if (!DownloadTargetPath(AutoDownloadFolder, name, '\\', target, size)) {
     showError(TextPathTooLong, AutoDownloadFolder);
     return false;

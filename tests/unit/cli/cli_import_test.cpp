@@ -119,6 +119,22 @@ TEST(CliImport, FormatsAndCardsWithoutPhotographs) {
   EXPECT_NE(runCli("import " + quoted(dir + "/missing") + " " + quoted(dir + "/out")).status, 0);
 }
 
+TEST(CliImport, AFormatThatLeavesTheDestinationMakesNothing) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card", destination = dir + "/photos";
+  putFile(card + "/a.jpg", fileOf('a', 100), Dec1st0030);
+  for (const char* format : {"../out-%4y", "/out-%4y", "%4y/../../out", "out:%4y"}) {
+    CliRun r = runCli("import " + quoted(card) + " " + quoted(destination) + " --format " + quoted(format));
+    EXPECT_EQ(r.status, 2) << format << ": " << r.out;
+    EXPECT_NE(r.out.find("not a folder inside the download folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(destination)) << format;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << format << ": only the card";
+  }
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(destination) + " --format " + quoted("%4y/%2m"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(destination + "/2004/12/a.jpg")) << r.out;  // nested folders stay allowed
+}
+
 TEST(CliImport, ATooLongTargetCopiesNothing) {
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";

@@ -346,6 +346,25 @@ TEST_F(AutoDownloadTest, ATargetPathOverTheLimitCopiesNothing) {
   EXPECT_EQ(std::string(CurrentFolder), before);
 }
 
+// A sub-folder format whose name leaves the download folder, or that Windows cannot use, makes
+// nothing anywhere: the download's error box says so. Nested folders stay allowed.
+TEST_F(AutoDownloadTest, ASubfolderFormatOutsideTheDownloadFolderCopiesNothing) {
+  putTenImages("Q:\\");
+  start();
+  for (const char* format : {"..\\out-%4y", "C:\\out-%4y", "\\out-%4y", "%4y\\..\\..\\out", "out?%4y"}) {
+    SCOPED_TRACE(format);
+    SetWindowTextA(TabPageControl(IdSubfolderFormat), format);
+    watch.boxes.clear();
+    watch.copies = 0;
+    arrive(DriveQ);
+    ASSERT_EQ(watch.boxes.size(), 1u);
+    EXPECT_EQ(0u, watch.boxes[0].text.find("The sub-folder format gives a name that is not a folder inside")) << watch.boxes[0].text;
+    EXPECT_EQ(watch.copies, 0);
+    EXPECT_EQ(GetFileAttributesA(photos.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing made";
+    EXPECT_EQ(GetFileAttributesA((folder + "\\out-2005").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST_F(AutoDownloadTest, AFullDestinationRemovesThePartialCopyBeforeAsking) {
   std::string disk = windowsPath(buildDir() + "/tests/win32/shell/download-disk");
   ULARGE_INTEGER available, total, free;
