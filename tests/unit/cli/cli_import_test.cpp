@@ -162,7 +162,7 @@ TEST(CliImport, AFullDestinationLeavesNoPartialCopy) {
   const Snapshot copied = snapshot(disk);
   std::system(("umount " + quoted(disk)).c_str());
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("big.jpg: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("big.jpg: Cannot write file (No space left on device)"), std::string::npos) << r.out;
   EXPECT_EQ(copied.files.size(), 2u) << "the partial copy of big.jpg is removed";
   EXPECT_EQ(copied.files.count("/2004-12-01/big.jpg"), 0u);
   EXPECT_EQ(copied.files.at("/2004-12-01/c.jpg"), before.files.at("/c.jpg"));
