@@ -193,5 +193,34 @@ TEST_F(CliTime, ExifTakesTheDateOfOriginalAndLeavesFilesWithoutIt) {
   EXPECT_EQ(modified(plain), 1000000000);
 }
 
+// A file system that cannot hold the time asked for stores another one: read back, that is a
+// failure naming both times, and the file keeps its time. ext2 with 128-byte inodes, as older
+// cards and disks have it, holds 1901-12-13 to 2038-01-19; an image of it is mounted for the test.
+TEST_F(CliTime, ATimeTheFileSystemCannotHoldIsAFailureNamingBothTimes) {
+  const std::string dir = scratchDir(), image = dir + "/ext2.img", disk = dir + "/disk";
+  mkdir(disk.c_str(), 0755);
+  const std::string make = "truncate -s 2M '" + image + "' && mkfs.ext2 -q -F -I 128 '" + image +
+                           "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + disk + "' 2>/dev/null";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make and mount an ext2 image here (mkfs.ext2, loop mount as root)";
+  makeFiles(disk, {"a.jpg"});
+  setModified(disk + "/a.jpg", 1000000000);
+  const struct {
+    const char* time;
+    const char* stored;  // what the file system keeps of it
+  } cases[] = {{"2100-01-01 00:00:00", "2038-01-19 03:14:07"}, {"1850-06-01 00:00:00", "1901-12-13 20:45:52"}};
+  for (const auto& c : cases) {
+    CliRun run = runCli(std::string("time set \"") + c.time + "\"" + files(disk, {"a.jpg"}));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("a.jpg: the file system cannot hold "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::string("(it stored ") + c.stored + " UTC); the file keeps its time"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(modified(disk + "/a.jpg"), 1000000000) << c.time;
+  }
+  CliRun run = runCli("time set \"2030-01-01 00:00:00\"" + files(disk, {"a.jpg"}));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("-> 2029-12-31 23:00:00 UTC"), std::string::npos) << run.out;
+  std::system(("umount '" + disk + "'").c_str());
+}
+
 }  // namespace
 #endif
