@@ -64,8 +64,8 @@ bool restartSafeWrite(SafeWrite* write);
 // where fwrite or fputc fails, before anything else can change errno. Keeps an earlier reason.
 void noteSafeWriteError(SafeWrite* write);
 // Flushes and closes the temporary file, gives it the original's permission bits, owner (where the
-// process may set it), access and modification times and attributes (the mode a new file gets
-// when there was no original), forces it to disk and renames it over the target in one step.
+// process may set it), access and modification times, attributes and (on Linux) extended
+// attributes of the user namespace (the mode a new file gets when there was no original), forces it to disk and renames it over the target in one step.
 // Always ends the write (lock released, temporary file gone); false with `outcome` set when the
 // target was left as it was. A hard link to the original keeps the original's content.
 bool commitSafeWrite(SafeWrite* write);

@@ -1,9 +1,11 @@
 // The system side of the safe write path on POSIX systems (the native build): flock on a lock file made
-// with O_EXCL (or an empty one taken over), re-checked; O_EXCL temporaries, fchown/fchmod, fsync, rename(2).
+// with O_EXCL (or an empty one taken over), re-checked; O_EXCL temporaries given the original's
+// owner, mode, times and user.* extended attributes; fsync, rename(2).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@ struct SafeWritePlatform {
   int lockFd;           // open lock file holding the flock; -1 when not locked
   bool exists;          // the target existed when it was inspected
   struct stat original; // its metadata then (mode, owner, times)
+  char* originalPath;   // the target inspected (its extended attributes are copied); malloc'ed
 };
 
 namespace {
@@ -53,6 +56,7 @@ SafeWritePlatform* createSafeWritePlatform() {
 void destroySafeWritePlatform(SafeWritePlatform* platform, const char* lockPath) {
   if (!platform) return;
   unlockSafeWriteTarget(platform, lockPath);
+  std::free(platform->originalPath);
   std::free(platform);
 }
 
@@ -167,6 +171,12 @@ SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char*
     *systemError = errno;
     return SafeWriteFailed;
   }
+  std::free(platform->originalPath);
+  platform->originalPath = strdup(targetPath);
+  if (!platform->originalPath) {
+    *systemError = ENOMEM;
+    return SafeWriteFailed;
+  }
   platform->exists = true;
   return SafeWriteOk;
 }
@@ -187,6 +197,33 @@ FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* sy
   return stream;
 }
 
+// Copies the original's extended attributes of the user namespace ("user.*", where programs and
+// users keep their own notes) to the open temporary file. POSIX access lists (system.*) are not
+// copied. False with *systemError when one cannot be copied; a file system without extended
+// attributes has none to copy.
+bool copyUserAttributes(const char* original, int fd, int32_t* systemError) {
+  ssize_t size = listxattr(original, nullptr, 0);
+  if (size <= 0) return true;  // none, or none possible here (ENOTSUP)
+  std::string names(static_cast<size_t>(size), '\0');
+  size = listxattr(original, &names[0], names.size());
+  if (size < 0) return true;  // changed meanwhile: the next write keeps them
+  std::string value;
+  for (size_t at = 0; at < static_cast<size_t>(size); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    ssize_t length = getxattr(original, name, nullptr, 0);
+    if (length < 0) continue;  // removed meanwhile
+    value.resize(static_cast<size_t>(length) + 1);
+    length = getxattr(original, name, &value[0], value.size());
+    if (length < 0) continue;
+    if (fsetxattr(fd, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+      *systemError = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* systemError) {
   const int fd = fileno(stream);
   if (platform->exists) {
@@ -201,6 +238,7 @@ bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* 
       *systemError = errno;
       return false;
     }
+    if (!copyUserAttributes(platform->originalPath, fd, systemError)) return false;
   } else if (fchmod(fd, newFileMode()) != 0) {
     *systemError = errno;
     return false;

@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -271,5 +272,28 @@ TEST(SafeWrite, KeepsModeAndTimesFollowsSymbolicLinksAndLeavesHardLinksTheOrigin
   ASSERT_TRUE(commitSafeWrite(&w));
   umask(mask);
   EXPECT_EQ(statOf(dir + "/new.jpg").st_mode & 07777, 0640u);
+}
+#endif
+
+#ifndef _WIN32
+// An in-place write keeps the file's own extended attributes (tags and notes that programs keep in
+// the user namespace), as it keeps its mode and times.
+TEST(SafeWrite, KeepsTheUserExtendedAttributes) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  const std::string tag = "five stars", big(3000, 'x');
+  if (setxattr(target.c_str(), "user.rating", tag.data(), tag.size(), 0) != 0)
+    GTEST_SKIP() << "no user extended attributes on the file system of " << dir;
+  ASSERT_EQ(setxattr(target.c_str(), "user.notes", big.data(), big.size(), 0), 0);
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(target), "result");
+  char value[4096];
+  ssize_t n = getxattr(target.c_str(), "user.rating", value, sizeof value);
+  EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), tag);
+  n = getxattr(target.c_str(), "user.notes", value, sizeof value);
+  EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), big);
 }
 #endif
