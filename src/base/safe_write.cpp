@@ -2,6 +2,7 @@
 // target; then flush, seal, rename, unlock. The system calls are safe_write_posix / _win32's.
 #include "base/safe_write.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,22 @@
 
 namespace {
 
-enum : int { TemporaryNameAttempts = 16 };
+enum : int { TemporaryNameAttempts = 16, TemporaryHexDigits = 6 };
+
+const char TemporaryInfix[] = ".~qm", TemporarySuffix[] = ".tmp", LockSuffix[] = ".~qmlock";
+
+void (*cleanupReport)(const char*) = nullptr;
+
+// Whether the first n bytes of a and b name the same file: Windows names ignore ASCII case.
+bool sameTargetName(const char* a, const char* b, size_t n) {
+#ifdef _WIN32
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+#else
+  return std::memcmp(a, b, n) == 0;
+#endif
+}
 
 // A new malloc'ed text: base followed by suffix; null when memory is short.
 char* joinText(const char* base, const char* suffix) {
@@ -46,7 +62,8 @@ bool createTemporary(SafeWrite* write) {
     state ^= state >> 17;
     state ^= state << 5;
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~qm%06x.tmp", static_cast<unsigned>(state & 0xFFFFFF));
+    std::snprintf(suffix, sizeof suffix, "%s%06x%s", TemporaryInfix, static_cast<unsigned>(state & 0xFFFFFF),
+                  TemporarySuffix);
     std::free(write->temporaryPath);
     write->temporaryPath = joinText(write->targetPath, suffix);
     if (!write->temporaryPath) return fail(write, SafeWriteFailed, 0);
@@ -68,7 +85,7 @@ bool beginSafeWrite(SafeWrite* write, const char* path, uint32_t waitMs) {
   write->platform = createSafeWritePlatform();
   if (!write->platform) return fail(write, SafeWriteFailed, 0);
   write->targetPath = resolveSafeWriteTarget(path, &error);
-  if (write->targetPath) write->lockPath = joinText(write->targetPath, ".qmlock");
+  if (write->targetPath) write->lockPath = joinText(write->targetPath, LockSuffix);
   if (!write->targetPath || !write->lockPath) {
     releaseRecord(write);
     return fail(write, SafeWriteFailed, error);
@@ -81,6 +98,7 @@ bool beginSafeWrite(SafeWrite* write, const char* path, uint32_t waitMs) {
   // Inspected under the lock: a second operation sees the file the first one left.
   failure = inspectSafeWriteTarget(write->platform, write->targetPath, &error);
   if (failure != SafeWriteOk) fail(write, failure, error);
+  if (failure == SafeWriteOk) removeStaleSafeWriteTemporaries(write->targetPath, cleanupReport);
   if (failure != SafeWriteOk || !createTemporary(write)) {
     unlockSafeWriteTarget(write->platform, write->lockPath);
     releaseRecord(write);
@@ -133,6 +151,20 @@ void abandonSafeWrite(SafeWrite* write) {
   if (write->temporaryPath) removeSafeWriteFile(write->temporaryPath);
   unlockSafeWriteTarget(write->platform, write->lockPath);
   releaseRecord(write);
+}
+
+void setSafeWriteCleanupReport(void (*report)(const char* removedPath)) { cleanupReport = report; }
+
+bool isSafeWriteTemporaryName(const char* name, const char* targetName) {
+  const size_t n = std::strlen(name), t = std::strlen(targetName), infix = sizeof TemporaryInfix - 1,
+               suffix = sizeof TemporarySuffix - 1;
+  if (n != t + infix + TemporaryHexDigits + suffix || !sameTargetName(name, targetName, t) ||
+      std::memcmp(name + t, TemporaryInfix, infix) != 0 ||
+      std::memcmp(name + n - suffix, TemporarySuffix, suffix) != 0)
+    return false;
+  for (size_t i = t + infix; i < t + infix + TemporaryHexDigits; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f')) return false;
+  return true;
 }
 
 void reportSafeWriteOutcome(const SafeWrite* write, SafeWriteOutcome* out) {

@@ -13,6 +13,8 @@ enum : SafeWriteFailure {
   SafeWriteIsFolder = 3,    // the target is a folder
   SafeWriteNotRegular = 4,  // the target is a device, a pipe or another special file
   SafeWriteBusy = 5,        // another operation held the target's lock for longer than the wait
+  SafeWriteLockTaken = 6,   // something that is not a lock file (a link, a folder, a file with
+                            // content) has the lock file's name; it is left alone
 };
 
 // Why a safe write failed, kept for the caller's message.
@@ -33,7 +35,7 @@ struct SafeWrite {
   SafeWriteOutcome outcome;      // the last failure
   char* targetPath;              // the file replaced: the named path with symbolic links followed
   char* temporaryPath;           // "<folder>/<name>.~qm<random>.tmp" beside it
-  char* lockPath;                // "<folder>/<name>.qmlock" beside it
+  char* lockPath;                // "<folder>/<name>.~qmlock" beside it
   SafeWritePlatform* platform;   // null when not begun
 };
 
@@ -48,7 +50,10 @@ struct SafeWrite {
 // beginSafeWrite follows symbolic links to the file they name (the link is kept and its target
 // replaced), refuses a folder, a special file and a read-only file, takes the exclusive lock of
 // the target (waiting up to waitMs for another operation that holds it), records the original's
-// metadata and creates the temporary file beside the target. The target need not exist. The lock
+// metadata, removes the temporary files of the target that killed writes left (only the lock's
+// holder makes one; see setSafeWriteCleanupReport) and creates its own temporary file beside the
+// target. The target need not exist. A file of the lock file's name that is not an empty regular
+// file is never removed or followed: the write is refused (SafeWriteLockTaken). The lock
 // is held until commit or abandon, so the caller reads the original after beginSafeWrite.
 // False with `outcome` set and nothing left on disk (the record needs no abandon then).
 bool beginSafeWrite(SafeWrite* write, const char* path, uint32_t waitMs);
@@ -59,14 +64,19 @@ bool restartSafeWrite(SafeWrite* write);
 // where fwrite or fputc fails, before anything else can change errno. Keeps an earlier reason.
 void noteSafeWriteError(SafeWrite* write);
 // Flushes and closes the temporary file, gives it the original's permission bits, owner (where the
-// process may set it), access and modification times and attributes (the mode a new file gets
-// when there was no original), forces it to disk and renames it over the target in one step.
+// process may set it), access and modification times, attributes and (on Linux) extended
+// attributes of the user namespace (the mode a new file gets when there was no original), forces it to disk and renames it over the target in one step.
 // Always ends the write (lock released, temporary file gone); false with `outcome` set when the
 // target was left as it was. A hard link to the original keeps the original's content.
 bool commitSafeWrite(SafeWrite* write);
 // Ends the write without touching the target: the temporary file is removed, the lock released.
 // Harmless on a record that was never begun or is already ended.
 void abandonSafeWrite(SafeWrite* write);
+
+// Sets the process-wide function that beginSafeWrite calls with the path of each temporary file
+// left by a killed write that it removes (null: none). Set once, before any write starts; it may
+// be called from any thread that writes.
+void setSafeWriteCleanupReport(void (*report)(const char* removedPath));
 
 // Copies a write's outcome to an optional caller record (null is ignored).
 void reportSafeWriteOutcome(const SafeWrite* write, SafeWriteOutcome* out);

@@ -16,10 +16,13 @@ void destroySafeWritePlatform(SafeWritePlatform* platform, const char* lockPath)
 // malloc'ed text, or null with *systemError set.
 char* resolveSafeWriteTarget(const char* path, int32_t* systemError);
 // Takes the exclusive lock held in the lock file at lockPath, waiting up to waitMs for another
-// holder: SafeWriteOk, SafeWriteBusy, or SafeWriteFailed with *systemError.
+// holder. The lock file is created exclusively; one already there is taken over only when it is an
+// empty regular file (another holder's, or one a killed operation left), never a link, a folder or
+// a file with content: SafeWriteOk, SafeWriteBusy, SafeWriteLockTaken, or SafeWriteFailed with
+// *systemError.
 SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath, uint32_t waitMs,
                                      int32_t* systemError);
-// Releases the lock and removes the lock file (no effect when not held).
+// Releases the lock and removes the lock file while it is still the file locked (no effect when not held).
 void unlockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath);
 // Classifies the (locked) target and records its metadata when it exists: SafeWriteOk (also for a
 // target that does not exist), SafeWriteIsFolder, SafeWriteNotRegular, SafeWriteReadOnly, or
@@ -37,6 +40,12 @@ bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* 
 // target in one step, the rename itself forced to disk. False with *systemError (target untouched).
 bool replaceSafeWriteTarget(SafeWritePlatform* platform, const char* temporaryPath, const char* targetPath,
                             int32_t* systemError);
+// With the target locked: deletes every regular file beside targetPath named as a temporary file of
+// it (isSafeWriteTemporaryName), which only a holder of the lock makes, so these are left by killed
+// writes; calls report (when given) with each path removed. Returns how many were removed.
+int removeStaleSafeWriteTemporaries(const char* targetPath, void (*report)(const char* path));
+// Whether `name` is "<targetName>.~qm<six lower-case hex digits>.tmp" (file names, no folders).
+bool isSafeWriteTemporaryName(const char* name, const char* targetName);
 // Deletes a file, ignoring failures.
 void removeSafeWriteFile(const char* path);
 // A seed that differs between processes and calls (process id, clock).

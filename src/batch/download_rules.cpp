@@ -75,6 +75,23 @@ bool FormatDateName(const char* format, int year, int month, int day, char* outp
   return true;
 }
 
+bool IsSubfolderNameInside(const char* name) {
+  if (name[0] == '\\' || name[0] == '/') return false;  // absolute, or a network path
+  const char* component = name;
+  for (const char* p = name;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == 0 || c == '\\' || c == '/') {
+      const size_t length = static_cast<size_t>(p - component);
+      if ((length == 1 && component[0] == '.') || (length == 2 && component[0] == '.' && component[1] == '.'))
+        return false;
+      if (c == 0) return true;
+      component = p + 1;
+    } else if (c < 32 || std::strchr("<>:\"|?*", c)) {
+      return false;
+    }
+  }
+}
+
 bool JoinPath(const char* folder, const char* name, char separator, char* output, size_t size) {
   const size_t folderLength = std::strlen(folder);
   const size_t nameLength = std::strlen(name);

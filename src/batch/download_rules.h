@@ -19,6 +19,12 @@ enum : size_t {
 // `size` ends the name before it. Always true.
 bool FormatDateName(const char* format, int year, int month, int day, char* output, size_t size);
 
+// Whether a sub-folder name (FormatDateName's result) names a folder inside the download folder
+// that Windows can make: nested folders ("2004\12", either separator) are fine; an absolute path
+// (a leading separator), a drive or any ":", a "." or ".." component, a character below 32 or one
+// of < > " | ? * are not. The empty name (the download folder itself) is fine.
+bool IsSubfolderNameInside(const char* name);
+
 // `folder`, `separator` when `folder` is not empty and does not end with it, then `name`, into
 // `output` (capacity `size`). False, with `output` empty, when it does not fit.
 bool JoinPath(const char* folder, const char* name, char separator, char* output, size_t size);

@@ -1,5 +1,5 @@
-// Buffered byte sink of the export writers and the output file behind it. Every failure of a
-// write, of the final flush and of the close is kept, so a full disk is reported, not hidden.
+// Buffered byte sink of the export writers and the output file behind it (a safe write). Every
+// failure of a write, of the final flush and of the replace is kept: a full disk is reported.
 #include "batch/export_sink.h"
 
 #include <cstring>
@@ -40,21 +40,26 @@ bool FlushExportSink(ExportSink* sink) {
 
 namespace {
 bool writeStream(void* user, const char* bytes, size_t count) {
-  return std::fwrite(bytes, 1, count, static_cast<FILE*>(user)) == count;
+  SafeWrite* write = static_cast<SafeWrite*>(user);
+  if (std::fwrite(bytes, 1, count, write->stream) == count) return true;
+  noteSafeWriteError(write);
+  return false;
 }
 }  // namespace
 
 bool OpenExportFile(ExportFile* file, const char* path) {
-  file->stream = path ? std::fopen(path, "wb") : nullptr;
-  InitExportSink(&file->sink, writeStream, file->stream);
-  return file->stream != nullptr;
+  InitExportSink(&file->sink, writeStream, &file->write);
+  if (beginSafeWrite(&file->write, path, SafeWriteDefaultWaitMs)) return true;
+  file->sink.failed = true;  // nothing is written anywhere
+  return false;
 }
 
 bool CloseExportFile(ExportFile* file) {
-  if (!file->stream) return false;
-  bool ok = FlushExportSink(&file->sink);
-  if (std::fflush(file->stream) != 0 || std::ferror(file->stream)) ok = false;
-  if (std::fclose(file->stream) != 0) ok = false;
-  file->stream = nullptr;
-  return ok;
+  if (!file->write.stream) return false;
+  if (!FlushExportSink(&file->sink)) {
+    if (file->write.outcome.failure == SafeWriteOk) noteSafeWriteError(&file->write);
+    abandonSafeWrite(&file->write);
+    return false;
+  }
+  return commitSafeWrite(&file->write);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/safe_write.h"
+
 enum : size_t { ExportSinkBufferSize = 1 << 16 };
 
 struct ExportSink {
@@ -26,12 +28,15 @@ void SinkLine(ExportSink* sink, const char* text);
 // Hands the buffered bytes to flush. False when this or any earlier flush failed.
 bool FlushExportSink(ExportSink* sink);
 
-// The export's output file: created (an existing file truncated) in binary mode.
+// The export's output file, written through the safe write path: the bytes go to a temporary file
+// beside it, which replaces the file (or becomes the new one) only when all of them are on disk.
 struct ExportFile {
-  FILE* stream;     // null when the file could not be created
-  ExportSink sink;  // writes to stream
+  SafeWrite write;  // the write; write.outcome says why it was refused or failed
+  ExportSink sink;  // writes to write.stream
 };
-// False when the file cannot be created.
+// Begins the write of path (beginSafeWrite: a folder, a device, a read-only file are refused).
+// False when it cannot be begun; the reason is in file->write.outcome.
 bool OpenExportFile(ExportFile* file, const char* path);
-// Flushes and closes; false when any write, the flush or the close failed (a full disk).
+// Flushes and puts the file in place; false when any write, the flush or the replace failed (a
+// full disk), and the file named is then as it was before (a new one is not made).
 bool CloseExportFile(ExportFile* file);

@@ -17,8 +17,9 @@ struct MetadataExport {
   ExportReadAhead* ahead;  // the targets being read on worker threads, or null
 };
 
-// Creates (truncates) outputPath and writes the preamble of its format. False when the file
-// cannot be created; then nothing else needs to be called.
+// Begins the safe write of outputPath (the file named is replaced, or made, only when the export is
+// complete) and writes the preamble of its format. False when the write cannot be begun (the reason
+// in run->output.write.outcome); then nothing else needs to be called.
 bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass);
 // Has worker threads read and parse paths[0..count) (copied; null entries are passed over) ahead
 // of AddMetadataExportFile, which then takes each file in that order. The rows, the text lookup
@@ -31,5 +32,6 @@ void AddMetadataExportFile(MetadataExport* run, const char* path);
 // Writes the header and the rows gathered (when targetsCollected: false leaves only the
 // preamble and the closing lines), the closing lines, frees the table and closes the file. A
 // read-ahead still running (after a Cancel) is stopped first and its files discarded.
-// False when any write failed (the disk is full): the file is then incomplete.
+// False when any write failed (the disk is full), the reason in run->output.write.outcome: the
+// file named is then as it was (an existing one keeps its old content, a new one is not made).
 bool FinishMetadataExport(MetadataExport* run, bool targetsCollected);

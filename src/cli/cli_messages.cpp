@@ -6,6 +6,7 @@
 
 #include "cli/info_charset.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
@@ -53,4 +54,18 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 
 std::string readFailureMessage(int32_t code, const std::string& path) {
   return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
+}
+
+std::string staleTemporaryMessage(const std::string& path) {
+  return path + ": " + consoleText(LoadText(TextStaleTemporaryRemoved), TableCodePage);
+}
+
+void reportStaleTemporary(const char* path) {
+  std::fprintf(stderr, "quillmark-cli: %s\n", staleTemporaryMessage(path).c_str());
+}
+
+std::string notRegularFileMessage(const std::string& path) {
+  SafeWriteOutcome why{SafeWriteOk, 0};
+  if (checkReadableFile(path.c_str(), &why) || why.failure == SafeWriteFailed) return "";
+  return path + ": " + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage);
 }

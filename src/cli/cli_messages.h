@@ -22,3 +22,12 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 // The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
 // cannot be opened for JpegErrorOpenImage; converted for the console.
 std::string readFailureMessage(int32_t code, const std::string& path);
+// The line for a temporary file that a killed write left and a later write of its file removed:
+// "<path>: <text>", converted for the console.
+std::string staleTemporaryMessage(const std::string& path);
+// Prints staleTemporaryMessage to stderr: the command line's report for setSafeWriteCleanupReport.
+void reportStaleTemporary(const char* path);
+// The refusal of a path that a command renames or times but that is not a regular file (a folder,
+// a pipe, a device): "<path>: <text of the refusal>", converted for the console; "" for a regular
+// file and for a path that cannot be looked at (the command then gives its own reason).
+std::string notRegularFileMessage(const std::string& path);

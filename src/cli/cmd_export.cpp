@@ -5,6 +5,7 @@
 #include "batch/metadata_export.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_messages.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "uikit/texts.h"
@@ -23,6 +24,9 @@ const char ExportUsage[] =
     "for eng (on Windows: the system's ANSI code page, as in the window). The page and the script\n"
     "declare it.\n\n"
     "  --lang L   language of the column titles: eng (default), slo or cro\n\n"
+    "OUTPUT is written to a temporary file beside it that replaces it only when the whole table is\n"
+    "on disk: a failed export leaves an existing OUTPUT as it was and makes no new one. A folder, a\n"
+    "device or a read-only OUTPUT is refused.\n\n"
     "Exit status 1 when OUTPUT cannot be created or written completely.\n";
 
 int runExport(const std::vector<std::string>& args);
@@ -55,12 +59,13 @@ int runExport(const std::vector<std::string>& args) {
   applyCliLanguage(language);
   MetadataExport run;
   if (!BeginMetadataExport(&run, paths[0].c_str(), exportCodePageClass(language)))
-    return cliFail("cannot create '" + paths[0] + "'");
+    return cliFail("cannot create '" + paths[0] + "': " + safeWriteMessage(run.output.write.outcome));
   std::vector<const char*> targets;
   for (size_t i = 1; i < paths.size(); ++i) targets.push_back(paths[i].c_str());
   ReadMetadataExportAhead(&run, targets.data(), static_cast<int>(targets.size()));
   for (const char* target : targets) AddMetadataExportFile(&run, target);
-  if (!FinishMetadataExport(&run, true)) return cliFail("cannot write '" + paths[0] + "' completely");
+  if (!FinishMetadataExport(&run, true))
+    return cliFail("cannot write '" + paths[0] + "' completely: " + safeWriteMessage(run.output.write.outcome));
   return 0;
 }
 }  // namespace

@@ -1,7 +1,17 @@
 // quillmark-cli import: the automatic download of the window for a card mounted as a folder. The
 // same scan order, dated folder name and copy rules; existing files are never replaced.
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -23,7 +33,9 @@ const char Usage[] =
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
     "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
     "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
-    "and day with at least N digits; other characters are copied. The card is only read, copies\n"
+    "and day with at least N digits; other characters are copied, a separator makes nested folders.\n"
+    "A name that is not a folder inside DESTINATION_FOLDER (an absolute path, a drive, a . or ..\n"
+    "part, one of < > : \" | ? *) is refused with exit status 2 before anything is made. The card is only read, copies\n"
     "keep the modification time, and an existing file is never replaced: that copy fails.\n"
     "Each copy is printed; the exit status is 1 when any copy failed.\n";
 
@@ -82,24 +94,60 @@ bool universalDate(const std::string& path, int* year, int* month, int* day) {
   return true;
 }
 
+// Opens the new file `path` for binary writing, failing (EEXIST) when any file of that name is there.
+std::FILE* createNewFile(const std::string& path) {
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
 // Copies `source` to the new file `destination` with the source's modification time. Never
-// replaces a file; a partial copy (a full disk, a read error) is removed again.
+// replaces a file; a partial copy (a full disk, a read error) is removed again. The reason of a
+// failure is the system's error of the very call that failed ("No space left on device").
 bool copyNew(const std::string& source, const std::string& destination, std::string* reason) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(destination, ec))) {
     *reason = destination + " exists";
     return false;
   }
-  fs::copy_file(source, destination, fs::copy_options::none, ec);
-  if (!ec) {
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  std::FILE* out = createNewFile(destination);
+  if (!out) {
+    const int error = errno;
+    std::fclose(in);
+    *reason = error == EEXIST ? destination + " exists" : std::strerror(error);
+    return false;
+  }
+  static char buffer[1 << 18];
+  int error = 0;
+  for (;;) {
+    const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got < sizeof buffer && std::ferror(in)) error = errno ? errno : EIO;
+    if (!error && got > 0 && std::fwrite(buffer, 1, got, out) != got) error = errno ? errno : EIO;
+    if (error || got < sizeof buffer) break;
+  }
+  std::fclose(in);
+  if (std::fflush(out) != 0 && !error) error = errno ? errno : EIO;
+  if (std::fclose(out) != 0 && !error) error = errno ? errno : EIO;
+  if (!error) {
     fs::last_write_time(destination, fs::last_write_time(source, ec), ec);
     if (!ec) return true;
+    *reason = ec.message();
+  } else {
+    *reason = std::strerror(error);
   }
-  *reason = ec.message();
-  if (ec != std::errc::file_exists) {
-    std::error_code ignored;
-    fs::remove(destination, ignored);
-  }
+  std::error_code ignored;
+  fs::remove(destination, ignored);  // made by this copy (exclusively): never a file that was there
   return false;
 }
 
@@ -135,6 +183,10 @@ int runImport(const std::vector<std::string>& args) {
   if (!universalDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
   char name[DownloadNameLimit + 1];
   FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
+  if (!IsSubfolderNameInside(name))  // checked before anything is made
+    return cliFail(std::string("--format \"") + format + "\" gives \"" + name + "\": " +
+                       textOr(TextSubfolderOutside, "the sub-folder would not be inside DESTINATION_FOLDER"),
+                   2);
   char target[DownloadScanPathSize];
   if (!DownloadTargetPath(rest[1].c_str(), name, Separator, target, sizeof target))
     return cliFail(rest[1] + ": the download folder's path would be longer than 259 characters");

@@ -10,6 +10,7 @@
 #include "batch/rename_rules.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_messages.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ const char Usage[] =
     "  strip-first N  the first N characters of the name (before the extension) removed\n"
     "  strip-last N   the last N characters of the name removed\n"
     "N is a whole number from 0 to 4294967295. A file is never renamed onto an existing file;\n"
-    "each change is printed, each failure reported, and the exit status is 1 when any failed.\n";
+    "a folder, a pipe or a device given as a FILE is refused and keeps its name. Each change is\n"
+    "printed, each failure reported, and the exit status is 1 when any failed.\n";
 
 struct RenameRule {
   const char* name;
@@ -92,6 +94,12 @@ int runRename(const std::vector<std::string>& args) {
   if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
   int failures = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string refusal = notRegularFileMessage(paths[i]);  // only files are renamed
+    if (!refusal.empty()) {
+      cliFail(refusal + "; it keeps its name");
+      ++failures;
+      continue;
+    }
     std::string why = "out of memory";
     char* newPath = newPathFor(args[0], value, count, paths[i], static_cast<int>(i), static_cast<int>(paths.size()), &why);
     if (!newPath) {

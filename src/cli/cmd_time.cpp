@@ -9,6 +9,7 @@
 #include "batch/calendar_time.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_messages.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 
@@ -28,7 +29,10 @@ const char Usage[] =
     "         month is 1 May); results before 1601 or after 30827 are refused\n"
     "  exif   the photograph's EXIF date of original, a local time converted as with set;\n"
     "         files without that date are reported and left alone\n"
-    "Each change is printed in universal time; the exit status is 1 when any file failed.\n";
+    "A folder, a pipe or a device given as a FILE is refused and keeps its time. The time set is\n"
+    "read back: one that the file system cannot hold (it stores another, more than 2 seconds off)\n"
+    "is a failure that prints both times, and the file keeps its time. Each change is printed in\n"
+    "universal time; the exit status is 1 when any file failed.\n";
 
 std::string timeText(const CliFileTime& t) {
   const CalendarTime c = CalendarFromUnixSeconds(t.seconds);
@@ -81,10 +85,31 @@ std::string dateOfOriginal(const std::string& path) {
   return found;
 }
 
+// Milliseconds a time read back may differ from the one set: the coarsest file system of photographs
+// (FAT, the camera cards' file system) keeps 2 seconds.
+enum : int64_t { FileTimeResolutionMs = 2000 };
+
+int64_t millisecondsOf(const CliFileTime& t) { return t.seconds * 1000 + t.milliseconds; }
+
+// Sets the time and reads it back: a file system that cannot hold the time (one outside its range,
+// as 1850 on ext4) stores another one, which is a failure that names both; the file then gets its
+// old time back. False after the message.
 bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTime& time) {
   std::string why;
   if (!cliWriteModificationTime(path, time, &why)) {
     cliFail(path + ": cannot set the time: " + why);
+    return false;
+  }
+  CliFileTime stored;
+  if (!cliReadModificationTime(path, &stored, &why)) {
+    cliFail(path + ": the time set cannot be read back: " + why);
+    return false;
+  }
+  const int64_t difference = millisecondsOf(stored) - millisecondsOf(time);
+  if (difference > FileTimeResolutionMs || difference < -FileTimeResolutionMs) {
+    cliWriteModificationTime(path, old, &why);
+    cliFail(path + ": the file system cannot hold " + timeText(time) + " UTC (it stored " + timeText(stored) +
+            " UTC); the file keeps its time");
     return false;
   }
   std::printf("%s: %s -> %s UTC\n", path.c_str(), timeText(old).c_str(), timeText(time).c_str());
@@ -93,6 +118,11 @@ bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTim
 
 // One file; false (after a message) when it keeps its time.
 bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets) {
+  const std::string refusal = notRegularFileMessage(path);  // only files are timed
+  if (!refusal.empty()) {
+    cliFail(refusal + "; it keeps its time");
+    return false;
+  }
   CliFileTime old;
   std::string why;
   if (!cliReadModificationTime(path, &old, &why)) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "cli.h"
+#include "cli/cli_messages.h"
+#include "base/safe_write.h"
 #include "base/worker_pool.h"
 #include "uikit/texts.h"
 
@@ -55,6 +57,7 @@ int parseThreadCount(const char* text) {
 }
 
 int main(int argc, char** argv) {
+  setSafeWriteCleanupReport(reportStaleTemporary);  // every write says what a killed one left and it removed
   // Global options before the command.
   while (argc >= 2 && std::strcmp(argv[1], "--threads") == 0) {
     int n = argc >= 3 ? parseThreadCount(argv[2]) : -1;

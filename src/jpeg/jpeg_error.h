@@ -17,7 +17,7 @@ typedef int32_t JpegError;
   X(Header, 2, TextBadHeader)                                                                       \
   /* no 0xFF where a marker must begin; a bad segment length */                                     \
   X(Marker, 3, TextBadMarker)                                                                       \
-  /* APP0 without "JFIF\0" */                                                                       \
+  /* a JFIF APP0 ("JFIF\0") too short to hold its fields */                                         \
   X(NoJfif, 4, TextNoJfif)                                                                          \
   /* set by no operation */                                                                         \
   X(Version, 5, TextBadVersion)                                                                     \

@@ -10,6 +10,9 @@
 #include "jpeg/zigzag.h"
 
 namespace {
+
+// The JFIF APP0 payload: "JFIF\0", version (2), density units (1), densities (2 + 2), thumbnail size (2).
+enum : int { JfifPayloadLength = 14 };
 // One byte, 0 past the end of the file (fields of a cut header read as zero).
 int byteOrZero(JpegStream* s) {
   int b = streamGetByte(s);
@@ -246,15 +249,13 @@ bool readJpegSegments(JpegFile* file, JpegStream* s, const SegmentParsers* parse
         file->restartInterval = wordOrZero(s);
         break;
       case 0xE0: {
-        // The JFIF extension segment (thumbnail) that follows a JFIF APP0 belongs to the JFIF
-        // format: it is passed over, the JFIF fields stay. Any other APP0 is refused.
-        if (file->hasJfif && payloadStartsWith(s, payload, "JFXX", 5)) break;
+        // A JFIF APP0 gives the JFIF fields. Any other APP0 (the JFIF extension segment, the AVI1
+        // segment of motion-JPEG frames, a camera's own data) is passed over, the fields unset.
         static const char jfif[5] = {'J', 'F', 'I', 'F', 0};
-        for (char expected : jfif) {
-          if (streamGetByte(s) != static_cast<unsigned char>(expected)) {
-            file->error = JpegErrorNoJfif;
-            return false;
-          }
+        if (!payloadStartsWith(s, payload, jfif, 5)) break;
+        if (payload < JfifPayloadLength) {  // "JFIF\0" without room for its fields
+          file->error = JpegErrorNoJfif;
+          return false;
         }
         file->hasJfif = 1;
         int major = byteOrZero(s), minor = byteOrZero(s);

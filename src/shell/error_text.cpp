@@ -10,6 +10,7 @@ unsigned SafeWriteFailureText(SafeWriteFailure failure) {
     case SafeWriteIsFolder: return TextWriteIsFolder;
     case SafeWriteNotRegular: return TextWriteNotRegular;
     case SafeWriteBusy: return TextWriteBusy;
+    case SafeWriteLockTaken: return TextWriteLockTaken;
     default: return 0;
   }
 }

@@ -137,6 +137,21 @@ bool writeAll(FILE* stream, const void* data, size_t count) {
   return count == 0 || std::fwrite(data, 1, count, stream) == count;
 }
 
+// Writes what follows the scan in the source (bytes[scanEnd..size): its EOI, segments after the
+// scan, data a camera appended) as it is, and an EOI after it when it holds none (a cut source),
+// so that every output ends its image. False with JpegErrorWrite when a write fails.
+bool writeTail(JpegFile* file, FILE* stream, const uint8_t* bytes, int64_t scanEnd, int64_t size) {
+  static const uint8_t eoi[2] = {0xFF, 0xD9};
+  bool hasEoi = false;
+  for (int64_t i = scanEnd; i + 1 < size && !hasEoi; ++i) hasEoi = bytes[i] == 0xFF && bytes[i + 1] == 0xD9;
+  const size_t tail = scanEnd < size ? static_cast<size_t>(size - scanEnd) : 0;
+  if (!writeAll(stream, bytes + scanEnd, tail) || (!hasEoi && !writeAll(stream, eoi, sizeof eoi))) {
+    file->error = JpegErrorWrite;
+    return false;
+  }
+  return true;
+}
+
 // Checks the frame before any decoding: a frame to transform, a scan, sizes the output can carry.
 bool checkFrame(JpegFile* file, bool mirrorX, bool mirrorY) {
   if (!file->hasFrame) {
@@ -236,10 +251,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     int64_t scanEnd = streamTell(source);
     bool ok = endScanEncoding(e);
     e = nullptr;
-    if (ok && scanEnd < size && !writeAll(destination, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorWrite;
-      ok = false;
-    }
+    if (ok && !writeTail(file, destination, bytes, scanEnd, size)) ok = false;
     outcome = ok ? Outcome::Done : Outcome::Failed;
   }
 done:
@@ -266,11 +278,7 @@ bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coef
       if (file->error || attempt == 1) return false;
       continue;  // a symbol without a code
     }
-    if (scanEnd < size && !writeAll(output->stream, bytes + scanEnd, static_cast<size_t>(size - scanEnd))) {
-      file->error = JpegErrorWrite;
-      return false;
-    }
-    return true;
+    return writeTail(file, output->stream, bytes, scanEnd, size);
   }
   return false;
 }

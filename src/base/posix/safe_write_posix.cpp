@@ -1,8 +1,11 @@
-// The system side of the safe write path on POSIX systems (the native build): flock on a lock
-// file re-checked after locking, O_EXCL temporary files, fchown/fchmod/futimens, fsync, rename(2).
+// The system side of the safe write path on POSIX systems (the native build): flock on a lock file made
+// with O_EXCL (or an empty one taken over), re-checked; O_EXCL temporaries given the original's
+// owner, mode, times and user.* extended attributes; fsync, rename(2).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@ struct SafeWritePlatform {
   int lockFd;           // open lock file holding the flock; -1 when not locked
   bool exists;          // the target existed when it was inspected
   struct stat original; // its metadata then (mode, owner, times)
+  char* originalPath;   // the target inspected (its extended attributes are copied); malloc'ed
 };
 
 namespace {
@@ -52,6 +56,7 @@ SafeWritePlatform* createSafeWritePlatform() {
 void destroySafeWritePlatform(SafeWritePlatform* platform, const char* lockPath) {
   if (!platform) return;
   unlockSafeWriteTarget(platform, lockPath);
+  std::free(platform->originalPath);
   std::free(platform);
 }
 
@@ -77,7 +82,19 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
                                      int32_t* systemError) {
   const int64_t deadline = monotonicMs() + waitMs;
   for (;;) {
-    int fd = open(lockPath, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open(lockPath, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      // Another holder's lock file, or one that a killed operation left: both are empty regular
+      // files. Anything else of that name is not ours and is neither opened for long nor removed.
+      fd = open(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its holder meanwhile
+      if (fd < 0 && errno == ELOOP) return SafeWriteLockTaken;
+      struct stat found;
+      if (fd >= 0 && (fstat(fd, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size != 0)) {
+        close(fd);
+        return SafeWriteLockTaken;
+      }
+    }
     if (fd < 0) {
       *systemError = errno;
       return SafeWriteFailed;
@@ -97,7 +114,7 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
     // The holder before us removes the lock file as it unlocks: ours is valid only while the
     // name still leads to the file we locked.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
+    if (fstat(fd, &held) == 0 && lstat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       platform->lockFd = fd;
       return SafeWriteOk;
@@ -108,9 +125,32 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
 
 void unlockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath) {
   if (platform->lockFd < 0) return;
-  if (lockPath) unlink(lockPath);  // while still locked, so that a waiter re-checks and starts over
+  // While still locked, so that a waiter re-checks and starts over; only the file we locked.
+  struct stat held, named;
+  if (lockPath && fstat(platform->lockFd, &held) == 0 && lstat(lockPath, &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    unlink(lockPath);
   close(platform->lockFd);
   platform->lockFd = -1;
+}
+
+int removeStaleSafeWriteTemporaries(const char* targetPath, void (*report)(const char* path)) {
+  const std::string target = targetPath, folder = folderOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  while (const struct dirent* entry = readdir(listing)) {
+    if (!isSafeWriteTemporaryName(entry->d_name, name.c_str())) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;  // only a regular file: never a link, a folder or anything else of that name
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) continue;
+    ++removed;
+    if (report) report(path.c_str());
+  }
+  closedir(listing);
+  return removed;
 }
 
 SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char* targetPath, int32_t* systemError) {
@@ -129,6 +169,12 @@ SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char*
   if (access(targetPath, W_OK) != 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return SafeWriteReadOnly;
     *systemError = errno;
+    return SafeWriteFailed;
+  }
+  std::free(platform->originalPath);
+  platform->originalPath = strdup(targetPath);
+  if (!platform->originalPath) {
+    *systemError = ENOMEM;
     return SafeWriteFailed;
   }
   platform->exists = true;
@@ -151,6 +197,33 @@ FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* sy
   return stream;
 }
 
+// Copies the original's extended attributes of the user namespace ("user.*", where programs and
+// users keep their own notes) to the open temporary file. POSIX access lists (system.*) are not
+// copied. False with *systemError when one cannot be copied; a file system without extended
+// attributes has none to copy.
+bool copyUserAttributes(const char* original, int fd, int32_t* systemError) {
+  ssize_t size = listxattr(original, nullptr, 0);
+  if (size <= 0) return true;  // none, or none possible here (ENOTSUP)
+  std::string names(static_cast<size_t>(size), '\0');
+  size = listxattr(original, &names[0], names.size());
+  if (size < 0) return true;  // changed meanwhile: the next write keeps them
+  std::string value;
+  for (size_t at = 0; at < static_cast<size_t>(size); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    ssize_t length = getxattr(original, name, nullptr, 0);
+    if (length < 0) continue;  // removed meanwhile
+    value.resize(static_cast<size_t>(length) + 1);
+    length = getxattr(original, name, &value[0], value.size());
+    if (length < 0) continue;
+    if (fsetxattr(fd, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+      *systemError = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* systemError) {
   const int fd = fileno(stream);
   if (platform->exists) {
@@ -165,6 +238,7 @@ bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* 
       *systemError = errno;
       return false;
     }
+    if (!copyUserAttributes(platform->originalPath, fd, systemError)) return false;
   } else if (fchmod(fd, newFileMode()) != 0) {
     *systemError = errno;
     return false;

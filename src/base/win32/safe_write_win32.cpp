@@ -1,6 +1,6 @@
-// The system side of the safe write path on Windows: a lock file opened without sharing and
-// deleted on close, CREATE_NEW temporary files, SetFileTime, FlushFileBuffers, and MoveFileEx with
-// replace-existing and write-through. Compiled into the core of the Windows build only.
+// The system side of the safe write path on Windows: a lock file made new (or an empty one taken
+// over), opened without sharing and deleted on close, CREATE_NEW temporary files, SetFileTime,
+// FlushFileBuffers, and MoveFileEx with replace-existing and write-through. Windows build only.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -76,13 +76,31 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
   const DWORD start = GetTickCount();
   for (;;) {
     // No sharing: the open itself is the lock. Deleted on close, also when the process dies.
-    HANDLE h = CreateFileA(lockPath, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE h = CreateFileA(lockPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      // Another holder's lock file, or one left when the system stopped: both are empty files.
+      // Anything else of that name is not ours, and opening it to delete on close would cost it.
+      WIN32_FILE_ATTRIBUTE_DATA found;
+      if (!GetFileAttributesExA(lockPath, GetFileExInfoStandard, &found)) {
+        error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) continue;  // removed by its holder meanwhile
+      } else if ((found.dwFileAttributes &
+                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+                 found.nFileSizeLow != 0 || found.nFileSizeHigh != 0) {
+        return SafeWriteLockTaken;
+      } else {
+        h = CreateFileA(lockPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (error == ERROR_FILE_NOT_FOUND) continue;
+      }
+    }
     if (h != INVALID_HANDLE_VALUE) {
       platform->lock = h;
       return SafeWriteOk;
     }
-    DWORD error = GetLastError();
     // Held by another operation (sharing violation), or being deleted by one that just ended
     // (access denied while the name still exists); any other error is final.
     bool held = error == ERROR_SHARING_VIOLATION ||
@@ -198,6 +216,30 @@ bool replaceSafeWriteTarget(SafeWritePlatform* platform, const char* temporaryPa
     return false;
   }
   return true;
+}
+
+int removeStaleSafeWriteTemporaries(const char* targetPath, void (*report)(const char* path)) {
+  const std::string target = targetPath;
+  const size_t slash = target.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1),
+                    name = slash == std::string::npos ? target : target.substr(slash + 1);
+  WIN32_FIND_DATAA entry;
+  HANDLE listing = FindFirstFileA((target + ".~qm*.tmp").c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE) return 0;
+  int removed = 0;
+  do {
+    // Only a plain file: never a folder or a reparse point of that name.
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) ||
+        !isSafeWriteTemporaryName(entry.cFileName, name.c_str()))
+      continue;
+    const std::string path = folder + entry.cFileName;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileA(path.c_str())) continue;
+    ++removed;
+    if (report) report(path.c_str());
+  } while (FindNextFileA(listing, &entry));
+  FindClose(listing);
+  return removed;
 }
 
 void removeSafeWriteFile(const char* path) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
+#include "base/safe_write.h"
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
 #include "batch/win32/batch_runner.h"
@@ -104,6 +106,10 @@ void showError(TextId text, const char* title) {
 bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target, size_t size) {
   char name[DownloadNameLimit + 1];
   FormatDateName(SubfolderFormat, date.wYear, date.wMonth, date.wDay, name, DownloadNameLimit);
+  if (!IsSubfolderNameInside(name)) {  // checked before anything is made
+    showError(TextSubfolderOutside, AutoDownloadFolder);
+    return false;
+  }
   if (!DownloadTargetPath(AutoDownloadFolder, name, '\\', target, size)) {
     showError(TextPathTooLong, AutoDownloadFolder);
     return false;
@@ -194,13 +200,16 @@ bool showDuringCopy(void* user) {
 // file at a time.
 bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    const DWORD error = GetLastError();  // the copy's own reason, before anything else sets one
     const bool copiesWereAhead = *ahead != nullptr;
     StopCopyAhead(*ahead);
     *ahead = nullptr;
     if (copiesWereAhead) continue;
     repaintCurrent(display);  // the box names the source; the window behind it shows the same file
-    const int answer = ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), source,
-                                      MB_ABORTRETRYIGNORE | MB_ICONERROR);
+    std::string text = LoadText(TextCannotWrite);
+    const char* reason = systemErrorText(static_cast<int32_t>(error));  // "There is not enough space on the disk"
+    if (*reason) text = text + " (" + reason + ")";
+    const int answer = ShowMessageBox(AppInstance, MainWindow, text.c_str(), source, MB_ABORTRETRYIGNORE | MB_ICONERROR);
     if (answer == AnswerAbort) return false;
     if (answer != AnswerRetry) return true;
   }

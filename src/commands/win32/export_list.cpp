@@ -3,10 +3,12 @@
 #include "commands/win32/export_list.h"
 
 #include <cstdio>
+#include <string>
 
 #include "batch/metadata_export.h"
 #include "batch/win32/batch_runner.h"
 #include "resources/text_ids.h"
+#include "shell/error_text.h"
 #include "shell/win32/shell_services.h"
 #include "shell/win32/shell_state.h"
 #include "uikit/texts.h"
@@ -19,10 +21,13 @@ bool exportStep(const char* path, int, int, void* context) {
 }
 }  // namespace
 
-bool ExportMetadataList(const char* outputPath) {
+bool ExportMetadataList(const char* outputPath, SafeWriteOutcome* outcome) {
   MetadataExport run;
-  // The file is created before any target is read; its preamble is written at once.
-  if (!BeginMetadataExport(&run, outputPath, CodePageClass)) return false;
+  // The write begins before any target is read; its preamble is written at once.
+  if (!BeginMetadataExport(&run, outputPath, CodePageClass)) {
+    reportSafeWriteOutcome(&run.output.write, outcome);
+    return false;
+  }
   char** paths = nullptr;
   int count = 0;
   bool collected = CollectTargetPaths(FileList, CurrentFolder, &paths, &count);
@@ -33,8 +38,10 @@ bool ExportMetadataList(const char* outputPath) {
     CloseProgressWindow(MainWindow, window);
     FreeTargetPaths(paths, count);
   }
-  // The export changes no file: the file list is not refreshed.
-  return FinishMetadataExport(&run, collected);
+  // The export changes no file of the list: the file list is not refreshed.
+  bool written = FinishMetadataExport(&run, collected);
+  reportSafeWriteOutcome(&run.output.write, outcome);
+  return written;
 }
 
 void ExportFlow() {
@@ -42,7 +49,14 @@ void ExportFlow() {
   char filter[TextBufferSize];
   std::snprintf(filter, sizeof filter, "%s", LoadText(TextExportFilter));
   if (!AskFileName(MainWindow, name, 1023, filter, TextExportTitle, false)) return;
-  if (!ExportMetadataList(name)) {
-    ShowMessageBox(AppInstance, MainWindow, LoadText(TextCannotWrite), LoadText(TextError), MB_OK | MB_ICONERROR);
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  if (!ExportMetadataList(name, &outcome)) {
+    // The refusal's own text, or the system's reason of a failed write.
+    std::string text = LoadText(TextCannotWrite);
+    std::string reason = outcome.failure != SafeWriteOk && outcome.failure != SafeWriteFailed
+                             ? LoadText(SafeWriteFailureText(outcome.failure))
+                             : systemErrorText(outcome.systemError);
+    if (!reason.empty()) text += " (" + reason + ")";
+    ShowMessageBox(AppInstance, MainWindow, text.c_str(), LoadText(TextError), MB_OK | MB_ICONERROR);
   }
 }

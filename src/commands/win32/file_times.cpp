@@ -1,6 +1,7 @@
 // The file-time steps on Win32: the read-only bit cleared for the change and the attributes put
 // back whatever happened, the file opened for writing (a failure is reported, never skipped in
-// silence), the new last-write time set with SetFileTime (creation and access times untouched).
+// silence), the new last-write time set with SetFileTime (creation and access times untouched)
+// and read back, since a file system stores a time outside its range as another one.
 #include "commands/win32/file_times.h"
 
 #include "batch/calendar_time.h"
@@ -9,6 +10,11 @@
 
 namespace {
 
+// How far a time read back may lie from the one set, in 100 ns units: FAT, the camera cards' file
+// system, keeps 2 seconds.
+const ULONGLONG TimeResolution = 2 * 10000000ull;
+
+ULONGLONG ticksOf(const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 struct TimeChange {
   bool repair;
@@ -33,10 +39,20 @@ bool changeOpenFile(const char* path, HANDLE file, const TimeChange& change) {
   if (change.repair && !repairedTime(file, change.offsets, &time)) {
     return AskAboutFile(path, TextTimeOutOfRange, MB_OKCANCEL) != AnswerStop;
   }
+  FILETIME before;
+  const bool hadTime = GetFileTime(file, nullptr, nullptr, &before) != 0;
   const UINT flags = change.repair ? MB_ABORTRETRYIGNORE : MB_OK;
   while (!SetFileTime(file, nullptr, nullptr, &time)) {
     const BatchAnswer answer = AskAboutFile(path, TextCannotSetTime, flags);
     if (answer != AnswerRetry) return answer != AnswerStop;
+  }
+  FILETIME stored;
+  if (GetFileTime(file, nullptr, nullptr, &stored)) {
+    const ULONGLONG a = ticksOf(stored), b = ticksOf(time);
+    if ((a > b ? a - b : b - a) > TimeResolution) {  // not the time set: the file keeps its own
+      if (hadTime) SetFileTime(file, nullptr, nullptr, &before);
+      return AskAboutFile(path, TextTimeNotHeld, change.repair ? MB_OKCANCEL : MB_OK) != AnswerStop;
+    }
   }
   return true;
 }

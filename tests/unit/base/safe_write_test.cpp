@@ -1,6 +1,6 @@
 // The safe write path (both builds): the target changes only at commit and in one step, refusals
-// come before anything is written, the lock keeps a second writer out, nothing is left behind;
-// natively also the kept mode and times, symbolic links and hard links.
+// come before anything is written, the lock keeps a second writer out, nothing is left behind, what
+// killed writes left is removed and no user file is; natively also modes, times and links.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -146,6 +147,73 @@ TEST(SafeWrite, AFailedWriteIsNeverPutInPlace) {
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
 }
 
+namespace {
+std::vector<std::string> reportedRemovals;
+void noteRemoval(const char* path) { reportedRemovals.push_back(path); }
+}  // namespace
+
+TEST(SafeWrite, RemovesTheTemporaryFilesThatKilledWritesOfItsTargetLeftAndNothingElse) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  // What killed writes leave: their temporary files and the empty lock file.
+  put(dir + "/photo.jpg.~qm0a1b2c.tmp", "half of a result");
+  put(dir + "/photo.jpg.~qm999999.tmp", "");
+  put(dir + "/photo.jpg.~qmlock", "");
+  // Names that are not the temporaries of this target.
+  const std::set<std::string> kept = {"photo.jpg",      "photo.jpg.~qm0a1b2.tmp", "photo.jpg.~qm0a1b2g.tmp",
+                                      "photo.jp.~qm0a1b2c.tmp", "other.jpg.~qm0a1b2c.tmp", "photo.jpg.~qm0a1b2c.tmp.jpg"};
+  for (const std::string& name : kept)
+    if (name != "photo.jpg") put(dir + "/" + name, "a user's file");
+  reportedRemovals.clear();
+  setSafeWriteCleanupReport(noteRemoval);
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0)) << w.outcome.failure;
+  setSafeWriteCleanupReport(nullptr);
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(target), "result");
+  EXPECT_EQ(namesIn(dir), kept);
+  std::set<std::string> reported;
+  for (const std::string& path : reportedRemovals) reported.insert(fs::path(path).filename().string());
+  EXPECT_EQ(reported, (std::set<std::string>{"photo.jpg.~qm0a1b2c.tmp", "photo.jpg.~qm999999.tmp"}));
+  for (const std::string& path : reportedRemovals) EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir)) << path;
+}
+
+TEST(SafeWrite, TheLockFileNeverCostsAUserFile) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg", lock = target + ".~qmlock";
+  put(target, "original");
+  put(target + ".qmlock", "a user's own notes");  // a plain name a user may well have
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(target + ".qmlock"), "a user's own notes");
+
+  // Whatever has the lock file's own name and is not an empty file is left alone and refused.
+  put(lock, "x");
+  EXPECT_FALSE(beginSafeWrite(&w, target.c_str(), 0));
+  EXPECT_EQ(w.outcome.failure, SafeWriteLockTaken);
+  EXPECT_EQ(text(lock), "x");
+  fs::remove(lock);
+  fs::create_directory(lock);
+  EXPECT_FALSE(beginSafeWrite(&w, target.c_str(), 0));
+  EXPECT_EQ(w.outcome.failure, SafeWriteLockTaken);
+  EXPECT_TRUE(fs::is_directory(lock));
+  fs::remove(lock);
+#ifndef _WIN32
+  put(dir + "/elsewhere", "a user's file");
+  fs::create_symlink("elsewhere", lock);
+  EXPECT_FALSE(beginSafeWrite(&w, target.c_str(), 0));
+  EXPECT_EQ(w.outcome.failure, SafeWriteLockTaken);
+  EXPECT_TRUE(fs::is_symlink(lock));
+  EXPECT_EQ(text(dir + "/elsewhere"), "a user's file");
+  fs::remove(lock);
+  fs::remove(dir + "/elsewhere");
+#endif
+  EXPECT_EQ(text(target), "result");
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "photo.jpg.qmlock"}));
+}
+
 TEST(CheckReadableFile, OnlyRegularFilesAreRead) {
   const std::string dir = scratchDir(), file = dir + "/a.jpg";
   put(file, "x");
@@ -204,5 +272,28 @@ TEST(SafeWrite, KeepsModeAndTimesFollowsSymbolicLinksAndLeavesHardLinksTheOrigin
   ASSERT_TRUE(commitSafeWrite(&w));
   umask(mask);
   EXPECT_EQ(statOf(dir + "/new.jpg").st_mode & 07777, 0640u);
+}
+#endif
+
+#ifndef _WIN32
+// An in-place write keeps the file's own extended attributes (tags and notes that programs keep in
+// the user namespace), as it keeps its mode and times.
+TEST(SafeWrite, KeepsTheUserExtendedAttributes) {
+  const std::string dir = scratchDir(), target = dir + "/photo.jpg";
+  put(target, "original");
+  const std::string tag = "five stars", big(3000, 'x');
+  if (setxattr(target.c_str(), "user.rating", tag.data(), tag.size(), 0) != 0)
+    GTEST_SKIP() << "no user extended attributes on the file system of " << dir;
+  ASSERT_EQ(setxattr(target.c_str(), "user.notes", big.data(), big.size(), 0), 0);
+  SafeWrite w;
+  ASSERT_TRUE(beginSafeWrite(&w, target.c_str(), 0));
+  ASSERT_TRUE(writeText(&w, "result"));
+  ASSERT_TRUE(commitSafeWrite(&w));
+  EXPECT_EQ(text(target), "result");
+  char value[4096];
+  ssize_t n = getxattr(target.c_str(), "user.rating", value, sizeof value);
+  EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), tag);
+  n = getxattr(target.c_str(), "user.notes", value, sizeof value);
+  EXPECT_EQ(std::string(value, n > 0 ? static_cast<size_t>(n) : 0), big);
 }
 #endif

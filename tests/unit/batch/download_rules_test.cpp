@@ -53,6 +53,22 @@ TEST(FormatDateName, StopsAtTheSize) {
   EXPECT_EQ(dateName(longFormat.c_str(), 2004, 1, 1), std::string(255, 'x'));
 }
 
+TEST(IsSubfolderNameInside, NestedFoldersYesLeavingTheFolderOrNamesWindowsCannotHoldNo) {
+  const struct {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"2027-01-04", true},  {"2027\\01", true},      {"2027/01/04", true}, {"", true},
+      {"a..b", true},        {".hidden", true},        {"x.", true},         {"2027 photos", true},
+      {"../out-2027", false}, {"..\\out-2027", false}, {"2027\\..", false},  {"./2027", false},
+      {"2027/./01", false},  {"/out", false},          {"\\out", false},     {"\\\\server\\share", false},
+      {"C:\\out", false},    {"C:out", false},         {"a:b", false},       {"a<b", false},
+      {"a>b", false},        {"a\"b", false},          {"a|b", false},       {"a?b", false},
+      {"a*b", false},        {"a\tb", false},          {"a\x1f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.inside, IsSubfolderNameInside(c.name)) << c.name;
+}
+
 TEST(DownloadPaths, JoinAddsOneSeparatorAndKeepsTheLimit) {
   char out[600];
   ASSERT_TRUE(JoinPath("D:\\Photos", "2004-12-01", '\\', out, sizeof out));

@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -102,6 +103,41 @@ TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
   EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
 }
 
+// Only regular files are renamed or timed: a folder, a pipe and a device node are refused the way
+// every writer refuses them, and stay as they were; the regular file beside them is still done.
+TEST(CliRenameAndTime, RefuseFoldersPipesAndDevices) {
+  const std::string dir = scratchDir();
+  makeFiles(dir, {"a.jpg"});
+  mkdir((dir + "/folder").c_str(), 0755);
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, std::string>> refused = {{"folder", "The path names a folder, not a file"},
+                                                              {"pipe", "The path names a device or a pipe, not a file"}};
+  if (mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // a null device (root only)
+    refused.push_back({"device", "The path names a device or a pipe, not a file"});
+  else
+    std::printf("[ note ] no device node can be made here: only the folder and the pipe are tried\n");
+  for (const auto& r : refused) setModified(dir + "/" + r.first, 1000000000);
+  setModified(dir + "/a.jpg", 1000000000);
+  std::string list;
+  for (const auto& r : refused) list += " '" + dir + "/" + r.first + "'";
+  const std::vector<std::string> before = namesIn(dir);
+  CliRun run = runCli("rename prefix x_" + list + files(dir, {"a.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const auto& r : refused)
+    EXPECT_NE(run.out.find(dir + "/" + r.first + ": " + r.second + "; it keeps its name"), std::string::npos) << run.out;
+  std::vector<std::string> after = before;
+  std::replace(after.begin(), after.end(), std::string("a.jpg"), std::string("x_a.jpg"));
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(namesIn(dir), after);
+  run = runCli("time set \"2001-01-01 00:00:00\"" + list + files(dir, {"x_a.jpg"}));
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const auto& r : refused) {
+    EXPECT_NE(run.out.find(dir + "/" + r.first + ": " + r.second + "; it keeps its time"), std::string::npos) << run.out;
+    EXPECT_EQ(modified(dir + "/" + r.first), 1000000000) << r.first;
+  }
+  EXPECT_NE(modified(dir + "/x_a.jpg"), 1000000000);
+}
+
 class CliTime : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TZ", "Europe/Ljubljana", 1); }
@@ -155,6 +191,35 @@ TEST_F(CliTime, ExifTakesTheDateOfOriginalAndLeavesFilesWithoutIt) {
   EXPECT_EQ(modified(photo), 1212155761);  // 2008:05:30 15:56:01 in Ljubljana's summer time
   EXPECT_NE(run.out.find("plain.jpg: no EXIF date of original"), std::string::npos) << run.out;
   EXPECT_EQ(modified(plain), 1000000000);
+}
+
+// A file system that cannot hold the time asked for stores another one: read back, that is a
+// failure naming both times, and the file keeps its time. ext2 with 128-byte inodes, as older
+// cards and disks have it, holds 1901-12-13 to 2038-01-19; an image of it is mounted for the test.
+TEST_F(CliTime, ATimeTheFileSystemCannotHoldIsAFailureNamingBothTimes) {
+  const std::string dir = scratchDir(), image = dir + "/ext2.img", disk = dir + "/disk";
+  mkdir(disk.c_str(), 0755);
+  const std::string make = "truncate -s 2M '" + image + "' && mkfs.ext2 -q -F -I 128 '" + image +
+                           "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + disk + "' 2>/dev/null";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make and mount an ext2 image here (mkfs.ext2, loop mount as root)";
+  makeFiles(disk, {"a.jpg"});
+  setModified(disk + "/a.jpg", 1000000000);
+  const struct {
+    const char* time;
+    const char* stored;  // what the file system keeps of it
+  } cases[] = {{"2100-01-01 00:00:00", "2038-01-19 03:14:07"}, {"1850-06-01 00:00:00", "1901-12-13 20:45:52"}};
+  for (const auto& c : cases) {
+    CliRun run = runCli(std::string("time set \"") + c.time + "\"" + files(disk, {"a.jpg"}));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("a.jpg: the file system cannot hold "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(std::string("(it stored ") + c.stored + " UTC); the file keeps its time"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(modified(disk + "/a.jpg"), 1000000000) << c.time;
+  }
+  CliRun run = runCli("time set \"2030-01-01 00:00:00\"" + files(disk, {"a.jpg"}));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("-> 2029-12-31 23:00:00 UTC"), std::string::npos) << run.out;
+  std::system(("umount '" + disk + "'").c_str());
 }
 
 }  // namespace

@@ -119,6 +119,22 @@ TEST(CliImport, FormatsAndCardsWithoutPhotographs) {
   EXPECT_NE(runCli("import " + quoted(dir + "/missing") + " " + quoted(dir + "/out")).status, 0);
 }
 
+TEST(CliImport, AFormatThatLeavesTheDestinationMakesNothing) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card", destination = dir + "/photos";
+  putFile(card + "/a.jpg", fileOf('a', 100), Dec1st0030);
+  for (const char* format : {"../out-%4y", "/out-%4y", "%4y/../../out", "out:%4y"}) {
+    CliRun r = runCli("import " + quoted(card) + " " + quoted(destination) + " --format " + quoted(format));
+    EXPECT_EQ(r.status, 2) << format << ": " << r.out;
+    EXPECT_NE(r.out.find("not a folder inside the download folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(destination)) << format;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << format << ": only the card";
+  }
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(destination) + " --format " + quoted("%4y/%2m"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(destination + "/2004/12/a.jpg")) << r.out;  // nested folders stay allowed
+}
+
 TEST(CliImport, ATooLongTargetCopiesNothing) {
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";
@@ -146,7 +162,7 @@ TEST(CliImport, AFullDestinationLeavesNoPartialCopy) {
   const Snapshot copied = snapshot(disk);
   std::system(("umount " + quoted(disk)).c_str());
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("big.jpg: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("big.jpg: Cannot write file (No space left on device)"), std::string::npos) << r.out;
   EXPECT_EQ(copied.files.size(), 2u) << "the partial copy of big.jpg is removed";
   EXPECT_EQ(copied.files.count("/2004-12-01/big.jpg"), 0u);
   EXPECT_EQ(copied.files.at("/2004-12-01/c.jpg"), before.files.at("/c.jpg"));

@@ -1,6 +1,7 @@
 // quillmark-cli over the safe write path (native build): failures leave destinations as they were,
 // a killed rotation leaves the original or the result, read-only files are refused and modes kept,
-// two commands on one file both happen, write errors and pipes get messages a user can act on.
+// two commands on one file both happen, what a killed one left is removed, write errors and pipes
+// get messages a user can act on.
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
@@ -232,7 +233,7 @@ TEST(CliSafeWrite, TwoInPlaceTransformsOfOneFileBothHappen) {
   // The second starts once the first has made its lock (or has ended already, on a fast machine).
   int firstStatus = -1;
   ASSERT_TRUE(waitUntil([&] {
-    if (fs::exists(file + ".qmlock")) return true;
+    if (fs::exists(file + ".~qmlock")) return true;
     int status = 0;
     if (waitpid(first, &status, WNOHANG) != first) return false;
     firstStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -244,6 +245,19 @@ TEST(CliSafeWrite, TwoInPlaceTransformsOfOneFileBothHappen) {
   EXPECT_EQ(exitStatusOf(second), 0);
   EXPECT_TRUE(readFileBytes(file) == readFileBytes(dir + "/twice.jpg")) << "the second waited and rotated the result";
   EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "once.jpg", "twice.jpg"}));
+}
+
+TEST(CliSafeWrite, AWriteRemovesWhatAKilledWriteOfTheFileLeftAndSaysSo) {
+  QM_REQUIRE_CORPUS();
+  const std::string dir = scratchDir(), file = copyOf("Canon_40D.jpg", dir + "/photo.jpg");
+  const std::string leftover = file + ".~qm5e1f2a.tmp";  // what a kill before the rename leaves
+  writeFileBytes(leftover, bytesOf("the first half of a rotation"));
+  writeFileBytes(file + ".~qmlock", {});
+  CliRun r = runCli("transform rotate-right --in-place " + shellQuoted(file), true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(leftover + ": temporary file left behind by an interrupted write; removed"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"photo.jpg"});
 }
 
 TEST(CliSafeWrite, ReadOnlyFilesAreRefusedAndModesAndTimesKept) {

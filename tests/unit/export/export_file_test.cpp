@@ -1,7 +1,9 @@
 // The export of real files: the eleven fixed columns in the current language, EXIF and XMP
 // titles merged in order of first appearance, the 60-character cut, unreadable files, and
-// quillmark-cli export giving the same bytes as the core, with its errors.
+// quillmark-cli export giving the same bytes as the core, with its errors and refusals.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -128,14 +130,25 @@ TEST(CliExport, Errors) {
       {"export --lang", 2, "--lang needs"},
       {"export --lang fra out.txt", 2, "unknown language 'fra'"},
       {"export --bogus out.txt", 2, "unknown option '--bogus'"},
-      {"export /nonexistent-folder/out.txt a.jpg", 1, "cannot create '/nonexistent-folder/out.txt'"},
-      {"export /dev/full a.jpg", 1, "cannot write '/dev/full' completely"},
+      // The system's reason comes with it.
+      {"export /nonexistent-folder/out.txt a.jpg", 1,
+       "cannot create '/nonexistent-folder/out.txt': The file cannot be written (No such file or directory)"},
+      // A device is never written, as by every other writer.
+      {"export /dev/full a.jpg", 1, "cannot create '/dev/full': The path names a device or a pipe, not a file"},
   };
   for (const auto& c : cases) {
     CliRun r = runCli(c.arguments);
     EXPECT_EQ(c.status, r.status) << c.arguments;
     EXPECT_NE(std::string::npos, r.out.find(c.message)) << c.arguments << ": " << r.out;
   }
+  // A read-only OUTPUT is refused, also for root, whom the system would let write it.
+  const std::string readOnly = testScratchDir() + "/read-only.txt";
+  writeFileBytes(readOnly, Bytes{'o', 'l', 'd'});
+  chmod(readOnly.c_str(), 0444);
+  CliRun refused = runCli("export " + shellQuote(readOnly));
+  EXPECT_EQ(1, refused.status);
+  EXPECT_NE(std::string::npos, refused.out.find("The file is read-only and was left unchanged")) << refused.out;
+  EXPECT_EQ("old", fileText(readOnly));
   CliRun help = runCli("export --help");
   EXPECT_EQ(0, help.status);
   EXPECT_NE(std::string::npos, help.out.find("Windows-1250"));

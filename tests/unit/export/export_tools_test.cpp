@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -246,27 +247,32 @@ TEST(ExportXhtmlBrowser, ChromiumDrawsTheTableOfTenPhotographs) {
 
 // ---- A full file system -------------------------------------------------------------------
 
-TEST(ExportFullDisk, WriteErrorsAfterCreationAreReported) {
+TEST(ExportFullDisk, WriteErrorsAreReportedAndLeaveTheOutputAsItWas) {
   std::vector<std::string> files = corpusTargets(corpusJpegFiles().size());
   files.push_back(writeHostileFiles(testScratchDir())[0]);
   std::string small = buildDir() + "/export-small-fs";
   mkdir(small.c_str(), 0755);
-  std::string target;
-  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") == 0) {
-    target = small + "/list.htm";
-  } else if (exists("/dev/full")) {
-    std::printf("[ note ] no small tmpfs (mount: %s); writing to /dev/full instead\n", std::strerror(errno));
-    target = "/dev/full";
-  } else {
-    GTEST_SKIP() << "neither a small tmpfs can be mounted nor /dev/full exists";
-  }
-  EXPECT_FALSE(exportFiles(target, files, CodePageWestern));
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "no small tmpfs can be mounted here (mount: " << std::strerror(errno) << ")";
   std::string list;
   for (const std::string& f : files) list += " " + shellQuote(f);
-  CliRun r = runCli("export " + shellQuote(target) + list);
-  EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("completely")) << r.out;
-  if (target != "/dev/full") umount(small.c_str());
+  // An existing table keeps its bytes; a new one is not made, not even in part.
+  const std::string existing = small + "/old.htm", fresh = small + "/list.htm";
+  writeFileBytes(existing, Bytes{'o', 'l', 'd', ' ', 't', 'a', 'b', 'l', 'e'});
+  for (const std::string& target : {existing, fresh}) {
+    EXPECT_FALSE(exportFiles(target, files, CodePageWestern)) << target;
+    CliRun r = runCli("export " + shellQuote(target) + list);
+    EXPECT_EQ(1, r.status) << target;
+    EXPECT_NE(std::string::npos, r.out.find("cannot write '" + target + "' completely: The file cannot be written (" +
+                                            std::strerror(ENOSPC) + ")"))
+        << r.out;
+  }
+  EXPECT_EQ("old table", readText(existing));
+  EXPECT_FALSE(exists(fresh));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(small)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"old.htm"}, names) << "no temporary file left behind";
+  umount(small.c_str());
 }
 
 }  // namespace

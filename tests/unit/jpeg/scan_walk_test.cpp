@@ -48,7 +48,6 @@ struct WalkResult {
 WalkResult referenceWalk(const Bytes& b) {
   WalkResult w;
   size_t size = b.size(), pos = 2;  // after SOI
-  bool hasJfif = false;
   auto clamp = [size](int64_t p) { return p < 0 ? size_t(0) : p > int64_t(size) ? size : size_t(p); };
   for (;;) {
     if (pos >= size) return w;
@@ -86,17 +85,14 @@ WalkResult referenceWalk(const Bytes& b) {
       if (end + 1 >= size) return w;  // the scan runs to the end of the file
       L = int(end + 2 - start);
     } else if (m == 0xE0) {
-      static const uint8_t jfif[5] = {'J', 'F', 'I', 'F', 0}, jfxx[5] = {'J', 'F', 'X', 'X', 0};
-      // A JFIF extension after a JFIF APP0 is passed over; any other APP0 must be JFIF.
-      bool extension = hasJfif && L - 2 >= 5 && start + 5 <= size && std::memcmp(&b[start], jfxx, 5) == 0;
-      for (size_t k = 0; k < 5 && !extension; ++k) {
-        if (start + k >= size || b[start + k] != jfif[k]) {
-          w.result = false;
-          w.error = JpegErrorNoJfif;
-          return w;
-        }
+      static const uint8_t jfif[5] = {'J', 'F', 'I', 'F', 0};
+      // A JFIF APP0 must hold its fields; any other APP0 is passed over.
+      bool isJfif = L - 2 >= 5 && start + 5 <= size && std::memcmp(&b[start], jfif, 5) == 0;
+      if (isJfif && L - 2 < 14) {
+        w.result = false;
+        w.error = JpegErrorNoJfif;
+        return w;
       }
-      hasJfif = true;
     }
     pos = clamp(int64_t(start) + L - 2);
   }

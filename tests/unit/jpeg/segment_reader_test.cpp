@@ -103,29 +103,39 @@ TEST(ReadJpegSegments, JfifHeader) {
   }
 }
 
-// The JFIF extension segment is part of a JFIF file when it follows the JFIF APP0; alone, or any
-// other APP0, is refused with 657.
-TEST(ReadJpegSegments, JfifExtensionSegment) {
+// An APP0 that is not JFIF (the JFIF extension, with or without the JFIF APP0 before it, motion
+// JPEG's AVI1, a camera's own data) is passed over with the JFIF fields unset or kept; a JFIF APP0
+// too short for its fields is refused with 657.
+TEST(ReadJpegSegments, OtherApp0SegmentsArePassedOverAndAShortJfifRefused) {
   const Bytes jfxx = {'J', 'F', 'X', 'X', 0, 0x10, 0xFF, 0xD8, 0xFF, 0xD9};
-  {
-    ScopedJpegFile f;
-    JpegBuilder b;
-    b.soi().jfif(1, 2, 1, 72, 72).segment(0xE0, jfxx).frame(8, 8, {{1, 0x11, 0}}).eoi();
-    ASSERT_TRUE(readBytes(f, b.bytes));
-    EXPECT_EQ(0, f->error);
-    EXPECT_STREQ("1.2", f->jfifVersion);
-    EXPECT_EQ(72, f->xDensity);
-    EXPECT_EQ(1, f->hasFrame);
-  }
-  const Bytes refused[] = {jfxx, {'J', 'F', 'X', 'X', 1}, {'A', 'V', 'I', '1', 0}};
-  for (size_t i = 0; i < 3; ++i) {
+  const Bytes avi1 = {'A', 'V', 'I', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // AVI1, polarity, sizes
+  const Bytes ciff = {0x49, 0x49, 0x1A, 0, 0, 0, 'H', 'E', 'A', 'P', 'J', 'P', 'G', 'M'};  // CIFF header
+  const struct {
+    bool jfifFirst;
+    Bytes app0;
+  } passed[] = {{true, jfxx}, {false, jfxx}, {true, {'J', 'F', 'X', 'X', 1}}, {false, avi1}, {true, avi1},
+                {false, ciff}, {false, {'J', 'F', 'I'}}, {false, {}}};
+  for (size_t i = 0; i < sizeof passed / sizeof passed[0]; ++i) {
     ScopedJpegFile f;
     JpegBuilder b;
     b.soi();
-    if (i > 0) b.jfif(1, 2, 1, 72, 72);
-    b.segment(0xE0, refused[i]).eoi();
-    EXPECT_FALSE(readBytes(f, b.bytes)) << i;
-    EXPECT_EQ(JpegErrorNoJfif, f->error) << i;
+    if (passed[i].jfifFirst) b.jfif(1, 2, 1, 72, 72);
+    b.segment(0xE0, passed[i].app0).frame(8, 8, {{1, 0x11, 0}}).eoi();
+    ASSERT_TRUE(readBytes(f, b.bytes)) << i;
+    EXPECT_EQ(0, f->error) << i;
+    EXPECT_EQ(passed[i].jfifFirst ? 1 : 0, f->hasJfif) << i;
+    EXPECT_EQ(passed[i].jfifFirst ? 72 : 0, f->xDensity) << i;
+    EXPECT_EQ(1, f->hasFrame) << i;
+  }
+  // "JFIF\0" with 0 to 8 of its 9 field bytes: refused, not read from the next segment.
+  for (size_t fields = 0; fields < 9; ++fields) {
+    Bytes shortJfif = {'J', 'F', 'I', 'F', 0};
+    for (size_t k = 0; k < fields; ++k) shortJfif.push_back(1);
+    ScopedJpegFile f;
+    JpegBuilder b;
+    b.soi().segment(0xE0, shortJfif).frame(8, 8, {{1, 0x11, 0}}).eoi();
+    EXPECT_FALSE(readBytes(f, b.bytes)) << fields;
+    EXPECT_EQ(JpegErrorNoJfif, f->error) << fields;
     EXPECT_EQ(657u, jpegErrorText(f->error));
   }
 }

@@ -40,6 +40,9 @@ TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {
       {SafeWriteIsFolder, 702, "The path names a folder, not a file"},
       {SafeWriteNotRegular, 703, "The path names a device or a pipe, not a file"},
       {SafeWriteBusy, 704, "The file is in use by another operation; try again later"},
+      {SafeWriteLockTaken, 770,
+       "Another file, folder or link already has the name of this file's lock file (its name followed by .~qmlock); "
+       "it was left alone and the file was left unchanged"},
   };
   Language saved = CurrentLanguage;
   for (const auto& c : cases) {

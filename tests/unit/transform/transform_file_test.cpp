@@ -357,6 +357,39 @@ TEST(TransformJpegFile, RefusalsAndTheirErrorCodes) {
   EXPECT_TRUE(runTransform("mirror-y", source, scratchPath("wide-out.jpg")));
 }
 
+// What follows the scan is kept as it is, and every output ends its image with EOI: a source
+// without EOI gives the output of the same source with it; a cut scan's output is ended too.
+TEST(TransformJpegFile, EveryOutputEndsWithEoiAndWhatFollowsTheScanIsKept) {
+  const Bytes complete = encodeFixture(makeFixture(64, 48, sampling(2, 2), 3));
+  ASSERT_EQ(0xD9, complete.back());
+  const Bytes withoutEoi(complete.begin(), complete.end() - 2);
+  const Bytes cut(complete.begin(), complete.end() - 40);
+  Bytes trailing = complete;  // data a camera appended after the EOI
+  for (uint8_t b : {'t', 'a', 'i', 'l'}) trailing.push_back(b);
+  for (const char* command : Commands) {
+    SCOPED_TRACE(command);
+    const std::string source = scratchPath("source.jpg"), expected = scratchPath("expected.jpg"),
+                      out = scratchPath("out.jpg");
+    ASSERT_TRUE(writeFileBytes(source, complete));
+    ASSERT_TRUE(runTransform(command, source, expected));
+    ASSERT_TRUE(writeFileBytes(source, withoutEoi));
+    ASSERT_TRUE(runTransform(command, source, out));
+    EXPECT_EQ(readFileBytes(expected), readFileBytes(out)) << "the EOI the source lacks is written";
+    ASSERT_TRUE(writeFileBytes(source, cut));
+    runTransform(command, source, out);
+    Bytes result = readFileBytes(out);
+    ASSERT_GE(result.size(), 2u);
+    EXPECT_EQ(0xFF, result[result.size() - 2]);
+    EXPECT_EQ(0xD9, result.back());
+    ASSERT_TRUE(writeFileBytes(source, trailing));
+    ASSERT_TRUE(runTransform(command, source, out));
+    result = readFileBytes(out);
+    Bytes withTail = readFileBytes(expected);
+    for (uint8_t b : {'t', 'a', 'i', 'l'}) withTail.push_back(b);
+    EXPECT_EQ(withTail, result) << "kept as it is, no second EOI";
+  }
+}
+
 TEST(TransformJpegFile, FilesThatCannotBeOpenedOrWritten) {
   std::string source = scratchPath("in.jpg");
   writeFileBytes(source, encodeFixture(makeFixture(16, 16, greySampling(), 1)));

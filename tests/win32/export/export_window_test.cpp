@@ -1,7 +1,7 @@
 // "Export list..." (command 258) in the real main window: the save dialog answered with a path,
 // the three formats, only the selected files, Cancel after the first file, "Cannot write file"
-// for a file that cannot be created or written, and the same bytes as quillmark-cli.exe given
-// the window's own paths in the list's order.
+// with its reason for a file that cannot be created or written (which keeps its bytes), and the
+// same bytes as quillmark-cli.exe given the window's own paths in the list's order.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -160,12 +160,25 @@ TEST_F(ExportWindow, CancelLeavesACompleteShorterTable) {
   EXPECT_TRUE(IsWindowEnabled(MainWindow));
 }
 
-TEST_F(ExportWindow, CannotWriteFileWhenTheFileCannotBeCreatedOrWritten) {
+TEST_F(ExportWindow, CannotWriteFileWhenTheFileCannotBeCreatedOrWrittenAndTheFileIsKept) {
   makeFile(folder + "\\a.jpg", 10);
   start();
-  // A file that cannot be created (the save dialog itself refuses such a path).
-  EXPECT_FALSE(ExportMetadataList((folder + "\\no such folder\\list.txt").c_str()));
-  // A file system that is full after a few kilobytes: the write errors are reported, not hidden.
+  // A file that cannot be created (the save dialog itself refuses such a path): the system's reason.
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  EXPECT_FALSE(ExportMetadataList((folder + "\\no such folder\\list.txt").c_str(), &outcome));
+  EXPECT_EQ(SafeWriteFailed, outcome.failure);
+  EXPECT_NE(0, outcome.systemError);
+  // A read-only file is refused and keeps its bytes (Wine would let the program write it).
+  const std::string readOnly = folder + "\\read-only.txt";
+  writeFileBytes(readOnly, std::vector<unsigned char>{'o', 'l', 'd'});
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(ExportMetadataList(readOnly.c_str(), &outcome));
+  EXPECT_EQ(SafeWriteReadOnly, outcome.failure);
+  EXPECT_EQ("old", fileText(readOnly));
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(readOnly.c_str());
+  // A file system that is full after a few kilobytes: the write errors are reported, not hidden,
+  // an existing table keeps its bytes and a new one is not made.
   ULARGE_INTEGER freeBytes, totalBytes;
   std::string small = windowsPath(buildDir() + "/export-small-fs");
   if (!GetDiskFreeSpaceExA((small + "\\").c_str(), &freeBytes, &totalBytes, nullptr) ||
@@ -174,11 +187,28 @@ TEST_F(ExportWindow, CannotWriteFileWhenTheFileCannotBeCreatedOrWritten) {
   for (int i = 0; i < 120; ++i) makeFile(folder + "\\b" + std::to_string(i) + ".jpg", 10);
   SendMessageA(MainWindow, WM_COMMAND, IdRefresh, 0);
   pumpMessages();
-  exportTo(small + "\\list.htm");
-  EXPECT_TRUE(box.shown) << box.text;
-  EXPECT_EQ("Cannot write file", box.text);
-  EXPECT_EQ("Error", box.title);
-  DeleteFileA((small + "\\list.htm").c_str());
+  const std::string existing = small + "\\old.htm", fresh = small + "\\list.htm";
+  writeFileBytes(existing, std::vector<unsigned char>{'o', 'l', 'd', ' ', 't', 'a', 'b', 'l', 'e'});
+  for (const std::string& target : {existing, fresh}) {
+    exportTo(target);
+    EXPECT_TRUE(box.shown) << box.text;
+    EXPECT_EQ(0u, box.text.find("Cannot write file (")) << box.text;  // with the system's reason
+    EXPECT_GT(box.text.size(), std::string("Cannot write file ()").size()) << box.text;
+    EXPECT_EQ("Error", box.title);
+  }
+  EXPECT_EQ("old table", fileText(existing));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh.c_str()));
+  WIN32_FIND_DATAA entry;
+  HANDLE listing = FindFirstFileA((small + "\\*").c_str(), &entry);
+  std::vector<std::string> names;
+  if (listing != INVALID_HANDLE_VALUE) {
+    do {
+      if (std::string(entry.cFileName) != "." && std::string(entry.cFileName) != "..") names.push_back(entry.cFileName);
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+  }
+  EXPECT_EQ(std::vector<std::string>{"old.htm"}, names) << "no temporary file left behind";
+  DeleteFileA(existing.c_str());
   EXPECT_TRUE(IsWindowEnabled(MainWindow));
 }
 

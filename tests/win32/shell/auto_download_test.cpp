@@ -16,6 +16,7 @@
 #include "shell/win32/control_table.h"
 #include "shell_fixture.h"
 #include "test_clock.h"
+#include "base/safe_write.h"
 #include "test_paths.h"
 #include "uikit/win32/message_box.h"
 
@@ -262,7 +263,7 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   // Named from the first image's universal date (30 November), not its local one.
   const std::string target = photos + "\\2004-11-30";
   ASSERT_EQ(watch.boxes.size(), 1u);
-  EXPECT_EQ(watch.boxes[0].text, "Cannot write file");
+  EXPECT_EQ(watch.boxes[0].text, std::string("Cannot write file (") + systemErrorText(ERROR_FILE_EXISTS) + ")");
   const std::string second = watch.boxes[0].title;
   ASSERT_TRUE(second == "Q:\\DCIM\\100CAM\\IMG_0001.JPG" || second == "Q:\\DCIM\\101CAM\\IMG_0001.JPG") << second;
   const std::string first = second.find("100CAM") != std::string::npos ? "DCIM\\101CAM\\IMG_0001.JPG"
@@ -346,6 +347,25 @@ TEST_F(AutoDownloadTest, ATargetPathOverTheLimitCopiesNothing) {
   EXPECT_EQ(std::string(CurrentFolder), before);
 }
 
+// A sub-folder format whose name leaves the download folder, or that Windows cannot use, makes
+// nothing anywhere: the download's error box says so. Nested folders stay allowed.
+TEST_F(AutoDownloadTest, ASubfolderFormatOutsideTheDownloadFolderCopiesNothing) {
+  putTenImages("Q:\\");
+  start();
+  for (const char* format : {"..\\out-%4y", "C:\\out-%4y", "\\out-%4y", "%4y\\..\\..\\out", "out?%4y"}) {
+    SCOPED_TRACE(format);
+    SetWindowTextA(TabPageControl(IdSubfolderFormat), format);
+    watch.boxes.clear();
+    watch.copies = 0;
+    arrive(DriveQ);
+    ASSERT_EQ(watch.boxes.size(), 1u);
+    EXPECT_EQ(0u, watch.boxes[0].text.find("The sub-folder format gives a name that is not a folder inside")) << watch.boxes[0].text;
+    EXPECT_EQ(watch.copies, 0);
+    EXPECT_EQ(GetFileAttributesA(photos.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing made";
+    EXPECT_EQ(GetFileAttributesA((folder + "\\out-2005").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST_F(AutoDownloadTest, AFullDestinationRemovesThePartialCopyBeforeAsking) {
   std::string disk = windowsPath(buildDir() + "/tests/win32/shell/download-disk");
   ULARGE_INTEGER available, total, free;
@@ -362,8 +382,10 @@ TEST_F(AutoDownloadTest, AFullDestinationRemovesThePartialCopyBeforeAsking) {
   watch.answers = {ButtonRetry, ButtonIgnore};
   arrive(DriveQ);
   ASSERT_EQ(watch.boxes.size(), 2u) << "the full disk fails the copy and its retry";
+  const std::string diskFull = std::string("Cannot write file (") + systemErrorText(ERROR_DISK_FULL) + ")";
   for (const Box& b : watch.boxes) {
     EXPECT_EQ(b.title, "Q:\\DCIM\\big.jpg");
+    EXPECT_EQ(b.text, diskFull) << "the real cause is named";
     EXPECT_FALSE(b.partialCopyPresent) << "a partial copy is removed before the box is shown";
   }
   const Snapshot copied = snapshot(disk + "\\2007-03-01\\");

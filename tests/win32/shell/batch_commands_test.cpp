@@ -17,6 +17,7 @@
 #include "shell/win32/main_window_proc.h"
 #include "shell/win32/startup.h"
 #include "shell_fixture.h"
+#include "test_paths.h"
 #include "uikit/win32/message_box.h"
 
 namespace {
@@ -315,6 +316,38 @@ TEST_F(BatchCommandsTest, SetCurrentTimeAndRepairsAcrossMonthEndsAndLeapDays) {
     EXPECT_GE(lastWrite(path(f)) + 20000000, start) << f;  // within the two seconds of a FAT time
     EXPECT_LE(lastWrite(path(f)), end + 20000000) << f;
   }
+}
+
+// A file system that cannot hold the time set stores another one: read back, that is reported
+// (text 724) and the file keeps its time, for a set time and for a repaired one alike.
+TEST_F(BatchCommandsTest, ATimeTheFileSystemCannotHoldIsReportedAndTheFileKeepsItsTime) {
+  const std::string disk = windowsPath(buildDir() + "/tests/win32/shell/time-disk");
+  ULARGE_INTEGER available, total, free;
+  if (!GetDiskFreeSpaceExA((disk + "\\").c_str(), &available, &total, &free) || total.QuadPart > 4 * 1024 * 1024)
+    GTEST_SKIP() << "no ext2 image mounted at " << disk << " (see time-disk.unavailable)";
+  const std::string file = disk + "\\a.jpg";
+  const SYSTEMTIME ordinary = utc(2005, 6, 1, 12);
+  makeFile(file, 10, &ordinary);
+  startOn(disk);
+  std::vector<std::string> texts;
+  for (int command : {225, 221}) {
+    if (command == 225) setPickers(2100, 1, 1, 12, 0, 0);
+    else setField(IdYearOffset, "100");
+    SeenBox box;
+    answerNextMessageBox(&box);
+    clickTabPageButton(command);
+    disarmDialogAnswer();
+    EXPECT_TRUE(box.shown) << command;
+    if (box.shown) texts.push_back(box.text);
+    EXPECT_EQ(universalText(lastWrite(file)), "2005-06-01 12:00:00") << command;
+  }
+  const std::string expected =
+      "The file system cannot hold this time (it stored another one when it was set); the file keeps its time.";
+  EXPECT_EQ(texts, (std::vector<std::string>{expected, expected}));
+  setField(IdYearOffset, "1");  // a time it holds is set without a box
+  pressWithoutBox(221);
+  EXPECT_EQ(universalText(lastWrite(file)), "2006-06-01 12:00:00");
+  DeleteFileA(file.c_str());
 }
 
 TEST_F(BatchCommandsTest, TimesAndFilesThatCannotChangeAreReported) {
