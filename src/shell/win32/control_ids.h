@@ -114,4 +114,7 @@ enum : int {
 
 // 705-759: kept for the controls still to come (buttons, check boxes, fields). As for every
 // control, the text of a control's id is its pop-up help, so the texts of this range are theirs:
-// their help texts and their captions. No other text takes an id of this range.
+// their help texts and their captions. No other text takes an id of this range, except the
+// two error texts that were given theirs before it was kept, 724 (a file time the file system
+// cannot hold) and 725 (a sub-folder format outside the download folder): no control takes
+// those two ids.
