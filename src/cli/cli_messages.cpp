@@ -54,3 +54,15 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 std::string readFailureMessage(int32_t code, const std::string& path) {
   return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
 }
+
+std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why) {
+  switch (why) {
+    case CliOutputExists:
+      return output + ": the file exists and was left unchanged (--force replaces it)";
+    case CliOutputIsJpeg:
+      return output + ": the file is a JPEG photograph and was left unchanged (this command never writes over one)";
+    case CliOutputIsSource:
+      break;
+  }
+  return output + ": the output is the file being read and was left unchanged (name another file)";
+}

@@ -22,3 +22,12 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 // The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
 // cannot be opened for JpegErrorOpenImage; converted for the console.
 std::string readFailureMessage(int32_t code, const std::string& path);
+
+// Why a command refused to write `output` before it began (cli_outputs.h).
+enum CliOutputRefusal : int {
+  CliOutputExists,    // an existing file, without --force
+  CliOutputIsJpeg,    // a JPEG file that the command would turn into another kind of file
+  CliOutputIsSource,  // the file the command reads
+};
+// "<output>: <why it is not written>", with what to do about it.
+std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why);

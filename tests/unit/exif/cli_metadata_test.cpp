@@ -105,10 +105,10 @@ TEST(CliExif, SaveAndReplaceInPlace) {
   EXPECT_EQ(original, readFileBytes(a));
   EXPECT_EQ(0, cli("exif-replace '" + b + "' '" + b + "' '" + xif + "'").status);
   EXPECT_EQ("Make\tCanon\n", cli("info --no-image-data '" + b + "'").out.substr(0, 11));
-  CliRun none = cli("exif-save '" + writeScratch("c.jpg", plain.bytes) + "' '" + xif + "'");
+  CliRun none = cli("exif-save '" + writeScratch("c.jpg", plain.bytes) + "' '" + testScratchDir() + "/c.xif'");
   EXPECT_EQ(1, none.status);
   EXPECT_NE(std::string::npos, none.out.find("EXIF block not present"));
-  CliRun missing = cli("exif-replace '" + a + "' '" + b + "' '" + testScratchDir() + "/none.xif'");
+  CliRun missing = cli("exif-replace --force '" + a + "' '" + b + "' '" + testScratchDir() + "/none.xif'");
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.out.find("Cannot open EXIF file"));
 }

@@ -263,7 +263,7 @@ TEST(ExportFullDisk, WriteErrorsAfterCreationAreReported) {
   EXPECT_FALSE(exportFiles(target, files, CodePageWestern));
   std::string list;
   for (const std::string& f : files) list += " " + shellQuote(f);
-  CliRun r = runCli("export " + shellQuote(target) + list);
+  CliRun r = runCli("export --force " + shellQuote(target) + list);
   EXPECT_EQ(1, r.status);
   EXPECT_NE(std::string::npos, r.out.find("completely")) << r.out;
   if (target != "/dev/full") umount(small.c_str());
