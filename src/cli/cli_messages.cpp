@@ -47,7 +47,8 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
   if (outcome.failure != SafeWriteOk) return destination + ": " + safeWriteMessage(outcome);
   if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
   if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
-  const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
+  const bool exifFileFailed = code == JpegErrorOpenExif || code == JpegErrorNotExifBlock;
+  const std::string& file = exifFileFailed && !exifFile.empty() ? exifFile : source;
   return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
 }
 

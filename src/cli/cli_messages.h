@@ -15,7 +15,7 @@ std::string safeWriteMessage(const SafeWriteOutcome& outcome);
 std::string openFailureMessage(const std::string& path);
 // The line for a failed command that read `source` and wrote `destination` through the safe write
 // path: the destination with the write's outcome when that failed (JpegErrorWrite or a refusal), else
-// the file named by the error code (OpenImage: the source, OpenExif: `exifFile`) with its message. `code` is the
+// the file named by the error code (OpenImage: the source, OpenExif and NotExifBlock: `exifFile`) with its message. `code` is the
 // JpegFile's error; messages are converted for the console.
 std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, const std::string& source,
                                const std::string& destination, const std::string& exifFile = "");

@@ -21,7 +21,8 @@ const char ReplaceUsage[] =
     "Writes DESTINATION as SOURCE with its EXIF block replaced by the content of XIF (or with a\n"
     "new EXIF segment right after the start of the file when SOURCE has none). Every other byte\n"
     "of SOURCE is kept. DESTINATION may be SOURCE itself; another existing DESTINATION is left\n"
-    "unchanged unless --force is given. Blocks above 65527 bytes are refused.\n"
+    "unchanged unless --force is given. Blocks above 65527 bytes are refused, and so is an XIF\n"
+    "that is not an EXIF block (empty, or not a TIFF header with its first directory inside it).\n"
     "DESTINATION is replaced in one step when it is complete, keeping its permissions and times;\n"
     "a failure leaves it as it was, and a read-only DESTINATION is refused.\n";
 
