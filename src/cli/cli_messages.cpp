@@ -6,6 +6,7 @@
 
 #include "cli/info_charset.h"
 #include "jpeg/jpeg_file.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
@@ -54,6 +55,10 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 
 std::string readFailureMessage(int32_t code, const std::string& path) {
   return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
+}
+
+std::string newNameRefusalMessage(const std::string& path, const std::string& newPath) {
+  return path + ": " + consoleText(LoadText(TextNameNotAllowed), TableCodePage) + " (new name: " + newPath + ")";
 }
 
 std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why) {

@@ -23,6 +23,9 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 // cannot be opened for JpegErrorOpenImage; converted for the console.
 std::string readFailureMessage(int32_t code, const std::string& path);
 
+// "<path>: <text 766, the new name is no file name in its folder> (new name: <name>)".
+std::string newNameRefusalMessage(const std::string& path, const std::string& newPath);
+
 // Why a command refused to write `output` before it began (cli_outputs.h).
 enum CliOutputRefusal : int {
   CliOutputExists,    // an existing file, without --force

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "batch/batch_text.h"
+#include "batch/new_name_check.h"
 #include "batch/rename_rules.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_messages.h"
 
 namespace {
 
@@ -24,7 +26,10 @@ const char Usage[] =
     "  suffix TEXT    TEXT between the name and its extension\n"
     "  strip-first N  the first N characters of the name (before the extension) removed\n"
     "  strip-last N   the last N characters of the name removed\n"
-    "N is a whole number from 0 to 4294967295. A file is never renamed onto an existing file;\n"
+    "N is a whole number from 0 to 4294967295. A new name must be a file name in the file's own\n"
+    "folder: one with \\ or /, < > : \" | ? * or a control character, a device name (CON, PRN,\n"
+    "AUX, NUL, COM1-9, LPT1-9) or a dot or space at its end is refused and the file keeps its\n"
+    "name. A file is never renamed onto an existing file;\n"
     "each change is printed, each failure reported, and the exit status is 1 when any failed.\n";
 
 struct RenameRule {
@@ -100,7 +105,10 @@ int runRename(const std::vector<std::string>& args) {
       continue;
     }
     CliFileTime exists;
-    if (std::string(newPath) == paths[i] && cliReadModificationTime(paths[i], &exists, &why)) {
+    if (!NewNameStaysInFolder(paths[i], newPath)) {
+      cliFail(newNameRefusalMessage(paths[i], newPath));
+      ++failures;
+    } else if (std::string(newPath) == paths[i] && cliReadModificationTime(paths[i], &exists, &why)) {
       std::printf("%s: unchanged\n", paths[i]);
     } else if (std::string(newPath) == paths[i]) {
       cliFail(std::string(paths[i]) + ": " + why);

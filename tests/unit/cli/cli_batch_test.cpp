@@ -102,6 +102,29 @@ TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
   EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
 }
 
+TEST(CliRename, ANewNameThatIsNoNameInItsFolderMovesNothing) {
+  const std::string dir = scratchDir(), q = dir + "/q";
+  mkdir(q.c_str(), 0755);
+  makeFiles(q, {"003.jpg", "COM1x", "nu.jpg", "readme"});
+  const struct {
+    std::string rule;
+    const char* file;
+  } cases[] = {
+      {"prefix ../", "003.jpg"},  {"prefix 'sub\\'", "003.jpg"}, {"suffix /..", "003.jpg"},
+      {"prefix 'a:'", "003.jpg"}, {"prefix '\"'", "003.jpg"},     {"prefix 'x?'", "003.jpg"},
+      {"prefix '*'", "003.jpg"},  {"prefix '<'", "003.jpg"},      {"suffix l", "nu.jpg"},  // nul.jpg
+      {"strip-last 1", "COM1x"},  {"suffix .", "readme"},         {"suffix ' '", "readme"},
+  };
+  for (const auto& c : cases) {
+    CliRun run = runCli("rename " + c.rule + " '" + q + "/" + c.file + "'", true);
+    EXPECT_EQ(run.status, 1) << c.rule << ": " << run.err;
+    EXPECT_NE(run.err.find(q + "/" + c.file + ": The new name is not a file name in the file's own folder"), std::string::npos)
+        << c.rule << ": " << run.err;
+    EXPECT_EQ(namesIn(q), (std::vector<std::string>{"003.jpg", "COM1x", "nu.jpg", "readme"})) << c.rule;
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"q"})) << c.rule << ": nothing moved into the parent";
+  }
+}
+
 class CliTime : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TZ", "Europe/Ljubljana", 1); }
