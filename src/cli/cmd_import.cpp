@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/download_rules.h"
+#include "batch/same_file_bytes.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "resources/text_ids.h"
@@ -24,8 +25,10 @@ const char Usage[] =
     "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
     "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
     "and day with at least N digits; other characters are copied. The card is only read, copies\n"
-    "keep the modification time, and an existing file is never replaced: that copy fails.\n"
-    "Each copy is printed; the exit status is 1 when any copy failed.\n";
+    "keep the modification time, and an existing file is never replaced: a file of the same name\n"
+    "with the same bytes counts as already there and is skipped, one with other bytes is a\n"
+    "failed copy. Each copy is printed; the exit status is 1 when any copy failed, so a second\n"
+    "import of the same card succeeds with every photograph already there.\n";
 
 #ifdef _WIN32
 const char Separator = '\\';
@@ -82,25 +85,29 @@ bool universalDate(const std::string& path, int* year, int* month, int* day) {
   return true;
 }
 
+enum CopyResult { CopyMade, CopyAlreadyThere, CopyFailed };
+
 // Copies `source` to the new file `destination` with the source's modification time. Never
-// replaces a file; a partial copy (a full disk, a read error) is removed again.
-bool copyNew(const std::string& source, const std::string& destination, std::string* reason) {
+// replaces a file: an existing one with the same bytes is already there, another is a failure;
+// a partial copy (a full disk, a read error) is removed again.
+CopyResult copyNew(const std::string& source, const std::string& destination, std::string* reason) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(destination, ec))) {
+    if (SameFileBytes(source.c_str(), destination.c_str())) return CopyAlreadyThere;
     *reason = destination + " exists";
-    return false;
+    return CopyFailed;
   }
   fs::copy_file(source, destination, fs::copy_options::none, ec);
   if (!ec) {
     fs::last_write_time(destination, fs::last_write_time(source, ec), ec);
-    if (!ec) return true;
+    if (!ec) return CopyMade;
   }
   *reason = ec.message();
   if (ec != std::errc::file_exists) {
     std::error_code ignored;
     fs::remove(destination, ignored);
   }
-  return false;
+  return CopyFailed;
 }
 
 int runImport(const std::vector<std::string>& args);
@@ -151,11 +158,15 @@ int runImport(const std::vector<std::string>& args) {
   if (MakeDirectoryPath(target, folders) == 0)
     return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
 
-  int failed = 0;
+  int failed = 0, alreadyThere = 0;
   for (size_t i = 0; i < images.size(); ++i) {
     std::string reason;
-    if (copyNew(images[i], copies[i], &reason)) {
+    const CopyResult result = copyNew(images[i], copies[i], &reason);
+    if (result == CopyMade) {
       std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
+    } else if (result == CopyAlreadyThere) {
+      std::printf("%s: already there as %s\n", images[i].c_str(), copies[i].c_str());
+      ++alreadyThere;
     } else {
       std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(),
                    textOr(TextCannotWrite, "Cannot write file").c_str(), reason.c_str());
@@ -163,7 +174,9 @@ int runImport(const std::vector<std::string>& args) {
     }
   }
   const int count = static_cast<int>(images.size());
-  std::printf("%d of %d copied into %s\n", count - failed, count, target);
+  std::printf("%d copied, %d already there", count - failed - alreadyThere, alreadyThere);
+  if (failed) std::printf(", %d failed", failed);
+  std::printf(" of %d into %s\n", count, target);
   return failed ? 1 : 0;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
+#include "batch/same_file_bytes.h"
 #include "batch/win32/batch_runner.h"
 #include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
@@ -191,9 +192,11 @@ bool showDuringCopy(void* user) {
 // is made once more on its own before any box: a copy made ahead of its turn may have taken the
 // room this one needed on a nearly full disk. So no copy runs while the user decides, no partial
 // file lies beside the box, a box names a file that fails by itself, and the walk goes on one
-// file at a time.
+// file at a time. A destination that already holds the source's bytes (the card downloaded
+// before) is already there: no copy, no box, and the copies ahead go on.
 bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
+    if (GetLastError() == ERROR_FILE_EXISTS && SameFileBytes(source, destination)) return true;
     const bool copiesWereAhead = *ahead != nullptr;
     StopCopyAhead(*ahead);
     *ahead = nullptr;

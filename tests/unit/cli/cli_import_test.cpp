@@ -79,7 +79,7 @@ TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
   EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG cannot be written
   EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("4 of 5 copied"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 copied, 0 already there, 1 failed of 5"), std::string::npos) << r.out;
   const std::string target = dir + "/photos/2004-12-01";
   const Snapshot copied = snapshot(target);
   ASSERT_EQ(copied.files.size(), 4u);
@@ -89,11 +89,37 @@ TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
   EXPECT_EQ(copied.files.at("/IMG_0002.jpeg"), before.files.at("/DCIM/101CAM/IMG_0002.jpeg"));
   EXPECT_TRUE(snapshot(card) == before) << "the card is only read";
 
-  // A second run replaces nothing: every copy fails and the folder stays as it was.
+  // A second run replaces nothing: the four copies are already there, the other IMG_0001.JPG
+  // (other bytes) still fails, and the folder stays as it was.
   r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("0 of 5 copied"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 4 already there, 1 failed of 5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(card + "/a.jpg: already there as " + target + "/a.jpg"), std::string::npos) << r.out;
   EXPECT_TRUE(snapshot(target) == copied);
+}
+
+TEST(CliImport, AnImportRunTwiceFindsEverythingAlreadyThere) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card", target = dir + "/photos/2004-06-03";
+  for (int i = 0; i < 11; ++i)
+    putFile(card + "/DCIM/IMG_" + std::to_string(1000 + i) + ".JPG", fileOf(char('a' + i), 1500 + i), Jun3rd);
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("11 copied, 0 already there of 11"), std::string::npos) << r.out;
+  const Snapshot copied = snapshot(target);
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 11 already there of 11"), std::string::npos) << r.out;
+  EXPECT_TRUE(snapshot(target) == copied);
+  // A copy changed in one byte, its size the same, is a file of the same name: never replaced.
+  std::vector<unsigned char> changed = readFileBytes(target + "/IMG_1004.JPG");
+  changed[700] ^= 1;
+  writeFileBytes(target + "/IMG_1004.JPG", changed);
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("IMG_1004.JPG: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 10 already there, 1 failed of 11"), std::string::npos) << r.out;
+  EXPECT_EQ(readFileBytes(target + "/IMG_1004.JPG"), changed);
 }
 
 TEST(CliImport, FormatsAndCardsWithoutPhotographs) {

@@ -288,6 +288,32 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
 }
 
+TEST_F(AutoDownloadTest, ACardDownloadedTwiceIsAlreadyThereAndOnlyADifferentFileAsks) {
+  putTenImages("Q:\\");
+  start();
+  arrive(DriveQ);
+  const std::string target = photos + "\\2005-06-01";
+  const Snapshot copied = snapshot(target + "\\");
+  ASSERT_EQ(copied.size(), 10u);
+  EXPECT_TRUE(watch.boxes.empty());
+
+  // The same card again: every photograph is there with the same bytes, so no box at all.
+  arrive(DriveQ);
+  EXPECT_TRUE(watch.boxes.empty()) << watch.boxes[0].title << ": " << watch.boxes[0].text;
+  EXPECT_EQ(snapshot(target + "\\"), copied);
+
+  // A copy whose bytes changed since (same size, one byte other) is the Part's clash: its box, Ignore.
+  std::vector<unsigned char> changed = copied.at("IMG_0004.JPG").bytes;
+  changed.back() ^= 0x5A;
+  putFile(target + "\\IMG_0004.JPG", changed, fileTimeOf(2005, 6, 1, 10, 4));
+  watch.answers = {ButtonIgnore};
+  arrive(DriveQ);
+  ASSERT_EQ(watch.boxes.size(), 1u);
+  EXPECT_EQ(watch.boxes[0].title, "Q:\\DCIM\\IMG_0004.JPG");
+  EXPECT_EQ(watch.boxes[0].text, "Cannot write file");
+  EXPECT_EQ(readFileBytes(target + "\\IMG_0004.JPG"), changed) << "never replaced";
+}
+
 TEST_F(AutoDownloadTest, CancelWhileCopyingTheThirdOfTenKeepsThreeAndSwitches) {
   putTenImages("Q:\\");
   const Snapshot card = snapshot("Q:\\");
