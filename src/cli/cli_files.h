@@ -1,4 +1,4 @@
-// What the commands of quillmark-cli need from the platform: a rename that never replaces a file,
+// What the commands of quillmark-cli need from the platform: a file's identity, a rename that never replaces a file,
 // the modification time read and written (with the read-only case handled), the current time, the
 // conversion of a local calendar time to universal time, and the system's ANSI code page.
 #pragma once
@@ -12,6 +12,17 @@ struct CliFileTime {
   int64_t seconds;
   int milliseconds;
 };
+
+// Which file a path names, the same for every name of it (another letter case on NTFS or FAT, a
+// hard link): the device or volume and the file number there.
+struct CliFileIdentity {
+  uint64_t volume;
+  uint64_t file;
+  bool operator<(const CliFileIdentity& o) const { return volume != o.volume ? volume < o.volume : file < o.file; }
+  bool operator==(const CliFileIdentity& o) const { return volume == o.volume && file == o.file; }
+};
+// False with the reason in `why` when the path names nothing (or cannot be looked at).
+bool cliFileIdentity(const std::string& path, CliFileIdentity* identity, std::string* why);
 
 // Renames `from` to `to` unless `to` exists; false with the reason in `why`.
 bool cliRenameWithoutReplacing(const std::string& from, const std::string& to, std::string* why);

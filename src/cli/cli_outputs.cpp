@@ -23,10 +23,12 @@ bool startsAsJpeg(const std::string& path) {
 }
 }  // namespace
 
-bool takeForceOption(std::vector<std::string>* args) {
+bool takeForceOption(std::vector<std::string>* args) { return takeFlagOption(args, "--force"); }
+
+bool takeFlagOption(std::vector<std::string>* args, const char* flag) {
   bool found = false;
   for (size_t i = 0; i < args->size();) {
-    if ((*args)[i] == "--force") {
+    if ((*args)[i] == flag) {
       args->erase(args->begin() + static_cast<std::ptrdiff_t>(i));
       found = true;
     } else {

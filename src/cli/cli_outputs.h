@@ -12,7 +12,9 @@ struct CliOutputRules {
   bool keepsJpegs;
 };
 
-// Removes every "--force" from `args`; true when there was one.
+// Removes every `flag` ("--force", "--dry-run") from `args`; true when there was one.
+bool takeFlagOption(std::vector<std::string>* args, const char* flag);
+// takeFlagOption(args, "--force").
 bool takeForceOption(std::vector<std::string>* args);
 
 // 0 when `output` may be written: it does not exist as a file, or --force allows replacing it and

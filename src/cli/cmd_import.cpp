@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "batch/same_file_bytes.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_outputs.h"
 #include "resources/text_ids.h"
 #include "uikit/texts.h"
 
@@ -19,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char Usage[] =
-    "usage: quillmark-cli import CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
+    "usage: quillmark-cli import [--dry-run] CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
     "Copies every JPEG file found anywhere under CARD_FOLDER (each folder's .jpg files, then its\n"
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
     "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
@@ -28,7 +30,8 @@ const char Usage[] =
     "keep the modification time, and an existing file is never replaced: a file of the same name\n"
     "with the same bytes counts as already there and is skipped, one with other bytes is a\n"
     "failed copy. Each copy is printed; the exit status is 1 when any copy failed, so a second\n"
-    "import of the same card succeeds with every photograph already there.\n";
+    "import of the same card succeeds with every photograph already there. With --dry-run the\n"
+    "copies are printed and nothing is made, no folder either.\n";
 
 #ifdef _WIN32
 const char Separator = '\\';
@@ -89,14 +92,15 @@ enum CopyResult { CopyMade, CopyAlreadyThere, CopyFailed };
 
 // Copies `source` to the new file `destination` with the source's modification time. Never
 // replaces a file: an existing one with the same bytes is already there, another is a failure;
-// a partial copy (a full disk, a read error) is removed again.
-CopyResult copyNew(const std::string& source, const std::string& destination, std::string* reason) {
+// a partial copy (a full disk, a read error) is removed again. `dryRun`: only the first two checked.
+CopyResult copyNew(const std::string& source, const std::string& destination, bool dryRun, std::string* reason) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(destination, ec))) {
     if (SameFileBytes(source.c_str(), destination.c_str())) return CopyAlreadyThere;
     *reason = destination + " exists";
     return CopyFailed;
   }
+  if (dryRun) return CopyMade;
   fs::copy_file(source, destination, fs::copy_options::none, ec);
   if (!ec) {
     fs::last_write_time(destination, fs::last_write_time(source, ec), ec);
@@ -114,8 +118,10 @@ int runImport(const std::vector<std::string>& args);
 const CliCommand Command = {"import", "copy the JPEG files of a camera card into a dated folder", Usage, runImport};
 CliRegistration registerImport(Command);
 
-int runImport(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, Command)) return 0;
+int runImport(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, Command)) return 0;
+  std::vector<std::string> args = options;
+  const bool dryRun = takeFlagOption(&args, "--dry-run");
   std::string format = "%4y-%2m-%2d";
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -155,13 +161,23 @@ int runImport(const std::vector<std::string>& args) {
     copies.push_back(copy);
   }
   const DirectoryAccess folders = {Separator, isDirectory, createDirectory, nullptr};
-  if (MakeDirectoryPath(target, folders) == 0)
+  if (!dryRun && MakeDirectoryPath(target, folders) == 0)
     return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
 
   int failed = 0, alreadyThere = 0;
+  std::map<std::string, std::string> planned;  // dry run: copy -> the image it would be a copy of
   for (size_t i = 0; i < images.size(); ++i) {
     std::string reason;
-    const CopyResult result = copyNew(images[i], copies[i], &reason);
+    CopyResult result = CopyFailed;
+    const auto earlier = dryRun ? planned.find(copies[i]) : planned.end();
+    if (earlier == planned.end()) {
+      result = copyNew(images[i], copies[i], dryRun, &reason);
+      if (dryRun && result == CopyMade) planned.emplace(copies[i], images[i]);
+    } else if (SameFileBytes(images[i].c_str(), earlier->second.c_str())) {  // as the copy made before it would be
+      result = CopyAlreadyThere;
+    } else {
+      reason = copies[i] + " exists";
+    }
     if (result == CopyMade) {
       std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
     } else if (result == CopyAlreadyThere) {
@@ -174,9 +190,9 @@ int runImport(const std::vector<std::string>& args) {
     }
   }
   const int count = static_cast<int>(images.size());
-  std::printf("%d copied, %d already there", count - failed - alreadyThere, alreadyThere);
+  std::printf("%d %s, %d already there", count - failed - alreadyThere, dryRun ? "to copy" : "copied", alreadyThere);
   if (failed) std::printf(", %d failed", failed);
-  std::printf(" of %d into %s\n", count, target);
+  std::printf(" of %d into %s%s\n", count, target, dryRun ? " (dry run: nothing made)" : "");
   return failed ? 1 : 0;
 }
 }  // namespace

@@ -9,16 +9,17 @@
 #include "batch/calendar_time.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_outputs.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli time now FILE...\n"
-    "       quillmark-cli time set \"YYYY-MM-DD hh:mm:ss\" FILE...\n"
-    "       quillmark-cli time shift Y M D h m s FILE...\n"
-    "       quillmark-cli time exif FILE...\n\n"
+    "usage: quillmark-cli time [--dry-run] now FILE...\n"
+    "       quillmark-cli time [--dry-run] set \"YYYY-MM-DD hh:mm:ss\" FILE...\n"
+    "       quillmark-cli time [--dry-run] shift Y M D h m s FILE...\n"
+    "       quillmark-cli time [--dry-run] exif FILE...\n\n"
     "Changes the modification time of every FILE, as the \"Time\" tab of the window does:\n"
     "  now    the current time\n"
     "  set    the given local time, turned into universal time with the offset the time zone\n"
@@ -28,7 +29,8 @@ const char Usage[] =
     "         month is 1 May); results before 1601 or after 30827 are refused\n"
     "  exif   the photograph's EXIF date of original, a local time converted as with set;\n"
     "         files without that date are reported and left alone\n"
-    "Each change is printed in universal time; the exit status is 1 when any file failed.\n";
+    "Each change is printed in universal time; the exit status is 1 when any file failed.\n"
+    "With --dry-run the changes are printed and no time is set.\n";
 
 std::string timeText(const CliFileTime& t) {
   const CalendarTime c = CalendarFromUnixSeconds(t.seconds);
@@ -81,9 +83,9 @@ std::string dateOfOriginal(const std::string& path) {
   return found;
 }
 
-bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTime& time) {
+bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTime& time, bool dryRun) {
   std::string why;
-  if (!cliWriteModificationTime(path, time, &why)) {
+  if (!dryRun && !cliWriteModificationTime(path, time, &why)) {
     cliFail(path + ": cannot set the time: " + why);
     return false;
   }
@@ -91,8 +93,9 @@ bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTim
   return true;
 }
 
-// One file; false (after a message) when it keeps its time.
-bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets) {
+// One file; false (after a message) when it keeps its time. `dryRun`: the change printed, not made.
+bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets,
+               bool dryRun) {
   CliFileTime old;
   std::string why;
   if (!cliReadModificationTime(path, &old, &why)) {
@@ -120,15 +123,17 @@ bool changeOne(const std::string& mode, const std::string& path, const CliFileTi
     }
     time.milliseconds = 0;
   }
-  return writeTime(path, old, time);
+  return writeTime(path, old, time, dryRun);
 }
 
 int runTime(const std::vector<std::string>& args);
 const CliCommand TimeCommand = {"time", "set, shift or take from EXIF the modification time of files", Usage, runTime};
 CliRegistration registerTime(TimeCommand);
 
-int runTime(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, TimeCommand)) return 0;
+int runTime(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, TimeCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool dryRun = takeFlagOption(&args, "--dry-run");
   if (args.empty()) return cliFail("time needs now, set, shift or exif and FILEs (see quillmark-cli time --help)", 2);
   const std::string mode = args[0];
   size_t first = 1;
@@ -155,7 +160,7 @@ int runTime(const std::vector<std::string>& args) {
   if (args.size() <= first) return cliFail("time " + mode + " needs at least one FILE", 2);
   int failures = 0;
   for (size_t i = first; i < args.size(); ++i) {
-    if (!changeOne(mode, args[i], given, offsets)) ++failures;
+    if (!changeOne(mode, args[i], given, offsets, dryRun)) ++failures;
   }
   return failures ? 1 : 0;
 }

@@ -75,7 +75,14 @@ TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
   const std::string card = dir + "/card";
   makeCard(card);
   const Snapshot before = snapshot(card);
-  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  // The dry run prints the copies and makes nothing, not even the folder.
+  CliRun r = runCli("import --dry-run " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG would fail: the first is copied before it
+  EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 to copy, 0 already there, 1 failed of 5"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir + "/photos"));
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
   EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG cannot be written
   EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
