@@ -2,7 +2,6 @@
 // same scan order, dated folder name and copy rules; existing files are never replaced.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,7 +23,8 @@ const char Usage[] =
     "usage: quillmark-cli import [--dry-run] CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
     "Copies every JPEG file found anywhere under CARD_FOLDER (each folder's .jpg files, then its\n"
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
-    "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
+    "DESTINATION_FOLDER named after the local date of the modification time of the first file\n"
+    "(the time zone's offset on that date: a photograph taken at 00:30 is of that day)\n"
     "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
     "and day with at least N digits; other characters are copied. The card is only read, copies\n"
     "keep the modification time, and an existing file is never replaced: a file of the same name\n"
@@ -74,17 +74,15 @@ bool createDirectory(void*, const char* path) {
   return fs::create_directory(path, ec) && !ec;
 }
 
-// The calendar date of the file's modification time in universal time; false when unreadable.
-bool universalDate(const std::string& path, int* year, int* month, int* day) {
+// The local calendar date of the file's modification time; false when unreadable.
+bool localDate(const std::string& path, int* year, int* month, int* day) {
   CliFileTime modified;
   std::string why;
-  if (!cliReadModificationTime(path, &modified, &why)) return false;
-  const time_t when = static_cast<time_t>(modified.seconds);
-  const std::tm* t = std::gmtime(&when);
-  if (!t) return false;
-  *year = t->tm_year + 1900;
-  *month = t->tm_mon + 1;
-  *day = t->tm_mday;
+  CalendarTime local;
+  if (!cliReadModificationTime(path, &modified, &why) || !cliUniversalToLocal(modified.seconds, &local)) return false;
+  *year = local.year;
+  *month = local.month;
+  *day = local.day;
   return true;
 }
 
@@ -145,7 +143,7 @@ int runImport(const std::vector<std::string>& options) {
     return 0;
   }
   int year = 0, month = 0, day = 0;
-  if (!universalDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
+  if (!localDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
   char name[DownloadNameLimit + 1];
   FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
   char target[DownloadScanPathSize];

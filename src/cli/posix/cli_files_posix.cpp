@@ -85,4 +85,15 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   return true;
 }
 
+bool cliUniversalToLocal(int64_t seconds, CalendarTime* local) {
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm t = {};
+  if (!localtime_r(&when, &t)) return false;
+  *local = CalendarTime{static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+                        static_cast<uint16_t>(t.tm_wday), static_cast<uint16_t>(t.tm_mday),
+                        static_cast<uint16_t>(t.tm_hour), static_cast<uint16_t>(t.tm_min),
+                        static_cast<uint16_t>(t.tm_sec), 0};
+  return true;
+}
+
 int cliAnsiCodePage() { return 0; }

@@ -1,6 +1,6 @@
 // The platform part of quillmark-cli on Windows: file identities by handle, the batch operations' rename, file times through
 // SetFileTime with the read-only bit cleared for the change and put back,
-// TzSpecificLocalTimeToSystemTime for local times, and GetACP.
+// TzSpecificLocalTimeToSystemTime and back for local times, and GetACP.
 #include "cli/cli_files.h"
 
 #include <windows.h>
@@ -89,6 +89,14 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   FILETIME f;
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &l, &u) || !SystemTimeToFileTime(&u, &f)) return false;
   *seconds = fromFileTime(f).seconds;
+  return true;
+}
+
+bool cliUniversalToLocal(int64_t seconds, CalendarTime* local) {
+  const FILETIME f = toFileTime(CliFileTime{seconds, 0});
+  SYSTEMTIME u, l;
+  if (!FileTimeToSystemTime(&f, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &l)) return false;
+  *local = CalendarTime{l.wYear, l.wMonth, l.wDayOfWeek, l.wDay, l.wHour, l.wMinute, l.wSecond, 0};
   return true;
 }
 

@@ -84,14 +84,17 @@ bool isDirectory(void*, const char* path) {
 
 bool createDirectory(void*, const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
-// The calendar date of the file's last write time in universal time; false when the file
-// cannot be opened.
-bool universalDate(const char* path, SYSTEMTIME* date) {
+// The local calendar date of the file's last write time, with the zone's offset on that date
+// (SystemTimeToTzSpecificLocalTime, not the offset in force now); false when the file cannot be
+// opened.
+bool localDate(const char* path, SYSTEMTIME* date) {
   if (!path) return false;
   HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   FILETIME written;
-  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+  SYSTEMTIME universal;
+  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, &universal) &&
+            SystemTimeToTzSpecificLocalTime(nullptr, &universal, date);
   CloseHandle(file);
   return ok;
 }
@@ -275,7 +278,7 @@ bool AutoDownload(const char* root) {
   bool switched = false;
   SYSTEMTIME date;
   char target[DownloadScanPathSize];
-  if (ScanForImages(window, root, &list, &count) && count > 0 && universalDate(list[0], &date) &&
+  if (ScanForImages(window, root, &list, &count) && count > 0 && localDate(list[0], &date) &&
       prepareTarget(list, count, date, target, sizeof target)) {
     copyImages(window, list, count, target);
     lstrcpynA(CurrentFolder, target, sizeof CurrentFolder);

@@ -1,5 +1,5 @@
 // quillmark-cli import end to end (native build): a card of nested folders lands in the folder
-// named after its first image's universal date, the card stays byte for byte and time for time,
+// named after its first image's local date (zones ahead of and behind universal time), the card stays byte for byte and time for time,
 // existing files are never replaced, and a full destination leaves no partial copy behind.
 #include <gtest/gtest.h>
 
@@ -70,7 +70,14 @@ void makeCard(const std::string& card) {
   putFile(card + "/DCIM/101CAM/IMG_0002.jpeg", fileOf('3', 1000), Jun3rd);
 }
 
+// The time zone of the commands run while the record lives.
+struct ZoneScope {
+  explicit ZoneScope(const char* zone) { setenv("TZ", zone, 1); }
+  ~ZoneScope() { unsetenv("TZ"); }
+};
+
 TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
+  ZoneScope utc("UTC");
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";
   makeCard(card);
@@ -129,7 +136,32 @@ TEST(CliImport, AnImportRunTwiceFindsEverythingAlreadyThere) {
   EXPECT_EQ(readFileBytes(target + "/IMG_1004.JPG"), changed);
 }
 
+TEST(CliImport, TheFolderIsNamedByTheLocalDateOfTheFirstImage) {
+  const std::string dir = scratchDir();
+  const struct {
+    const char* zone;
+    time_t taken;  // the first image's modification time
+    const char* folder;
+  } cases[] = {
+      {"Africa/Johannesburg", 1101853800, "2004-12-01"},  // 2004-11-30 22:30 UTC: 00:30 at +2
+      {"America/Bogota", 1101870000, "2004-11-30"},       // 2004-12-01 03:00 UTC: 22:00 at -5
+      {"Europe/Ljubljana", 1120170600, "2005-07-01"},     // 2005-06-30 22:30 UTC: 00:30 in summer time (+2)
+      {"UTC", 1101853800, "2004-11-30"},
+  };
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    const std::string card = dir + "/card-" + std::to_string(&c - cases), photos = dir + "/photos-" + std::to_string(&c - cases);
+    putFile(card + "/a.jpg", fileOf('a', 100), c.taken);
+    putFile(card + "/b.jpg", fileOf('b', 100), c.taken + 86400 * 3);  // only the first image names the folder
+    CliRun r = runCli("import " + quoted(card) + " " + quoted(photos));
+    EXPECT_EQ(r.status, 0) << c.zone << ": " << r.out;
+    EXPECT_TRUE(fs::exists(photos + "/" + c.folder + "/a.jpg")) << c.zone << ": " << r.out;
+    EXPECT_TRUE(fs::exists(photos + "/" + c.folder + "/b.jpg")) << c.zone;
+  }
+}
+
 TEST(CliImport, FormatsAndCardsWithoutPhotographs) {
+  ZoneScope utc("UTC");
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";
   putFile(card + "/x/p.jpg", fileOf('p', 100), Dec1st0030);
