@@ -62,13 +62,6 @@ std::string newNameRefusalMessage(const std::string& path, const std::string& ne
 }
 
 std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why) {
-  switch (why) {
-    case CliOutputExists:
-      return output + ": the file exists and was left unchanged (--force replaces it)";
-    case CliOutputIsJpeg:
-      return output + ": the file is a JPEG photograph and was left unchanged (this command never writes over one)";
-    case CliOutputIsSource:
-      break;
-  }
-  return output + ": the output is the file being read and was left unchanged (name another file)";
+  const TextId text = why == CliOutputExists ? TextOutputExists : why == CliOutputIsJpeg ? TextOutputIsJpeg : TextOutputIsSource;
+  return output + ": " + consoleText(LoadText(text), TableCodePage);
 }

@@ -32,5 +32,5 @@ enum CliOutputRefusal : int {
   CliOutputIsJpeg,    // a JPEG file that the command would turn into another kind of file
   CliOutputIsSource,  // the file the command reads
 };
-// "<output>: <why it is not written>", with what to do about it.
+// "<output>: <why it is not written>", with what to do about it (texts 860-862).
 std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why);

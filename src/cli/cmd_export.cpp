@@ -58,9 +58,9 @@ int runExport(const std::vector<std::string>& options) {
     }
   }
   if (paths.empty()) return cliFail("export needs OUTPUT (see quillmark-cli export --help)", 2);
+  applyCliLanguage(language);
   if (checkCliOutput(paths[0], std::vector<std::string>(paths.begin() + 1, paths.end()), CliOutputRules{force, true}))
     return 1;
-  applyCliLanguage(language);
   MetadataExport run;
   if (!BeginMetadataExport(&run, paths[0].c_str(), exportCodePageClass(language)))
     return cliFail("cannot create '" + paths[0] + "'");

@@ -50,7 +50,7 @@ TEST(CliOverwrite, AnExistingOutputIsReplacedOnlyWithForce) {
     writeFileBytes(out, own);
     CliRun refused = runCli(filled(c.command, photo, out, xif), true);
     EXPECT_EQ(refused.status, 1) << c.command;
-    EXPECT_NE(refused.err.find(out + ": the file exists and was left unchanged (--force replaces it)"), std::string::npos)
+    EXPECT_NE(refused.err.find(out + ": The file exists and was left unchanged (--force replaces it)"), std::string::npos)
         << c.command << ": " << refused.err;
     EXPECT_EQ(readFileBytes(out), own) << c.command;
     CliRun forced = runCli(filled(std::string(c.command) + " --force", photo, out, xif), true);
@@ -58,6 +58,15 @@ TEST(CliOverwrite, AnExistingOutputIsReplacedOnlyWithForce) {
     EXPECT_NE(readFileBytes(out), own) << c.command;
   }
   EXPECT_EQ(readFileBytes(photo), readFileBytes(corpusFile("Canon_40D.jpg")));
+  // The refusal in the language asked for, from the program's string table.
+  writeFileBytes(out, own);
+  for (const char* language : {"slo", "cro"}) {
+    CliRun r = runCli(std::string("exif-save --lang ") + language + " " + quoted(photo) + " " + quoted(out), true);
+    EXPECT_EQ(r.status, 1);
+    const char* says = std::string(language) == "slo" ? "Datoteka obstaja in ostaja nespremenjena" : "Datoteka postoji i ostaje nepromijenjena";
+    EXPECT_NE(r.err.find(out + ": " + says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(readFileBytes(out), own);
 }
 
 TEST(CliOverwrite, APhotographOrTheSourceIsNeverTurnedIntoAnotherKindOfFile) {
@@ -67,8 +76,8 @@ TEST(CliOverwrite, APhotographOrTheSourceIsNeverTurnedIntoAnotherKindOfFile) {
   for (const std::string& path : {a, b, named}) writeFileBytes(path, photo);
   const std::string xif = dir + "/block.xif";
   ASSERT_EQ(runCli("exif-save " + quoted(a) + " " + quoted(xif)).status, 0);
-  const std::string jpeg = "the file is a JPEG photograph and was left unchanged";
-  const std::string itself = "the output is the file being read and was left unchanged";
+  const std::string jpeg = "The file is a JPEG photograph and was left unchanged";
+  const std::string itself = "The output is the file being read and was left unchanged";
   const struct {
     std::string arguments;
     std::string refused;  // the output named in the message
