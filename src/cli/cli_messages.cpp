@@ -48,7 +48,8 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
   if (outcome.failure != SafeWriteOk) return destination + ": " + safeWriteMessage(outcome);
   if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
   if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
-  const std::string& file = code == JpegErrorOpenExif && !exifFile.empty() ? exifFile : source;
+  const bool exifFileFailed = code == JpegErrorOpenExif || code == JpegErrorNotExifBlock;
+  const std::string& file = exifFileFailed && !exifFile.empty() ? exifFile : source;
   return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
 }
 
@@ -68,4 +69,13 @@ std::string notRegularFileMessage(const std::string& path) {
   SafeWriteOutcome why{SafeWriteOk, 0};
   if (checkReadableFile(path.c_str(), &why) || why.failure == SafeWriteFailed) return "";
   return path + ": " + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage);
+}
+
+std::string newNameRefusalMessage(const std::string& path, const std::string& newPath) {
+  return path + ": " + consoleText(LoadText(TextNameNotAllowed), TableCodePage) + " (new name: " + newPath + ")";
+}
+
+std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why) {
+  const TextId text = why == CliOutputExists ? TextOutputExists : why == CliOutputIsJpeg ? TextOutputIsJpeg : TextOutputIsSource;
+  return output + ": " + consoleText(LoadText(text), TableCodePage);
 }

@@ -15,7 +15,7 @@ std::string safeWriteMessage(const SafeWriteOutcome& outcome);
 std::string openFailureMessage(const std::string& path);
 // The line for a failed command that read `source` and wrote `destination` through the safe write
 // path: the destination with the write's outcome when that failed (JpegErrorWrite or a refusal), else
-// the file named by the error code (OpenImage: the source, OpenExif: `exifFile`) with its message. `code` is the
+// the file named by the error code (OpenImage: the source, OpenExif and NotExifBlock: `exifFile`) with its message. `code` is the
 // JpegFile's error; messages are converted for the console.
 std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, const std::string& source,
                                const std::string& destination, const std::string& exifFile = "");
@@ -31,3 +31,15 @@ void reportStaleTemporary(const char* path);
 // a pipe, a device): "<path>: <text of the refusal>", converted for the console; "" for a regular
 // file and for a path that cannot be looked at (the command then gives its own reason).
 std::string notRegularFileMessage(const std::string& path);
+
+// "<path>: <text 766, the new name is no file name in its folder> (new name: <name>)".
+std::string newNameRefusalMessage(const std::string& path, const std::string& newPath);
+
+// Why a command refused to write `output` before it began (cli_outputs.h).
+enum CliOutputRefusal : int {
+  CliOutputExists,    // an existing file, without --force
+  CliOutputIsJpeg,    // a JPEG file that the command would turn into another kind of file
+  CliOutputIsSource,  // the file the command reads
+};
+// "<output>: <why it is not written>", with what to do about it (texts 860-862).
+std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why);

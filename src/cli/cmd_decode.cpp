@@ -8,18 +8,22 @@
 
 #include "cli/cli.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_outputs.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 
 namespace {
 
 const char DecodeUsage[] =
-    "usage: quillmark-cli decode [--scale 1|2|4|8] [--fit WxH] [--grey] FILE OUT\n\n"
+    "usage: quillmark-cli decode [--scale 1|2|4|8] [--fit WxH] [--grey] [--force] FILE OUT\n\n"
     "Decodes FILE with the preview decoder and writes OUT: a BMP when OUT ends in .bmp,\n"
     "otherwise a PPM (colour) or PGM (grey).\n\n"
     "  --scale N   reduce by N (1, 2, 4 or 8); the default is full size\n"
     "  --fit WxH   reduce as the preview does for a W x H pane\n"
     "  --grey      write one grey channel even for a colour file\n"
+    "  --force     replace an existing OUT\n"
+    "An existing OUT is left unchanged unless --force is given; an OUT that is a JPEG file (by its\n"
+    "first bytes) or FILE itself is refused even with --force.\n"
     "A damaged file is written as far as it decodes (the rest grey) with a warning.\n";
 
 bool endsWithBmp(const std::string& path) {
@@ -109,8 +113,10 @@ const CliCommand DecodeCommand{"decode", "decode a JPEG file to PPM, PGM or BMP 
                                DecodeUsage, runDecode};
 const CliRegistration registerDecode(DecodeCommand);
 
-int runDecode(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, DecodeCommand)) return 0;
+int runDecode(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, DecodeCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool force = takeForceOption(&args);
   int scale = 0, fitW = 0, fitH = 0;
   bool fit = false, grey = false;
   std::vector<std::string> files;
@@ -136,6 +142,7 @@ int runDecode(const std::vector<std::string>& args) {
   }
   if (files.size() != 2) return cliFail("decode needs FILE and OUT (see quillmark-cli decode --help)", 2);
   if (fit && scale) return cliFail("--scale and --fit exclude each other", 2);
+  if (checkCliOutput(files[1], {files[0]}, CliOutputRules{force, true})) return 1;
 
   SafeWriteOutcome readable{SafeWriteOk, 0};
   if (!checkReadableFile(files[0].c_str(), &readable)) return cliFail(files[0] + ": " + openFailureMessage(files[0]));

@@ -6,13 +6,14 @@
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_outputs.h"
 #include "cli/info_language.h"
 #include "jpeg/jpeg_file.h"
 #include "uikit/texts.h"
 
 namespace {
 const char ExportUsage[] =
-    "usage: quillmark-cli export [--lang eng|slo|cro] OUTPUT [FILE...]\n\n"
+    "usage: quillmark-cli export [--lang eng|slo|cro] [--force] OUTPUT [FILE...]\n\n"
     "Writes one table of the metadata of the JPEG files, one row per FILE in the order given, to\n"
     "OUTPUT. The columns are the full path, the ten image-data fields and every EXIF and XMP\n"
     "property of any of the files, in order of first appearance; values over 64 characters are\n"
@@ -23,11 +24,14 @@ const char ExportUsage[] =
     "Code page: titles and values are 8-bit text, Windows-1250 for slo and cro and Windows-1252\n"
     "for eng (on Windows: the system's ANSI code page, as in the window). The page and the script\n"
     "declare it.\n\n"
-    "  --lang L   language of the column titles: eng (default), slo or cro\n\n"
+    "  --lang L   language of the column titles: eng (default), slo or cro\n"
+    "  --force    replace an existing OUTPUT\n\n"
+    "An existing OUTPUT is left unchanged unless --force is given; an OUTPUT that is a JPEG file\n"
+    "(by its first bytes, whatever its name) or one of the FILEs is refused even with --force.\n"
     "OUTPUT is written to a temporary file beside it that replaces it only when the whole table is\n"
     "on disk: a failed export leaves an existing OUTPUT as it was and makes no new one. A folder, a\n"
     "device or a read-only OUTPUT is refused.\n\n"
-    "Exit status 1 when OUTPUT cannot be created or written completely.\n";
+    "Exit status 1 when OUTPUT is refused, cannot be created or is not written completely.\n";
 
 int runExport(const std::vector<std::string>& args);
 const CliCommand ExportCommand = {"export", "write the metadata table of JPEG files (text, XHTML, SQL)",
@@ -41,8 +45,10 @@ int32_t exportCodePageClass(const CliLanguage& language) {
   return language.language == LanguageEnglish ? CodePageWestern : CodePageCentralEurope;
 }
 
-int runExport(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, ExportCommand)) return 0;
+int runExport(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, ExportCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool force = takeForceOption(&args);
   CliLanguage language = cliLanguage("eng");
   std::vector<std::string> paths;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -57,6 +63,8 @@ int runExport(const std::vector<std::string>& args) {
   }
   if (paths.empty()) return cliFail("export needs OUTPUT (see quillmark-cli export --help)", 2);
   applyCliLanguage(language);
+  if (checkCliOutput(paths[0], std::vector<std::string>(paths.begin() + 1, paths.end()), CliOutputRules{force, true}))
+    return 1;
   MetadataExport run;
   if (!BeginMetadataExport(&run, paths[0].c_str(), exportCodePageClass(language)))
     return cliFail("cannot create '" + paths[0] + "': " + safeWriteMessage(run.output.write.outcome));

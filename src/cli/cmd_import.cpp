@@ -14,13 +14,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "batch/download_rules.h"
+#include "batch/same_file_bytes.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
+#include "cli/cli_outputs.h"
 #include "resources/text_ids.h"
 #include "uikit/texts.h"
 
@@ -28,16 +31,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const char Usage[] =
-    "usage: quillmark-cli import CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
+    "usage: quillmark-cli import [--dry-run] CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
     "Copies every JPEG file found anywhere under CARD_FOLDER (each folder's .jpg files, then its\n"
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
-    "DESTINATION_FOLDER named after the modification date (universal time) of the first file\n"
+    "DESTINATION_FOLDER named after the local date of the modification time of the first file\n"
+    "(the time zone's offset on that date: a photograph taken at 00:30 is of that day)\n"
     "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
     "and day with at least N digits; other characters are copied, a separator makes nested folders.\n"
     "A name that is not a folder inside DESTINATION_FOLDER (an absolute path, a drive, a . or ..\n"
-    "part, one of < > : \" | ? *) is refused with exit status 2 before anything is made. The card is only read, copies\n"
-    "keep the modification time, and an existing file is never replaced: that copy fails.\n"
-    "Each copy is printed; the exit status is 1 when any copy failed.\n";
+    "part, one of < > : \" | ? *) is refused with exit status 2 before anything is made. The card\n"
+    "is only read, copies keep the modification time, and an existing file is never replaced: a\n"
+    "file of the same name with the same bytes counts as already there and is skipped, one with\n"
+    "other bytes is a failed copy. Each copy is printed; the exit status is 1 when any copy\n"
+    "failed, so a second import of the same card succeeds with every photograph already there.\n"
+    "With --dry-run the copies are printed and nothing is made, no folder either.\n";
 
 #ifdef _WIN32
 const char Separator = '\\';
@@ -80,17 +87,15 @@ bool createDirectory(void*, const char* path) {
   return fs::create_directory(path, ec) && !ec;
 }
 
-// The calendar date of the file's modification time in universal time; false when unreadable.
-bool universalDate(const std::string& path, int* year, int* month, int* day) {
+// The local calendar date of the file's modification time; false when unreadable.
+bool localDate(const std::string& path, int* year, int* month, int* day) {
   CliFileTime modified;
   std::string why;
-  if (!cliReadModificationTime(path, &modified, &why)) return false;
-  const time_t when = static_cast<time_t>(modified.seconds);
-  const std::tm* t = std::gmtime(&when);
-  if (!t) return false;
-  *year = t->tm_year + 1900;
-  *month = t->tm_mon + 1;
-  *day = t->tm_mday;
+  CalendarTime local;
+  if (!cliReadModificationTime(path, &modified, &why) || !cliUniversalToLocal(modified.seconds, &local)) return false;
+  *year = local.year;
+  *month = local.month;
+  *day = local.day;
   return true;
 }
 
@@ -107,26 +112,32 @@ std::FILE* createNewFile(const std::string& path) {
   return file;
 }
 
+enum CopyResult { CopyMade, CopyAlreadyThere, CopyFailed };
+
 // Copies `source` to the new file `destination` with the source's modification time. Never
-// replaces a file; a partial copy (a full disk, a read error) is removed again. The reason of a
-// failure is the system's error of the very call that failed ("No space left on device").
-bool copyNew(const std::string& source, const std::string& destination, std::string* reason) {
+// replaces a file: an existing one with the same bytes is already there, another is a failure;
+// a partial copy (a full disk, a read error) is removed again. The reason of a failure is the
+// system's error of the very call that failed ("No space left on device"). `dryRun`: only the
+// first two checked.
+CopyResult copyNew(const std::string& source, const std::string& destination, bool dryRun, std::string* reason) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(destination, ec))) {
+    if (SameFileBytes(source.c_str(), destination.c_str())) return CopyAlreadyThere;
     *reason = destination + " exists";
-    return false;
+    return CopyFailed;
   }
+  if (dryRun) return CopyMade;
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (!in) {
     *reason = std::strerror(errno);
-    return false;
+    return CopyFailed;
   }
   std::FILE* out = createNewFile(destination);
   if (!out) {
     const int error = errno;
     std::fclose(in);
     *reason = error == EEXIST ? destination + " exists" : std::strerror(error);
-    return false;
+    return CopyFailed;
   }
   static char buffer[1 << 18];
   int error = 0;
@@ -141,22 +152,24 @@ bool copyNew(const std::string& source, const std::string& destination, std::str
   if (std::fclose(out) != 0 && !error) error = errno ? errno : EIO;
   if (!error) {
     fs::last_write_time(destination, fs::last_write_time(source, ec), ec);
-    if (!ec) return true;
+    if (!ec) return CopyMade;
     *reason = ec.message();
   } else {
     *reason = std::strerror(error);
   }
   std::error_code ignored;
   fs::remove(destination, ignored);  // made by this copy (exclusively): never a file that was there
-  return false;
+  return CopyFailed;
 }
 
 int runImport(const std::vector<std::string>& args);
 const CliCommand Command = {"import", "copy the JPEG files of a camera card into a dated folder", Usage, runImport};
 CliRegistration registerImport(Command);
 
-int runImport(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, Command)) return 0;
+int runImport(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, Command)) return 0;
+  std::vector<std::string> args = options;
+  const bool dryRun = takeFlagOption(&args, "--dry-run");
   std::string format = "%4y-%2m-%2d";
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -180,7 +193,7 @@ int runImport(const std::vector<std::string>& args) {
     return 0;
   }
   int year = 0, month = 0, day = 0;
-  if (!universalDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
+  if (!localDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
   char name[DownloadNameLimit + 1];
   FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
   if (!IsSubfolderNameInside(name))  // checked before anything is made
@@ -200,14 +213,28 @@ int runImport(const std::vector<std::string>& args) {
     copies.push_back(copy);
   }
   const DirectoryAccess folders = {Separator, isDirectory, createDirectory, nullptr};
-  if (MakeDirectoryPath(target, folders) == 0)
+  if (!dryRun && MakeDirectoryPath(target, folders) == 0)
     return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
 
-  int failed = 0;
+  int failed = 0, alreadyThere = 0;
+  std::map<std::string, std::string> planned;  // dry run: copy -> the image it would be a copy of
   for (size_t i = 0; i < images.size(); ++i) {
     std::string reason;
-    if (copyNew(images[i], copies[i], &reason)) {
+    CopyResult result = CopyFailed;
+    const auto earlier = dryRun ? planned.find(copies[i]) : planned.end();
+    if (earlier == planned.end()) {
+      result = copyNew(images[i], copies[i], dryRun, &reason);
+      if (dryRun && result == CopyMade) planned.emplace(copies[i], images[i]);
+    } else if (SameFileBytes(images[i].c_str(), earlier->second.c_str())) {  // as the copy made before it would be
+      result = CopyAlreadyThere;
+    } else {
+      reason = copies[i] + " exists";
+    }
+    if (result == CopyMade) {
       std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
+    } else if (result == CopyAlreadyThere) {
+      std::printf("%s: already there as %s\n", images[i].c_str(), copies[i].c_str());
+      ++alreadyThere;
     } else {
       std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(),
                    textOr(TextCannotWrite, "Cannot write file").c_str(), reason.c_str());
@@ -215,7 +242,9 @@ int runImport(const std::vector<std::string>& args) {
     }
   }
   const int count = static_cast<int>(images.size());
-  std::printf("%d of %d copied into %s\n", count - failed, count, target);
+  std::printf("%d %s, %d already there", count - failed - alreadyThere, dryRun ? "to copy" : "copied", alreadyThere);
+  if (failed) std::printf(", %d failed", failed);
+  std::printf(" of %d into %s%s\n", count, target, dryRun ? " (dry run: nothing made)" : "");
   return failed ? 1 : 0;
 }
 }  // namespace

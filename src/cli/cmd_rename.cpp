@@ -1,21 +1,24 @@
 // quillmark-cli rename: the batch rename rules of the window over the files named on the command
-// line, with the same new names (the same rule functions), each file renamed in its own folder
-// and never onto an existing file.
+// line, with the same new names (the same rule functions), planned before any file moves: each
+// file renamed in its own folder, never onto an existing file, all of them or none.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "batch/batch_text.h"
+#include "batch/new_name_check.h"
 #include "batch/rename_rules.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_outputs.h"
+#include "cli/rename_plan.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli rename RULE FILE...\n\n"
+    "usage: quillmark-cli rename [--dry-run] RULE FILE...\n\n"
     "Renames every FILE in its own folder by one rule, as the \"Name\" tab of the window does:\n"
     "  lower          the extension (from the last dot of the name) in lower case\n"
     "  upper          the extension in upper case\n"
@@ -25,9 +28,17 @@ const char Usage[] =
     "  suffix TEXT    TEXT between the name and its extension\n"
     "  strip-first N  the first N characters of the name (before the extension) removed\n"
     "  strip-last N   the last N characters of the name removed\n"
-    "N is a whole number from 0 to 4294967295. A file is never renamed onto an existing file;\n"
-    "a folder, a pipe or a device given as a FILE is refused and keeps its name. Each change is\n"
-    "printed, each failure reported, and the exit status is 1 when any failed.\n";
+    "N is a whole number from 0 to 4294967295. A new name must be a file name in the file's own\n"
+    "folder: one with \\ or /, < > : \" | ? * or a control character, a device name (CON, PRN,\n"
+    "AUX, NUL, COM1-9, LPT1-9) or a dot or space at its end is refused and the file keeps its\n"
+    "name. A folder, a pipe or a device given as a FILE is refused and keeps its name.\n\n"
+    "Every new name is made before any file moves. When two files would get the same name, or\n"
+    "a new name is that of an existing file outside the files that move, no file is renamed:\n"
+    "the clashes are listed and the exit status is 1. Files that trade names (renumbering, a\n"
+    "change of letter case) pass through temporary names beside them, so that at the end each\n"
+    "has its new name; when a rename fails part way, the names already changed are put back.\n"
+    "Each change is printed as \"old -> new\"; the exit status is 1 when any file failed.\n\n"
+    "  --dry-run   print the changes and clashes, rename nothing\n";
 
 struct RenameRule {
   const char* name;
@@ -72,8 +83,10 @@ int runRename(const std::vector<std::string>& args);
 const CliCommand RenameCommand = {"rename", "rename files by the window's batch rules", Usage, runRename};
 CliRegistration registerRename(RenameCommand);
 
-int runRename(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, RenameCommand)) return 0;
+int runRename(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, RenameCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool dryRun = takeFlagOption(&args, "--dry-run");
   if (args.empty()) return cliFail("rename needs a RULE and FILEs (see quillmark-cli rename --help)", 2);
   const RenameRule* rule = nullptr;
   for (const RenameRule& r : Rules) {
@@ -92,6 +105,9 @@ int runRename(const std::vector<std::string>& args) {
   std::vector<char*> paths;
   for (size_t i = first; i < args.size(); ++i) paths.push_back(const_cast<char*>(args[i].c_str()));
   if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
+  // The plan: every new name first. A file whose name cannot be made keeps it (and is reported).
+  RenamePlan plan;
+  std::vector<std::string> keeping;
   int failures = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string refusal = notRegularFileMessage(paths[i]);  // only files are renamed
@@ -101,26 +117,37 @@ int runRename(const std::vector<std::string>& args) {
       continue;
     }
     std::string why = "out of memory";
+    CliFileIdentity identity;
+    if (!cliFileIdentity(paths[i], &identity, &why)) {
+      cliFail(std::string(paths[i]) + ": " + why);
+      ++failures;
+      continue;
+    }
     char* newPath = newPathFor(args[0], value, count, paths[i], static_cast<int>(i), static_cast<int>(paths.size()), &why);
     if (!newPath) {
       cliFail(std::string(paths[i]) + ": " + why + "; the file keeps its name");
       ++failures;
-      continue;
-    }
-    CliFileTime exists;
-    if (std::string(newPath) == paths[i] && cliReadModificationTime(paths[i], &exists, &why)) {
-      std::printf("%s: unchanged\n", paths[i]);
+      keeping.push_back(paths[i]);
+    } else if (!NewNameStaysInFolder(paths[i], newPath)) {
+      cliFail(newNameRefusalMessage(paths[i], newPath));
+      ++failures;
+      keeping.push_back(paths[i]);
     } else if (std::string(newPath) == paths[i]) {
-      cliFail(std::string(paths[i]) + ": " + why);
-      ++failures;
-    } else if (cliRenameWithoutReplacing(paths[i], newPath, &why)) {
-      std::printf("%s -> %s\n", paths[i], newPath);
+      std::printf("%s: unchanged\n", paths[i]);
+      keeping.push_back(paths[i]);
     } else {
-      cliFail(std::string(paths[i]) + ": cannot rename to " + newPath + ": " + why);
-      ++failures;
+      plan.moves.push_back(RenameMove{paths[i], newPath});
     }
     FreeAndClear(&newPath);
   }
+  findRenameClashes(&plan, keeping);
+  if (!plan.clashes.empty()) {
+    for (const std::string& clash : plan.clashes) cliFail(clash);
+    return cliFail("no file was renamed: the new names clash");
+  }
+  std::string failure;
+  if (!dryRun && !carryOutRenames(plan, &failure)) return cliFail(failure);
+  for (const RenameMove& m : plan.moves) std::printf("%s -> %s\n", m.from.c_str(), m.to.c_str());
   return failures ? 1 : 0;
 }
 

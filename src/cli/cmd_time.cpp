@@ -10,16 +10,17 @@
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_outputs.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli time now FILE...\n"
-    "       quillmark-cli time set \"YYYY-MM-DD hh:mm:ss\" FILE...\n"
-    "       quillmark-cli time shift Y M D h m s FILE...\n"
-    "       quillmark-cli time exif FILE...\n\n"
+    "usage: quillmark-cli time [--dry-run] now FILE...\n"
+    "       quillmark-cli time [--dry-run] set \"YYYY-MM-DD hh:mm:ss\" FILE...\n"
+    "       quillmark-cli time [--dry-run] shift Y M D h m s FILE...\n"
+    "       quillmark-cli time [--dry-run] exif FILE...\n\n"
     "Changes the modification time of every FILE, as the \"Time\" tab of the window does:\n"
     "  now    the current time\n"
     "  set    the given local time, turned into universal time with the offset the time zone\n"
@@ -32,7 +33,8 @@ const char Usage[] =
     "A folder, a pipe or a device given as a FILE is refused and keeps its time. The time set is\n"
     "read back: one that the file system cannot hold (it stores another, more than 2 seconds off)\n"
     "is a failure that prints both times, and the file keeps its time. Each change is printed in\n"
-    "universal time; the exit status is 1 when any file failed.\n";
+    "universal time; the exit status is 1 when any file failed.\n"
+    "With --dry-run the changes are printed and no time is set.\n";
 
 std::string timeText(const CliFileTime& t) {
   const CalendarTime c = CalendarFromUnixSeconds(t.seconds);
@@ -93,9 +95,13 @@ int64_t millisecondsOf(const CliFileTime& t) { return t.seconds * 1000 + t.milli
 
 // Sets the time and reads it back: a file system that cannot hold the time (one outside its range,
 // as 1850 on ext4) stores another one, which is a failure that names both; the file then gets its
-// old time back. False after the message.
-bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTime& time) {
+// old time back. False after the message. `dryRun`: the change printed, not made.
+bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTime& time, bool dryRun) {
   std::string why;
+  if (dryRun) {
+    std::printf("%s: %s -> %s UTC\n", path.c_str(), timeText(old).c_str(), timeText(time).c_str());
+    return true;
+  }
   if (!cliWriteModificationTime(path, time, &why)) {
     cliFail(path + ": cannot set the time: " + why);
     return false;
@@ -116,8 +122,9 @@ bool writeTime(const std::string& path, const CliFileTime& old, const CliFileTim
   return true;
 }
 
-// One file; false (after a message) when it keeps its time.
-bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets) {
+// One file; false (after a message) when it keeps its time. `dryRun`: the change printed, not made.
+bool changeOne(const std::string& mode, const std::string& path, const CliFileTime& given, const int* offsets,
+               bool dryRun) {
   const std::string refusal = notRegularFileMessage(path);  // only files are timed
   if (!refusal.empty()) {
     cliFail(refusal + "; it keeps its time");
@@ -150,15 +157,17 @@ bool changeOne(const std::string& mode, const std::string& path, const CliFileTi
     }
     time.milliseconds = 0;
   }
-  return writeTime(path, old, time);
+  return writeTime(path, old, time, dryRun);
 }
 
 int runTime(const std::vector<std::string>& args);
 const CliCommand TimeCommand = {"time", "set, shift or take from EXIF the modification time of files", Usage, runTime};
 CliRegistration registerTime(TimeCommand);
 
-int runTime(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, TimeCommand)) return 0;
+int runTime(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, TimeCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool dryRun = takeFlagOption(&args, "--dry-run");
   if (args.empty()) return cliFail("time needs now, set, shift or exif and FILEs (see quillmark-cli time --help)", 2);
   const std::string mode = args[0];
   size_t first = 1;
@@ -185,7 +194,7 @@ int runTime(const std::vector<std::string>& args) {
   if (args.size() <= first) return cliFail("time " + mode + " needs at least one FILE", 2);
   int failures = 0;
   for (size_t i = first; i < args.size(); ++i) {
-    if (!changeOne(mode, args[i], given, offsets)) ++failures;
+    if (!changeOne(mode, args[i], given, offsets, dryRun)) ++failures;
   }
   return failures ? 1 : 0;
 }

@@ -1,21 +1,18 @@
 // quillmark-cli transform: one of the six lossless transforms from SOURCE to DESTINATION, or over
 // files in place; every output goes through the safe write path (temporary file, one rename).
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "cli.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_outputs.h"
 #include "jpeg/jpeg_file.h"
 #include "transform/coefficient_store.h"
 #include "transform/transform.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli transform OPERATION SOURCE DESTINATION\n"
+    "usage: quillmark-cli transform OPERATION [--force] SOURCE DESTINATION\n"
     "       quillmark-cli transform OPERATION --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
     "OPERATION is one of:\n"
@@ -28,7 +25,9 @@ const char Usage[] =
     "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
-    "was. A read-only file is refused. A second command on the same file waits for the first.\n";
+    "was. A read-only file is refused. A second command on the same file waits for the first.\n"
+    "An existing DESTINATION is left unchanged unless --force is given; DESTINATION is never\n"
+    "SOURCE (use --in-place).\n";
 
 struct JpegFileHolder {
   JpegFile* file = createJpegFile();
@@ -52,10 +51,9 @@ bool transformOne(const TransformFlags& f, const std::string& source, const std:
 }
 
 int runSourceToDestination(const TransformCommand& command, const std::string& source,
-                           const std::string& destination) {
-  std::error_code ec;
-  if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
-    return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
+                           const std::string& destination, bool force) {
+  if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
+  if (checkCliOutput(destination, {}, CliOutputRules{force, false})) return 1;
   return transformOne(command.flags, source, destination) ? 0 : 1;
 }
 
@@ -64,8 +62,10 @@ int runTransform(const std::vector<std::string>& args);
 const CliCommand TransformCliCommand = {"transform", "mirror, rotate or invert JPEG files losslessly", Usage,
                                         runTransform};
 
-int runTransform(const std::vector<std::string>& args) {
-  if (cliWantsHelp(args, TransformCliCommand)) return 0;
+int runTransform(const std::vector<std::string>& options) {
+  if (cliWantsHelp(options, TransformCliCommand)) return 0;
+  std::vector<std::string> args = options;
+  const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
@@ -85,7 +85,7 @@ int runTransform(const std::vector<std::string>& args) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  return runSourceToDestination(*command, args[1], args[2]);
+  return runSourceToDestination(*command, args[1], args[2], force);
 }
 
 const CliRegistration registration(TransformCliCommand);

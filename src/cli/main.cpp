@@ -23,7 +23,14 @@ void printOverview(FILE* out) {
                "default: one per processor).\n\n"
                "commands:\n");
   for (const CliCommand& c : commandTable()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
-  std::fprintf(out, "\n'quillmark-cli COMMAND --help' describes a command.\n");
+  std::fprintf(out,
+               "\nNo command writes over an existing file unless --force is given; --in-place is the\n"
+               "safe rewrite of the file itself, and import never replaces a file. A command that writes\n"
+               "another kind of file (export, decode, exif-save) never writes over a JPEG file or over\n"
+               "the file it reads, even with --force. rename, time and import plan every file first and\n"
+               "take --dry-run, which prints the plan and changes nothing.\n\n"
+               "exit status: 0 success, 1 a file failed or was refused, 2 bad arguments.\n\n"
+               "'quillmark-cli COMMAND --help' describes a command.\n");
 }
 }  // namespace
 

@@ -73,6 +73,12 @@ bool finishOutput(JpegFile* file, SafeWrite* output, bool ok, SafeWriteOutcome* 
   return ok;
 }
 
+uint32_t tiffValue(const uint8_t* p, int bytes, bool littleEndian) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(p[littleEndian ? i : bytes - 1 - i]) << (8 * i);
+  return value;
+}
+
 // The replace shared by both block sources: the destination is locked first, so that a
 // destination that is the source is read only after any other operation on it has ended.
 bool replaceExif(JpegFile* file, const char* sourcePath, const char* destinationPath, const char* xifPath,
@@ -91,6 +97,18 @@ bool replaceExif(JpegFile* file, const char* sourcePath, const char* destination
   bool ok = source && (!xifPath || xif);
   if (ok && block.length > ExifBlockMaxSize) {
     file->error = JpegErrorExifMarker;  // does not fit one APP1 segment
+    ok = false;
+  }
+  if (ok && xif) {  // at most ExifBlockMaxSize bytes: held whole, to be checked before it is put in
+    if (!streamLoadWhole(xif)) {
+      file->error = JpegErrorOpenExif;
+      ok = false;
+    } else {
+      block = BlockSource{nullptr, streamWholeData(xif), block.length};
+    }
+  }
+  if (ok && !isExifBlock(block.bytes, static_cast<size_t>(block.length))) {
+    file->error = JpegErrorNotExifBlock;
     ok = false;
   }
   if (ok) ok = writeReplaced(file, source, &output, block);
@@ -167,6 +185,16 @@ bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t
   return true;
 }
 
+bool isExifBlock(const uint8_t* block, size_t size) {
+  if (!block || size < 8) return false;
+  const bool little = std::memcmp(block, "II*\0", 4) == 0;
+  if (!little && std::memcmp(block, "MM\0*", 4) != 0) return false;
+  const uint64_t directory = tiffValue(block + 4, 4, little);
+  if (directory < 8 || directory + 2 > size) return false;
+  const uint64_t entries = tiffValue(block + directory, 2, little);
+  return directory + 2 + entries * 12 <= size;
+}
+
 bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
                          const char* xifPath, SafeWriteOutcome* outcome) {
   if (!xifPath) return false;
@@ -175,6 +203,5 @@ bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* des
 
 bool replaceExifFromMemory(JpegFile* file, const char* sourcePath, const char* destinationPath,
                            const uint8_t* block, size_t size, SafeWriteOutcome* outcome) {
-  if (!block || size == 0) return false;
   return replaceExif(file, sourcePath, destinationPath, nullptr, block, size, outcome);
 }

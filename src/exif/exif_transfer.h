@@ -25,14 +25,20 @@ bool saveExifBlock(JpegFile* file, const char* jpegPath, const char* xifPath, Sa
 // code for missing outputs; errors OpenImage, Header, Marker, NoExif (none or empty), NoMemory.
 bool readExifBlock(JpegFile* file, const char* jpegPath, uint8_t** block, size_t* size);
 
+// True when block[0..size) can be an EXIF block: a TIFF header ("II*\0" or "MM\0*") whose first
+// directory offset lies inside the block, after the header, and whose entry count (12 bytes an
+// entry) fits in it. Bytes after the directory are not looked at (the clipboard adds a zero byte).
+bool isExifBlock(const uint8_t* block, size_t size);
+
 // Writes destinationPath as sourcePath with its EXIF block replaced by the content of xifPath
 // (or inserted right after SOI when the source has none), through the safe write path: the
 // destination (which may be the source itself) is replaced in one step or left as it was.
 // Errors Write (destination refused, not writable or not put in place: *outcome says why),
-// OpenImage / Header (source), OpenExif (xif), ExifMarker (block longer than ExifBlockMaxSize).
+// OpenImage / Header (source), OpenExif (xif), ExifMarker (block longer than ExifBlockMaxSize),
+// NotExifBlock (an empty block or one isExifBlock refuses); a refused block changes no file.
 bool replaceExifFromFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
                          const char* xifPath, SafeWriteOutcome* outcome = nullptr);
 
-// The same with the block given in memory. False without a code for a null or empty block.
+// The same with the block given in memory; a null or empty block is NotExifBlock.
 bool replaceExifFromMemory(JpegFile* file, const char* sourcePath, const char* destinationPath,
                            const uint8_t* block, size_t size, SafeWriteOutcome* outcome = nullptr);

@@ -52,7 +52,9 @@ typedef int32_t JpegError;
   /* a non-baseline frame where a baseline file is required */                                      \
   X(BaselineOnly, 20, TextBaselineOnly)                                                             \
   /* an output not written (disk full, write error, no right), or a safe write refused */           \
-  X(Write, 21, TextWriteFailed)
+  X(Write, 21, TextWriteFailed)                                                                     \
+  /* an EXIF block to put in that does not begin with a TIFF header and a first directory in it */  \
+  X(NotExifBlock, 22, TextNotExifBlock)
 
 #define QM_JPEG_ERROR_NAME(Name, code, text) JpegError##Name = code,
 enum : JpegError { QM_JPEG_ERRORS(QM_JPEG_ERROR_NAME) };

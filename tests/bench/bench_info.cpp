@@ -110,7 +110,7 @@ void measure(const char* title, const std::vector<std::string>& files, int runs,
   for (int r = 0; r < runs; ++r) {
     cat.push_back(timeOverFiles({"cat"}, files, false));
     info.push_back(timeOverFiles({QM_CLI, "info", "--xmp"}, files, false));
-    cli.push_back(timeOverFiles({QM_CLI, "export", scratch + "/cli.txt"}, files, false));
+    cli.push_back(timeOverFiles({QM_CLI, "export", "--force", scratch + "/cli.txt"}, files, false));
     serial.push_back(timeExport(scratch + "/serial.txt", files, false));
     ahead.push_back(timeExport(scratch + "/ahead.txt", files, true));
     if (perFile && r < 3) {

@@ -19,7 +19,7 @@ peakKiB() {
 
 # What Wine itself takes: the program transforming a photograph of one block.
 convert -size 8x8 xc:gray "$scratch/tiny.ppm" && cjpeg -outfile "$scratch/tiny.jpg" "$scratch/tiny.ppm"
-base=$(peakKiB "$win/wine-run.sh" "$cli" transform negative "Z:$scratch/tiny.jpg" "Z:$scratch/tiny-out.jpg")
+base=$(peakKiB "$win/wine-run.sh" "$cli" transform negative --force "Z:$scratch/tiny.jpg" "Z:$scratch/tiny-out.jpg")
 echo "Wine and quillmark-cli.exe alone (a one-block photograph): $((base / 1024)) MiB"
 
 status=0
@@ -31,7 +31,7 @@ for photo in "$photos/bench_transform_24mp.jpg" "$photos/bench_transform_400mp.j
   for row in "mirror-x:-flip horizontal" "mirror-y:-flip vertical" "rotate-right:-rotate 90" \
              "rotate-180:-rotate 180" "rotate-left:-rotate 270" "negative:"; do
     command="${row%%:*}"; options="${row#*:}"
-    ours=$(peakKiB "$win/wine-run.sh" "$cli" transform "$command" "Z:$photo" "Z:$scratch/ours.jpg") || status=1
+    ours=$(peakKiB "$win/wine-run.sh" "$cli" transform "$command" --force "Z:$photo" "Z:$scratch/ours.jpg") || status=1
     # shellcheck disable=SC2086  # the options are words
     theirs=$(peakKiB jpegtran -copy all $options -outfile "$scratch/theirs.jpg" "$photo") || status=1
     if [ -n "$options" ]; then

@@ -1,4 +1,4 @@
-// The platform part of quillmark-cli on Linux: renameat2 with RENAME_NOREPLACE (or a hard link
+// The platform part of quillmark-cli on Linux: lstat's device and inode, renameat2 with RENAME_NOREPLACE (or a hard link
 // and an unlink where the file system lacks it), stat and utimensat, mktime; no ANSI code page.
 #include "cli/cli_files.h"
 
@@ -21,6 +21,13 @@ bool failed(std::string* why) {
   return false;
 }
 }  // namespace
+
+bool cliFileIdentity(const std::string& path, CliFileIdentity* identity, std::string* why) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return failed(why);
+  *identity = CliFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
 
 bool cliRenameWithoutReplacing(const std::string& from, const std::string& to, std::string* why) {
 #ifdef SYS_renameat2
@@ -75,6 +82,17 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   const time_t result = mktime(&t);
   if (result == static_cast<time_t>(-1) && errno != 0) return false;
   *seconds = result;
+  return true;
+}
+
+bool cliUniversalToLocal(int64_t seconds, CalendarTime* local) {
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm t = {};
+  if (!localtime_r(&when, &t)) return false;
+  *local = CalendarTime{static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+                        static_cast<uint16_t>(t.tm_wday), static_cast<uint16_t>(t.tm_mday),
+                        static_cast<uint16_t>(t.tm_hour), static_cast<uint16_t>(t.tm_min),
+                        static_cast<uint16_t>(t.tm_sec), 0};
   return true;
 }
 

@@ -1,6 +1,6 @@
-// The platform part of quillmark-cli on Windows: the batch operations' rename, file times through
+// The platform part of quillmark-cli on Windows: file identities by handle, the batch operations' rename, file times through
 // SetFileTime with the read-only bit cleared for the change and put back,
-// TzSpecificLocalTimeToSystemTime for local times, and GetACP.
+// TzSpecificLocalTimeToSystemTime and back for local times, and GetACP.
 #include "cli/cli_files.h"
 
 #include <windows.h>
@@ -32,6 +32,19 @@ FILETIME toFileTime(const CliFileTime& t) {
 }
 
 }  // namespace
+
+bool cliFileIdentity(const std::string& path, CliFileIdentity* identity, std::string* why) {
+  // No access asked for and backup semantics: folders and read-only files open too.
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return failed(why);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!ok) return failed(why);
+  *identity = CliFileIdentity{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
 
 bool cliRenameWithoutReplacing(const std::string& from, const std::string& to, std::string* why) {
   return RenameWithoutReplacing(from.c_str(), to.c_str()) || failed(why);
@@ -76,6 +89,14 @@ bool cliLocalToUniversal(const CalendarTime& local, int64_t* seconds) {
   FILETIME f;
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &l, &u) || !SystemTimeToFileTime(&u, &f)) return false;
   *seconds = fromFileTime(f).seconds;
+  return true;
+}
+
+bool cliUniversalToLocal(int64_t seconds, CalendarTime* local) {
+  const FILETIME f = toFileTime(CliFileTime{seconds, 0});
+  SYSTEMTIME u, l;
+  if (!FileTimeToSystemTime(&f, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &l)) return false;
+  *local = CalendarTime{l.wYear, l.wMonth, l.wDayOfWeek, l.wDay, l.wHour, l.wMinute, l.wSecond, 0};
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "base/safe_write.h"
 #include "batch/batch_text.h"
 #include "batch/download_rules.h"
+#include "batch/same_file_bytes.h"
 #include "batch/win32/batch_runner.h"
 #include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
@@ -85,14 +86,17 @@ bool isDirectory(void*, const char* path) {
 
 bool createDirectory(void*, const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
-// The calendar date of the file's last write time in universal time; false when the file
-// cannot be opened.
-bool universalDate(const char* path, SYSTEMTIME* date) {
+// The local calendar date of the file's last write time, with the zone's offset on that date
+// (SystemTimeToTzSpecificLocalTime, not the offset in force now); false when the file cannot be
+// opened.
+bool localDate(const char* path, SYSTEMTIME* date) {
   if (!path) return false;
   HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   FILETIME written;
-  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
+  SYSTEMTIME universal;
+  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, &universal) &&
+            SystemTimeToTzSpecificLocalTime(nullptr, &universal, date);
   CloseHandle(file);
   return ok;
 }
@@ -197,10 +201,12 @@ bool showDuringCopy(void* user) {
 // is made once more on its own before any box: a copy made ahead of its turn may have taken the
 // room this one needed on a nearly full disk. So no copy runs while the user decides, no partial
 // file lies beside the box, a box names a file that fails by itself, and the walk goes on one
-// file at a time.
+// file at a time. A destination that already holds the source's bytes (the card downloaded
+// before) is already there: no copy, no box, and the copies ahead go on.
 bool copyWithAnswers(const char* source, const char* destination, ProgressDisplay* display, CopyAhead** ahead) {
   while (!CopyToNewFile(source, destination, showDuringCopy, display)) {
     const DWORD error = GetLastError();  // the copy's own reason, before anything else sets one
+    if (error == ERROR_FILE_EXISTS && SameFileBytes(source, destination)) return true;
     const bool copiesWereAhead = *ahead != nullptr;
     StopCopyAhead(*ahead);
     *ahead = nullptr;
@@ -281,7 +287,7 @@ bool AutoDownload(const char* root) {
   bool switched = false;
   SYSTEMTIME date;
   char target[DownloadScanPathSize];
-  if (ScanForImages(window, root, &list, &count) && count > 0 && universalDate(list[0], &date) &&
+  if (ScanForImages(window, root, &list, &count) && count > 0 && localDate(list[0], &date) &&
       prepareTarget(list, count, date, target, sizeof target)) {
     copyImages(window, list, count, target);
     lstrcpynA(CurrentFolder, target, sizeof CurrentFolder);

@@ -18,8 +18,8 @@ extern UINT DownloadQueueMessage;
 void StartQueuedDownload();
 
 // Copies every JPEG file found on the volume at `root` into the sub-folder of
-// AutoDownloadFolder named by SubfolderFormat from the first image's modification date
-// (universal time); never replaces a file. Shows that folder afterwards (title, file list,
+// AutoDownloadFolder named by SubfolderFormat from the local date of the first image's
+// modification time; never replaces a file (one already there with the same bytes is skipped). Shows that folder afterwards (title, file list,
 // tree; the selection, preview and metadata emptied) unless nothing was found, Cancel was
 // pressed during the scan, the first image could not be opened or the folder could not be made
 // (then a box says so). Always true.

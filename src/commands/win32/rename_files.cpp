@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "batch/batch_text.h"
+#include "batch/new_name_check.h"
 #include "batch/rename_rules.h"
 #include "batch/win32/file_rename.h"
 #include "commands/win32/file_list_batch.h"
@@ -16,12 +17,14 @@ namespace {
 
 
 // Renames `path` to `newPath` (freed here); false when the user chose Abort. A null new path
-// (no memory) skips the file silently.
+// (no memory) skips the file silently. A new name that is no file name in the file's folder
+// (it would move the file, or Windows cannot give it) is never tried: its box is text 766.
 bool renameLoop(const char* path, char* newPath) {
   if (!newPath) return true;
   bool goOn = true;
-  while (!RenameWithoutReplacing(path, newPath)) {
-    const BatchAnswer answer = AskAboutFile(path, TextCannotRename, MB_ABORTRETRYIGNORE);
+  const bool plain = NewNameStaysInFolder(path, newPath);
+  while (!plain || !RenameWithoutReplacing(path, newPath)) {
+    const BatchAnswer answer = AskAboutFile(path, plain ? TextCannotRename : TextNameNotAllowed, MB_ABORTRETRYIGNORE);
     if (answer == AnswerRetry) continue;
     goOn = answer != AnswerStop;
     break;

@@ -18,6 +18,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -37,6 +38,17 @@ std::vector<std::string> namesIn(const std::string& dir) {
 
 void makeFiles(const std::string& dir, const std::vector<std::string>& names) {
   for (const std::string& n : names) writeFileBytes(dir + "/" + n, std::vector<unsigned char>(n.begin(), n.end()));
+}
+
+// "001.jpg" ... for the numbers from `first` to `last`.
+std::vector<std::string> numbered(int first, int last) {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.jpg", n);
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::string files(const std::string& dir, const std::vector<std::string>& names) {
@@ -85,21 +97,24 @@ TEST(CliRename, EveryRuleGivesTheWindowsNames) {
 TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
   const std::string dir = scratchDir();
   makeFiles(dir, {"a.jpg", "x_a.jpg", "b.jpg"});
-  CliRun run = runCli("rename prefix x_" + files(dir, {"a.jpg", "b.jpg"}));
-  EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("a.jpg: cannot rename to"), std::string::npos) << run.out;
-  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.jpg", "x_a.jpg", "x_b.jpg"}));
+  CliRun run = runCli("rename prefix x_" + files(dir, {"a.jpg", "b.jpg"}), true);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(dir + "/x_a.jpg: the new name of " + dir + "/a.jpg is an existing file"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("no file was renamed"), std::string::npos) << run.err;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.jpg", "b.jpg", "x_a.jpg"})) << "nothing renamed, b.jpg neither";
   const std::vector<unsigned char> kept = readFileBytes(dir + "/x_a.jpg");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "x_a.jpg");  // the existing file's own content
 
+  // A file whose number does not fit keeps its name; the others are renamed.
   run = runCli("rename number 2147483647" + files(dir, {"a.jpg", "x_a.jpg"}));
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("larger than 2147483647"), std::string::npos) << run.out;
-  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"2147483647.jpg", "x_a.jpg", "x_b.jpg"}));
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"2147483647.jpg", "b.jpg", "x_a.jpg"}));
 
-  EXPECT_EQ(runCli("rename number -1" + files(dir, {"x_b.jpg"})).status, 2);
-  EXPECT_EQ(runCli("rename strip-last 4294967296" + files(dir, {"x_b.jpg"})).status, 2);
-  EXPECT_EQ(runCli("rename sideways" + files(dir, {"x_b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename number -1" + files(dir, {"b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename strip-last 4294967296" + files(dir, {"b.jpg"})).status, 2);
+  EXPECT_EQ(runCli("rename sideways" + files(dir, {"b.jpg"})).status, 2);
   EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
 }
 
@@ -138,6 +153,105 @@ TEST(CliRenameAndTime, RefuseFoldersPipesAndDevices) {
   EXPECT_NE(modified(dir + "/x_a.jpg"), 1000000000);
 }
 
+TEST(CliRename, ABatchIsPlannedFirstAndDoneWholeOrNotAtAll) {
+  const std::string dir = scratchDir();
+  const std::vector<std::string> twelve = numbered(1, 12);
+  const struct {
+    const char* rule;
+    std::vector<std::string> before, others;  // others: files of the folder not named
+    std::vector<std::string> after;           // empty: the folder as it was (a clash)
+    int status;
+    const char* says;
+  } cases[] = {
+      {"number 2", twelve, {}, numbered(2, 13), 0, nullptr},  // each new name but the last is one of the set
+      {"number 0", twelve, {}, numbered(0, 11), 0, nullptr},
+      {"prefix 0", {"01.jpg", "1.jpg"}, {}, {"001.jpg", "01.jpg"}, 0, nullptr},  // 1 takes 01's name, 01 moves on
+      {"strip-first 1", {"xa.jpg", "ya.jpg"}, {}, {}, 1, "a.jpg: the new name of "},  // two files, one name
+      {"number 2", twelve, {"013.jpg"}, {}, 1, "013.jpg: the new name of "},          // one outside the set
+      {"strip-first 1", {"xa.jpg"}, {"a.jpg"}, {}, 1, "is an existing file"},
+      {"prefix x", {"a.jpg", "xa.jpg"}, {}, {"xa.jpg", "xxa.jpg"}, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string sub = dir + "/" + std::to_string(&c - cases);
+    mkdir(sub.c_str(), 0755);
+    makeFiles(sub, c.before);
+    makeFiles(sub, c.others);
+    std::vector<std::string> all = c.before;
+    all.insert(all.end(), c.others.begin(), c.others.end());
+    std::sort(all.begin(), all.end());
+    // The dry run prints the same plan and changes nothing.
+    CliRun dry = runCli(std::string("rename --dry-run ") + c.rule + files(sub, c.before), true);
+    EXPECT_EQ(dry.status, c.status) << dry.err;
+    EXPECT_EQ(namesIn(sub), all);
+    CliRun run = runCli(std::string("rename ") + c.rule + files(sub, c.before), true);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(dry.out, run.out) << "the dry run prints the plan";
+    if (c.says) {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("no file was renamed"), std::string::npos) << run.err;
+    }
+    std::vector<std::string> want = c.after.empty() ? all : c.after;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(namesIn(sub), want);
+    if (c.status == 0) {
+      EXPECT_NE(run.out.find(sub + "/" + c.before[0] + " -> "), std::string::npos) << run.out;
+      for (const std::string& name : namesIn(sub)) {  // every file's content went with it: no trace of a swap
+        const std::vector<unsigned char> bytes = readFileBytes(sub + "/" + name);
+        EXPECT_NE(std::find(c.before.begin(), c.before.end(), std::string(bytes.begin(), bytes.end())), c.before.end())
+            << name;
+      }
+    }
+  }
+  // The content moved with the name: 001.jpg's bytes are now 002.jpg's.
+  const std::vector<unsigned char> first = readFileBytes(dir + "/0/002.jpg");
+  EXPECT_EQ(std::string(first.begin(), first.end()), "001.jpg");
+}
+
+TEST(CliRename, AFailurePartWayPutsTheNamesBack) {
+  const std::string dir = scratchDir();
+  const std::string longName = std::string(250, 'n') + ".jpg";  // with a prefix of 2 past the 255 bytes of a name
+  makeFiles(dir, {"a.jpg", "b.jpg", longName});
+  CliRun run = runCli("rename prefix x_" + files(dir, {"a.jpg", "b.jpg", longName}), true);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot rename " + dir + "/" + longName), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the names already changed were put back"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "") << "nothing is reported as renamed";
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.jpg", "b.jpg", longName}));
+  // Through temporary names too (renumbering onto the set's own names): the long name's
+  // temporary name is too long, after two files have taken theirs.
+  makeFiles(dir, {"001.jpg", "002.jpg"});
+  run = runCli("rename number 2" + files(dir, {"001.jpg", "002.jpg", longName}), true);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("the names already changed were put back"), std::string::npos) << run.err;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"001.jpg", "002.jpg", "a.jpg", "b.jpg", longName}));
+  const std::vector<unsigned char> bytes = readFileBytes(dir + "/001.jpg");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "001.jpg");
+}
+
+TEST(CliRename, ANewNameThatIsNoNameInItsFolderMovesNothing) {
+  const std::string dir = scratchDir(), q = dir + "/q";
+  mkdir(q.c_str(), 0755);
+  makeFiles(q, {"003.jpg", "COM1x", "nu.jpg", "readme"});
+  const struct {
+    std::string rule;
+    const char* file;
+  } cases[] = {
+      {"prefix ../", "003.jpg"},  {"prefix 'sub\\'", "003.jpg"}, {"suffix /..", "003.jpg"},
+      {"prefix 'a:'", "003.jpg"}, {"prefix '\"'", "003.jpg"},     {"prefix 'x?'", "003.jpg"},
+      {"prefix '*'", "003.jpg"},  {"prefix '<'", "003.jpg"},      {"suffix l", "nu.jpg"},  // nul.jpg
+      {"strip-last 1", "COM1x"},  {"suffix .", "readme"},         {"suffix ' '", "readme"},
+  };
+  for (const auto& c : cases) {
+    CliRun run = runCli("rename " + c.rule + " '" + q + "/" + c.file + "'", true);
+    EXPECT_EQ(run.status, 1) << c.rule << ": " << run.err;
+    EXPECT_NE(run.err.find(q + "/" + c.file + ": The new name is not a file name in the file's own folder"), std::string::npos)
+        << c.rule << ": " << run.err;
+    EXPECT_EQ(namesIn(q), (std::vector<std::string>{"003.jpg", "COM1x", "nu.jpg", "readme"})) << c.rule;
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"q"})) << c.rule << ": nothing moved into the parent";
+  }
+}
+
 class CliTime : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TZ", "Europe/Ljubljana", 1); }
@@ -149,8 +263,15 @@ TEST_F(CliTime, SetUsesTheOffsetOfTheDateAndShiftCountsTheCalendar) {
   makeFiles(dir, {"a.jpg", "b.jpg"});
   const std::string a = dir + "/a.jpg", b = dir + "/b.jpg";
   chmod(b.c_str(), 0444);
-  CliRun run = runCli("time set '2005-06-01 14:00:00'" + files(dir, {"a.jpg", "b.jpg"}));
+  const time_t before = modified(a);
+  CliRun run = runCli("time --dry-run set '2005-06-01 14:00:00'" + files(dir, {"a.jpg", "b.jpg"}));
   EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("-> 2005-06-01 12:00:00 UTC"), std::string::npos) << run.out;
+  EXPECT_EQ(modified(a), before) << "the dry run sets no time";
+  const std::string planned = run.out;
+  run = runCli("time set '2005-06-01 14:00:00'" + files(dir, {"a.jpg", "b.jpg"}));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, planned);
   EXPECT_EQ(modified(a), 1117627200);  // 2005-06-01 12:00:00 UTC: summer time in June
   EXPECT_EQ(modified(b), 1117627200);
   struct stat st;

@@ -62,7 +62,7 @@ TEST(CliDisplay, DamagedFilesAreReportedAndOversizedFramesRefused) {
     std::string path = folder + "/in.jpg";
     ASSERT_TRUE(writeFileBytes(path, c.bytes));
     const std::string commands[] = {"histogram " + shellArg(path),
-                                    "decode " + shellArg(path) + " " + shellArg(folder + "/out.ppm")};
+                                    "decode --force " + shellArg(path) + " " + shellArg(folder + "/out.ppm")};
     for (const std::string& command : commands) {
       CliRun run = runCli(command);
       EXPECT_EQ(c.status, run.status) << command << "\n" << run.out;

@@ -1,5 +1,5 @@
 // quillmark-cli import end to end (native build): a card of nested folders lands in the folder
-// named after its first image's universal date, the card stays byte for byte and time for time,
+// named after its first image's local date (zones ahead of and behind universal time), the card stays byte for byte and time for time,
 // existing files are never replaced, and a full destination leaves no partial copy behind.
 #include <gtest/gtest.h>
 
@@ -70,16 +70,30 @@ void makeCard(const std::string& card) {
   putFile(card + "/DCIM/101CAM/IMG_0002.jpeg", fileOf('3', 1000), Jun3rd);
 }
 
+// The time zone of the commands run while the record lives.
+struct ZoneScope {
+  explicit ZoneScope(const char* zone) { setenv("TZ", zone, 1); }
+  ~ZoneScope() { unsetenv("TZ"); }
+};
+
 TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
+  ZoneScope utc("UTC");
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";
   makeCard(card);
   const Snapshot before = snapshot(card);
-  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  // The dry run prints the copies and makes nothing, not even the folder.
+  CliRun r = runCli("import --dry-run " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG would fail: the first is copied before it
+  EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 to copy, 0 already there, 1 failed of 5"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir + "/photos"));
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
   EXPECT_EQ(r.status, 1) << r.out;  // the second IMG_0001.JPG cannot be written
   EXPECT_NE(r.out.find("DCIM/101CAM/IMG_0001.JPG: Cannot write file"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(card + "/a.jpg -> " + dir + "/photos/2004-12-01/a.jpg"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("4 of 5 copied"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 copied, 0 already there, 1 failed of 5"), std::string::npos) << r.out;
   const std::string target = dir + "/photos/2004-12-01";
   const Snapshot copied = snapshot(target);
   ASSERT_EQ(copied.files.size(), 4u);
@@ -89,14 +103,65 @@ TEST(CliImport, CopiesTheCardIntoTheDatedFolderAndKeepsTheFirstOfTwoNames) {
   EXPECT_EQ(copied.files.at("/IMG_0002.jpeg"), before.files.at("/DCIM/101CAM/IMG_0002.jpeg"));
   EXPECT_TRUE(snapshot(card) == before) << "the card is only read";
 
-  // A second run replaces nothing: every copy fails and the folder stays as it was.
+  // A second run replaces nothing: the four copies are already there, the other IMG_0001.JPG
+  // (other bytes) still fails, and the folder stays as it was.
   r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("0 of 5 copied"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 4 already there, 1 failed of 5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(card + "/a.jpg: already there as " + target + "/a.jpg"), std::string::npos) << r.out;
   EXPECT_TRUE(snapshot(target) == copied);
 }
 
+TEST(CliImport, AnImportRunTwiceFindsEverythingAlreadyThere) {
+  const std::string dir = scratchDir();
+  const std::string card = dir + "/card", target = dir + "/photos/2004-06-03";
+  for (int i = 0; i < 11; ++i)
+    putFile(card + "/DCIM/IMG_" + std::to_string(1000 + i) + ".JPG", fileOf(char('a' + i), 1500 + i), Jun3rd);
+  CliRun r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("11 copied, 0 already there of 11"), std::string::npos) << r.out;
+  const Snapshot copied = snapshot(target);
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 11 already there of 11"), std::string::npos) << r.out;
+  EXPECT_TRUE(snapshot(target) == copied);
+  // A copy changed in one byte, its size the same, is a file of the same name: never replaced.
+  std::vector<unsigned char> changed = readFileBytes(target + "/IMG_1004.JPG");
+  changed[700] ^= 1;
+  writeFileBytes(target + "/IMG_1004.JPG", changed);
+  r = runCli("import " + quoted(card) + " " + quoted(dir + "/photos"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("IMG_1004.JPG: Cannot write file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 copied, 10 already there, 1 failed of 11"), std::string::npos) << r.out;
+  EXPECT_EQ(readFileBytes(target + "/IMG_1004.JPG"), changed);
+}
+
+TEST(CliImport, TheFolderIsNamedByTheLocalDateOfTheFirstImage) {
+  const std::string dir = scratchDir();
+  const struct {
+    const char* zone;
+    time_t taken;  // the first image's modification time
+    const char* folder;
+  } cases[] = {
+      {"Africa/Johannesburg", 1101853800, "2004-12-01"},  // 2004-11-30 22:30 UTC: 00:30 at +2
+      {"America/Bogota", 1101870000, "2004-11-30"},       // 2004-12-01 03:00 UTC: 22:00 at -5
+      {"Europe/Ljubljana", 1120170600, "2005-07-01"},     // 2005-06-30 22:30 UTC: 00:30 in summer time (+2)
+      {"UTC", 1101853800, "2004-11-30"},
+  };
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    const std::string card = dir + "/card-" + std::to_string(&c - cases), photos = dir + "/photos-" + std::to_string(&c - cases);
+    putFile(card + "/a.jpg", fileOf('a', 100), c.taken);
+    putFile(card + "/b.jpg", fileOf('b', 100), c.taken + 86400 * 3);  // only the first image names the folder
+    CliRun r = runCli("import " + quoted(card) + " " + quoted(photos));
+    EXPECT_EQ(r.status, 0) << c.zone << ": " << r.out;
+    EXPECT_TRUE(fs::exists(photos + "/" + c.folder + "/a.jpg")) << c.zone << ": " << r.out;
+    EXPECT_TRUE(fs::exists(photos + "/" + c.folder + "/b.jpg")) << c.zone;
+  }
+}
+
 TEST(CliImport, FormatsAndCardsWithoutPhotographs) {
+  ZoneScope utc("UTC");
   const std::string dir = scratchDir();
   const std::string card = dir + "/card";
   putFile(card + "/x/p.jpg", fileOf('p', 100), Dec1st0030);

@@ -159,7 +159,7 @@ TEST(CliSafeWrite, AFailedTransformLeavesAnExistingDestinationAsItWas) {
   for (const auto& source : sources) {
     writeFileBytes(destination, bytesOf("the user's own file"));
     const std::set<std::string> before = namesIn(dir);
-    CliRun r = runCli("transform rotate-right " + shellQuoted(source.first) + " " + shellQuoted(destination), true);
+    CliRun r = runCli("transform rotate-right --force " + shellQuoted(source.first) + " " + shellQuoted(destination), true);
     EXPECT_EQ(r.status, 1) << source.first;
     EXPECT_NE(r.err.find(source.first + ": " + source.second), std::string::npos) << r.err;
     EXPECT_EQ(readFileBytes(destination), bytesOf("the user's own file")) << source.first;
@@ -333,10 +333,10 @@ TEST(CliSafeWrite, AFullDiskIsAWriteErrorThatLeavesNoPartialFile) {
     std::string output;
   } cases[] = {
       {"transform rotate-right " + shellQuoted(source) + " OUT", disk.path + "/new.jpg"},
-      {"transform rotate-right " + shellQuoted(source) + " OUT", existing},
+      {"transform rotate-right --force " + shellQuoted(source) + " OUT", existing},
       {"exif-save " + shellQuoted(source) + " OUT", disk.path + "/new.xif"},
       {"exif-replace " + shellQuoted(source) + " OUT " + shellQuoted(xif), disk.path + "/new.jpg"},
-      {"exif-replace " + shellQuoted(source) + " OUT " + shellQuoted(xif), existing},
+      {"exif-replace --force " + shellQuoted(source) + " OUT " + shellQuoted(xif), existing},
       {"decode " + shellQuoted(source) + " OUT", disk.path + "/new.ppm"},
       {"decode " + shellQuoted(source) + " OUT", disk.path + "/new.bmp"},
   };

@@ -2,6 +2,8 @@
 // the metadata pane lists them, converted to UTF-8, the matrix, the round trip and the errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_run.h"
 
 #include <cstdio>
@@ -105,12 +107,28 @@ TEST(CliExif, SaveAndReplaceInPlace) {
   EXPECT_EQ(original, readFileBytes(a));
   EXPECT_EQ(0, cli("exif-replace '" + b + "' '" + b + "' '" + xif + "'").status);
   EXPECT_EQ("Make\tCanon\n", cli("info --no-image-data '" + b + "'").out.substr(0, 11));
-  CliRun none = cli("exif-save '" + writeScratch("c.jpg", plain.bytes) + "' '" + xif + "'");
+  CliRun none = cli("exif-save '" + writeScratch("c.jpg", plain.bytes) + "' '" + testScratchDir() + "/c.xif'");
   EXPECT_EQ(1, none.status);
   EXPECT_NE(std::string::npos, none.out.find("EXIF block not present"));
-  CliRun missing = cli("exif-replace '" + a + "' '" + b + "' '" + testScratchDir() + "/none.xif'");
+  CliRun missing = cli("exif-replace --force '" + a + "' '" + b + "' '" + testScratchDir() + "/none.xif'");
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.out.find("Cannot open EXIF file"));
+}
+
+TEST(CliExif, AnEmptyOrRandomXifIsRefusedAndNothingWritten) {
+  std::string a = writeScratch("a.jpg", sampleFile());
+  const Bytes original = readFileBytes(a);
+  const std::string fresh = testScratchDir() + "/fresh.jpg";
+  for (const Bytes& block : {Bytes{}, Bytes{0x17, 0xC4, 0x00, 0x9B, 0x61, 0x2F, 0xE0, 0x05, 0x33}}) {
+    const std::string xif = writeScratch("bad.xif", block);
+    for (const std::string& destination : {fresh, a}) {
+      CliRun r = runCli("exif-replace '" + a + "' '" + destination + "' '" + xif + "'", true);
+      EXPECT_EQ(1, r.status) << destination;
+      EXPECT_NE(std::string::npos, r.err.find(xif + ": The block is not an EXIF block")) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(original, readFileBytes(a));
+  }
 }
 
 }  // namespace

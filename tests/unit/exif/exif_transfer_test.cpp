@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "../jpeg/jpeg_fixture.h"
 #include "exif/exif_transfer.h"
+#include "resources/text_ids.h"
 #include "shell/error_text.h"
 #include "xmp/xmp_reader.h"
 
@@ -118,13 +120,56 @@ TEST(ReplaceExif, ReplacesTheBlockInPlaceOfTheOld) {
   Bytes written = readFileBytes(dst);
   size_t app1 = 2 + xmp.bytes.size();
   EXPECT_EQ(NewBlock.size() + 1 + 8, size_t(written[app1 + 2] << 8 | written[app1 + 3]));
+}
 
-  // An empty ".xif" file leaves an APP1 of length 8.
-  std::string empty = writeScratch("empty.xif", {});
-  ASSERT_TRUE(replaceExifFromFile(f, src.c_str(), dst.c_str(), empty.c_str()));
-  JpegBuilder emptied;
-  emptied.soi().raw(xmp.bytes).exif({}).raw(body());
-  EXPECT_EQ(emptied.bytes, readFileBytes(dst));
+// Blocks that are not EXIF blocks, each refused before it is put in.
+Bytes withDirectory(Bytes header, size_t padding) {
+  header.resize(header.size() + padding, 0);
+  return header;
+}
+const struct {
+  const char* what;
+  Bytes block;
+  bool accepted;
+} BlockCases[] = {
+    {"empty", {}, false},
+    {"random bytes", {0x3C, 0x91, 0x07, 0xEE, 0x5A, 0x00, 0x12, 0x40, 0x99, 0x01}, false},
+    {"shorter than a TIFF header", {'I', 'I', 42, 0, 8, 0, 0}, false},
+    {"byte order of one kind, number of the other", {'I', 'I', 0, 42, 8, 0, 0, 0, 0, 0}, false},
+    {"directory beyond the end", {'I', 'I', 42, 0, 0xF0, 0, 0, 0, 0, 0}, false},
+    {"directory offset wrapping 32 bits", {'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, false},
+    {"directory inside the header", {'I', 'I', 42, 0, 4, 0, 0, 0, 0, 0}, false},
+    {"entry count past the end", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2, 1, 2, 3}, false},
+    {"two entries that fit", withDirectory({'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2}, 24), true},
+    {"no entries, little-endian", Tiff, true},
+    {"no entries, big-endian, clipboard's zero byte", cat({NewBlock, {0}}), true},
+};
+
+TEST(ReplaceExif, ABlockThatIsNotAnExifBlockChangesNothing) {
+  JpegBuilder source;
+  source.soi().exif(Tiff).raw(body());
+  const std::string src = writeScratch("src.jpg", source.bytes);
+  const std::string dst = writeScratch("dst.jpg", Bytes{'o', 'w', 'n'});
+  for (const auto& c : BlockCases) {
+    EXPECT_EQ(c.accepted, isExifBlock(c.block.data(), c.block.size())) << c.what;
+    if (c.accepted) continue;
+    const std::string xif = writeScratch("block.xif", c.block);
+    for (const std::string& target : {dst, src}) {
+      ScopedJpegFile f;
+      EXPECT_FALSE(replaceExifFromFile(f, src.c_str(), target.c_str(), xif.c_str())) << c.what;
+      EXPECT_EQ(JpegErrorNotExifBlock, f->error) << c.what;
+      EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), target.c_str(), c.block.data(), c.block.size())) << c.what;
+      EXPECT_EQ(JpegErrorNotExifBlock, f->error) << c.what;
+    }
+    EXPECT_EQ(Bytes({'o', 'w', 'n'}), readFileBytes(dst)) << c.what;
+    EXPECT_EQ(source.bytes, readFileBytes(src)) << c.what;
+  }
+  EXPECT_EQ(TextNotExifBlock, jpegErrorText(JpegErrorNotExifBlock));
+  EXPECT_EQ(std::set<std::string>({"src.jpg", "dst.jpg", "block.xif"}), [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(testScratchDir())) names.insert(e.path().filename().string());
+    return names;
+  }()) << "no temporary file left behind";
 }
 
 TEST(ReplaceExif, InsertsAfterSoiWhenThereIsNoBlock) {
@@ -151,7 +196,7 @@ TEST(ReplaceExif, Errors) {
   std::string src = writeScratch("src.jpg", source.bytes);
   std::string xif = writeScratch("new.xif", NewBlock);
   std::string big = writeScratch("big.xif", Bytes(ExifBlockMaxSize + 1, 0x55));
-  std::string fits = writeScratch("fits.xif", Bytes(ExifBlockMaxSize, 0x55));
+  std::string fits = writeScratch("fits.xif", withDirectory(Tiff, ExifBlockMaxSize - Tiff.size()));
   std::string dir = testScratchDir();
   std::string dst = dir + "/dst.jpg";
   ScopedJpegFile f;
@@ -178,10 +223,8 @@ TEST(ReplaceExif, Errors) {
   EXPECT_EQ(JpegErrorWrite, f->error);  // the destination cannot be written, not opened
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), (dir + "/no/dir/x.jpg").c_str(), NewBlock.data(), NewBlock.size()));
   EXPECT_EQ(JpegErrorWrite, f->error);
-  f->error = 0;
   EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), dst.c_str(), nullptr, 4));
-  EXPECT_FALSE(replaceExifFromMemory(f, src.c_str(), dst.c_str(), NewBlock.data(), 0));
-  EXPECT_EQ(0, f->error);
+  EXPECT_EQ(JpegErrorNotExifBlock, f->error);
 }
 
 }  // namespace

@@ -141,11 +141,12 @@ TEST(CliExport, Errors) {
     EXPECT_EQ(c.status, r.status) << c.arguments;
     EXPECT_NE(std::string::npos, r.out.find(c.message)) << c.arguments << ": " << r.out;
   }
-  // A read-only OUTPUT is refused, also for root, whom the system would let write it.
+  // A read-only OUTPUT is refused, also for root, whom the system would let write it, and also
+  // with --force.
   const std::string readOnly = testScratchDir() + "/read-only.txt";
   writeFileBytes(readOnly, Bytes{'o', 'l', 'd'});
   chmod(readOnly.c_str(), 0444);
-  CliRun refused = runCli("export " + shellQuote(readOnly));
+  CliRun refused = runCli("export --force " + shellQuote(readOnly));  // even when replacing it is asked
   EXPECT_EQ(1, refused.status);
   EXPECT_NE(std::string::npos, refused.out.find("The file is read-only and was left unchanged")) << refused.out;
   EXPECT_EQ("old", fileText(readOnly));

@@ -261,7 +261,7 @@ TEST(ExportFullDisk, WriteErrorsAreReportedAndLeaveTheOutputAsItWas) {
   writeFileBytes(existing, Bytes{'o', 'l', 'd', ' ', 't', 'a', 'b', 'l', 'e'});
   for (const std::string& target : {existing, fresh}) {
     EXPECT_FALSE(exportFiles(target, files, CodePageWestern)) << target;
-    CliRun r = runCli("export " + shellQuote(target) + list);
+    CliRun r = runCli("export --force " + shellQuote(target) + list);  // the old table replaced, were the disk not full
     EXPECT_EQ(1, r.status) << target;
     EXPECT_NE(std::string::npos, r.out.find("cannot write '" + target + "' completely: The file cannot be written (" +
                                             std::strerror(ENOSPC) + ")"))

@@ -18,6 +18,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
       {11, 664, "File read error"},              {12, 665, "Cannot open image file"},
       {13, 666, "Cannot open EXIF file"},        {14, 667, "Invalid value"},
       {20, 669, "Only baseline JPEGs are supported"}, {21, 700, "The file cannot be written"},
+      {22, 765, "The block is not an EXIF block (it does not begin with a complete TIFF header); the file was left unchanged"},
   };
   Language saved = CurrentLanguage;
   CurrentLanguage = LanguageEnglish;
@@ -26,7 +27,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
     EXPECT_STREQ(LoadText(jpegErrorText(c.code)), c.english) << "code " << c.code;
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 22, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
+  for (int code : {-1, 0, 1, 15, 16, 19, 23, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 
 TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {

@@ -260,8 +260,8 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   ASSERT_STRNE(SelectedPath, "");
   watch.answers = {ButtonIgnore};  // the second IMG_0001.JPG
   EXPECT_EQ(arrive(DriveQ | DriveS), TRUE);  // the lowest drive of the mask
-  // Named from the first image's universal date (30 November), not its local one.
-  const std::string target = photos + "\\2004-11-30";
+  // Named from the first image's local date (1 December at 00:20), not its universal one.
+  const std::string target = photos + "\\2004-12-01";
   ASSERT_EQ(watch.boxes.size(), 1u);
   EXPECT_EQ(watch.boxes[0].text, std::string("Cannot write file (") + systemErrorText(ERROR_FILE_EXISTS) + ")");
   const std::string second = watch.boxes[0].title;
@@ -287,6 +287,52 @@ TEST_F(AutoDownloadTest, ArrivalDownloadsTheCardIntoTheDatedFolderAndShowsIt) {
   EXPECT_TRUE(IsWindowEnabled(MainWindow));
   closeProgram();
   EXPECT_EQ(settingValue("AutoDL", "IsAutoDownload"), "1");
+}
+
+// In a zone ahead of universal time (the ctest entry's Africa/Johannesburg, +2) a photograph
+// taken at 00:20 is of that day, not the day before; in one behind it (America/Bogota, -5), one
+// taken at 23:40 is of that day, not the next. The folder takes the first image's local date.
+TEST_F(AutoDownloadTest, TheFolderIsNamedByTheLocalDateOfTheFirstImage) {
+  TIME_ZONE_INFORMATION zone;
+  GetTimeZoneInformation(&zone);
+  ASSERT_TRUE(zone.Bias == -120 || zone.Bias == 300) << "run with TZ=Africa/Johannesburg or TZ=America/Bogota: " << zone.Bias;
+  const bool ahead = zone.Bias < 0;
+  // The universal times of 2005-03-01 00:20 at +2 and of 2005-02-28 23:40 at -5.
+  const FILETIME taken = ahead ? fileTimeOf(2005, 2, 28, 22, 20) : fileTimeOf(2005, 3, 1, 4, 40);
+  putFile("Q:\\DCIM\\IMG_0001.JPG", bytesFor(7, 5000), taken);
+  putFile("Q:\\DCIM\\IMG_0002.JPG", bytesFor(8, 5000), fileTimeOf(2005, 3, 9, 12, 0));  // not the first
+  start();
+  arrive(DriveQ);
+  const std::string target = photos + (ahead ? "\\2005-03-01" : "\\2005-02-28");
+  EXPECT_EQ(std::string(CurrentFolder), target);
+  EXPECT_EQ(snapshot(target + "\\").size(), 2u);
+  EXPECT_TRUE(watch.boxes.empty());
+}
+
+TEST_F(AutoDownloadTest, ACardDownloadedTwiceIsAlreadyThereAndOnlyADifferentFileAsks) {
+  putTenImages("Q:\\");
+  start();
+  arrive(DriveQ);
+  const std::string target = photos + "\\2005-06-01";
+  const Snapshot copied = snapshot(target + "\\");
+  ASSERT_EQ(copied.size(), 10u);
+  EXPECT_TRUE(watch.boxes.empty());
+
+  // The same card again: every photograph is there with the same bytes, so no box at all.
+  arrive(DriveQ);
+  EXPECT_TRUE(watch.boxes.empty()) << watch.boxes[0].title << ": " << watch.boxes[0].text;
+  EXPECT_EQ(snapshot(target + "\\"), copied);
+
+  // A copy whose bytes changed since (same size, one byte other) is the Part's clash: its box, Ignore.
+  std::vector<unsigned char> changed = copied.at("IMG_0004.JPG").bytes;
+  changed.back() ^= 0x5A;
+  putFile(target + "\\IMG_0004.JPG", changed, fileTimeOf(2005, 6, 1, 10, 4));
+  watch.answers = {ButtonIgnore};
+  arrive(DriveQ);
+  ASSERT_EQ(watch.boxes.size(), 1u);
+  EXPECT_EQ(watch.boxes[0].title, "Q:\\DCIM\\IMG_0004.JPG");
+  EXPECT_EQ(watch.boxes[0].text, "Cannot write file");
+  EXPECT_EQ(readFileBytes(target + "\\IMG_0004.JPG"), changed) << "never replaced";
 }
 
 TEST_F(AutoDownloadTest, CancelWhileCopyingTheThirdOfTenKeepsThreeAndSwitches) {

@@ -171,6 +171,57 @@ TEST_F(BatchCommandsTest, ANameClashAsksAndRetryIgnoreAbortDoWhatTheySay) {
   }
 }
 
+TEST_F(BatchCommandsTest, ANewNameThatIsNoNameInItsFolderAsksAndMovesNothing) {
+  makeFiles({"a.jpg", "b.jpg"});
+  startOn(folder);
+  const std::string parent = folder.substr(0, folder.find_last_of('\\'));
+  const struct {
+    const char* prefix;
+    int button;
+    std::string moved;  // where the old code put a.jpg
+  } cases[] = {
+      {"..\\", IDIGNORE, parent + "\\a.jpg"},
+      {"../x", IDABORT, parent + "\\xa.jpg"},
+      {"CON", IDIGNORE, ""},  // b.jpg with prefix CON is "CONb.jpg", a name; only the selected a.jpg is asked about
+      {"x?", IDABORT, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    setField(IdPrefixText, c.prefix);
+    setField(IdSuffixText, "");
+    SeenBox box;
+    answerNextMessageBox(&box, c.button);
+    selectRows({0});
+    clickTabPageButton(209);
+    disarmDialogAnswer();
+    if (std::string(c.prefix) == "CON") {
+      EXPECT_FALSE(box.shown) << "CONa.jpg is a name: " << box.text;
+      EXPECT_EQ(names(), (std::vector<std::string>{"CONa.jpg", "b.jpg"}));
+      MoveFileA(path("CONa.jpg").c_str(), path("a.jpg").c_str());
+      RefreshFolder();
+      continue;
+    }
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.title, path("a.jpg"));
+    EXPECT_EQ(box.text.rfind("The new name is not a file name in the file's own folder", 0), 0u) << box.text;
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    if (!c.moved.empty()) EXPECT_EQ(GetFileAttributesA(c.moved.c_str()), INVALID_FILE_ATTRIBUTES) << c.moved;
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+  }
+  // A suffix that makes the stem a device name: nu.jpg with "l" would be nul.jpg.
+  makeFiles({"nu.jpg"});
+  RefreshFolder();
+  setField(IdPrefixText, "");
+  setField(IdSuffixText, "l");
+  SeenBox device;
+  answerNextMessageBox(&device, IDIGNORE);
+  selectRows({2});
+  clickTabPageButton(211);
+  EXPECT_TRUE(device.shown);
+  EXPECT_EQ(device.title, path("nu.jpg"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "b.jpg", "nu.jpg"}));
+}
+
 // Presses Cancel of the progress window when it receives a posted message: the walk's pump after
 // the first file delivers it.
 LRESULT CALLBACK cancelWhenPosted(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,8 @@
 // "Replace from file..." and "Replace from clipboard" in the real window: No changes nothing, a
 // fitting block replaces the file's block with its times kept, a block too long for a segment is
 // refused with the file kept, and a block copied from one file into another through the
-// clipboard arrives byte for byte, also at the 65527-byte limit of one segment.
+// clipboard arrives byte for byte, also at the 65527-byte limit of one segment; a block that is
+// not an EXIF block is refused with the file kept.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -181,6 +182,37 @@ TEST_F(ExifReplaceTest, ABlockAtTheSegmentLimitPassesTheClipboardAndALongerOneIs
   EXPECT_EQ(box.title, path("b.jpg"));
   EXPECT_EQ(box.text.rfind("The EXIF block is longer than 65527 bytes", 0), 0u) << box.text;
   EXPECT_EQ(readFileBytes(path("b.jpg")), before);
+}
+
+TEST_F(ExifReplaceTest, ABlockThatIsNotAnExifBlockIsRefusedFromAFileAndFromTheClipboard) {
+  QM_REQUIRE_CORPUS();
+  startOnPhotos("Canon_40D.jpg", "Nikon_D70.jpg");
+  const std::string empty = path("empty.xif"), random = path("random.xif");
+  ASSERT_TRUE(writeFileBytes(empty, Bytes{}));
+  const Bytes noise = {0x17, 0xC4, 0x00, 0x9B, 0x61, 0x2F, 0xE0, 0x05, 0x33, 0x8A};
+  ASSERT_TRUE(writeFileBytes(random, noise));
+  selectOnlyRow(0);
+  const Bytes before = readFileBytes(path("a.jpg"));
+  const char* const notExif = "The block is not an EXIF block";
+  for (const std::string& xif : {empty, random}) {
+    SeenBox box;
+    answerReplaceQuestion(IDYES, xif, &box);
+    clickTabPageButton(IdReplaceExifFile);
+    EXPECT_TRUE(box.shown) << xif;
+    EXPECT_EQ(box.title, path("a.jpg"));
+    EXPECT_EQ(box.text.rfind(notExif, 0), 0u) << box.text;
+    EXPECT_EQ(readFileBytes(path("a.jpg")), before) << xif;
+  }
+  // From the clipboard: random bytes, and a lone zero byte, which is an empty block.
+  for (const Bytes& block : {noise, Bytes{0}}) {
+    putClipboardBlock(block);
+    SeenBox box;
+    answerReplaceQuestion(IDYES, "", &box);
+    clickTabPageButton(IdReplaceExifClipboard);
+    EXPECT_TRUE(box.shown) << block.size();
+    EXPECT_EQ(box.text.rfind(notExif, 0), 0u) << box.text;
+    EXPECT_EQ(readFileBytes(path("a.jpg")), before) << block.size();
+  }
 }
 
 }  // namespace
