@@ -9,11 +9,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "base/work_ahead.h"
 #include "base/worker_pool.h"
 #include "pool_scope.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void* jobUntilStop(void* context, int index, const WorkAheadWorker* worker) {
     ++r->started;
     r->changed.notify_all();
   }
-  while (!workAheadStopping(worker->work)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(waitUntil([worker] { return workAheadStopping(worker->work); }));
   return new int(index);
 }
 
