@@ -331,7 +331,7 @@ TEST_F(AutoDownloadTest, ACardDownloadedTwiceIsAlreadyThereAndOnlyADifferentFile
   arrive(DriveQ);
   ASSERT_EQ(watch.boxes.size(), 1u);
   EXPECT_EQ(watch.boxes[0].title, "Q:\\DCIM\\IMG_0004.JPG");
-  EXPECT_EQ(watch.boxes[0].text, "Cannot write file");
+  EXPECT_EQ(watch.boxes[0].text, std::string("Cannot write file (") + systemErrorText(ERROR_FILE_EXISTS) + ")");
   EXPECT_EQ(readFileBytes(target + "\\IMG_0004.JPG"), changed) << "never replaced";
 }
 
