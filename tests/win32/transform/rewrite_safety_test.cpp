@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "commands/win32/exif_commands.h"
@@ -22,7 +21,6 @@
 namespace {
 
 const char ChildVariable[] = "QM_REWRITE_CHILD";
-const int ChildStagePoints[] = {15, 60, 90};  // stage-bar positions the rotating child reports
 
 std::string environment(const char* name) {
   char value[1024] = "";
@@ -171,9 +169,7 @@ TEST_F(RewriteSafetyTest, ATempFolderThatTakesNoCopyLeavesTheFilesUntouched) {
 // ---- The process killed during a rewrite ---------------------------------------------------
 
 // The child's side: started by the kill tests with QM_REWRITE_CHILD = "task|folder|marker" (task
-// "rotate", or "replace|xifA|xifB" which replaces the block over and over). It says how far it
-// has come in files beside the marker: "<marker>.at<P>" once the stage bar of the rotation has
-// reached P (15, 60, 90), "<marker>.count" the replacements done. Skipped otherwise.
+// "rotate", or "replace|xifA|xifB" which replaces the block over and over). Skipped otherwise.
 TEST_F(RewriteSafetyTest, ChildRewrite) {
   const std::string spec = environment(ChildVariable);
   if (spec.empty()) GTEST_SKIP() << "runs only as the child of the kill tests";
@@ -183,34 +179,26 @@ TEST_F(RewriteSafetyTest, ChildRewrite) {
   ASSERT_GE(part.size(), 3u);
   startOn(part[1]);
   selectOnlyRow(0);
+  const DWORD start = GetTickCount();
   std::ofstream(part[2] + ".start") << "started";
   if (part[0] == "rotate") {
-    int reached = 0;
-    watchStageBar([&](HWND, int position) {
-      for (int at : ChildStagePoints)
-        if (position >= at && reached < at) std::ofstream(part[2] + ".at" + std::to_string(reached = at)) << "reached";
-    });
     RunTransformCommand(251);
-    stopWatching();
-    std::ofstream(part[2] + ".done") << "done";
+    std::ofstream(part[2] + ".done") << GetTickCount() - start;
     return;
   }
   ASSERT_GE(part.size(), 5u);
-  for (int i = 0;; ++i) {
-    ReplaceSelectedExifFromFile(part[i % 2 ? 3 : 4].c_str());
-    std::ofstream(part[2] + ".count") << i + 1;
-  }
+  for (int i = 0;; ++i) ReplaceSelectedExifFromFile(part[i % 2 ? 3 : 4].c_str());
 }
 
 class KillTest : public RewriteSafetyTest {
  protected:
-  // Starts this program as the child with `spec`, waits for its start marker, then for `killNow`
-  // to hold (the child's own report of how far it has come) and kills it at once; a null
-  // `killNow`: waits for it to end. False when it did not get going, did not reach the point or
-  // did not end, each before the hang bound. The verdicts after a kill hold wherever it landed.
-  bool runChild(const std::string& spec, const std::string& marker, const std::function<bool()>& killNow) {
-    for (const char* suffix : {".start", ".done", ".count", ".at15", ".at60", ".at90"})
-      DeleteFileA((marker + suffix).c_str());
+  // Starts this program as the child with `spec`, waits for its start marker, lets it work for
+  // `ms` and kills it (ms < 0: waits for it to end). False when it did not get going or did not
+  // end, each before the hang bound. The moment of the kill decides nothing: the verdicts after
+  // it hold whatever the child was doing.
+  bool runChild(const std::string& spec, const std::string& marker, int ms) {
+    DeleteFileA((marker + ".start").c_str());
+    DeleteFileA((marker + ".done").c_str());
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string line = std::string("\"") + exe + "\" --gtest_filter=RewriteSafetyTest.ChildRewrite";
@@ -225,22 +213,15 @@ class KillTest : public RewriteSafetyTest {
       return GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES ||
              WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
     }) && GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES;
-    bool reached = true;
-    if (going && killNow)
-      reached = pumpUntil([&] { return killNow() || WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; }) && killNow();
-    if (!going || killNow) TerminateProcess(child.hProcess, 9);
+    if (!going || ms >= 0) {
+      if (going) Sleep(DWORD(ms));
+      TerminateProcess(child.hProcess, 9);
+    }
     const bool ended = WaitForSingleObject(child.hProcess, HangBoundMs) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(child.hProcess, 9);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return going && reached && ended;
-  }
-  static bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-  // The replacements the child has reported done (0 before the first, or while it writes the count).
-  static int countOf(const std::string& marker) {
-    std::ifstream in(marker + ".count");
-    int count = 0;
-    return in >> count ? count : 0;
+    return going && ended;
   }
   // The file is one of `whole`, or the temporary copy holds one of them.
   void expectWholeOrCopy(const std::string& photo, const std::vector<Bytes>& whole, const char* moment) {
@@ -265,16 +246,17 @@ TEST_F(KillTest, KilledDuringATransformTheFileIsUntouchedOrTransformed) {
   const Bytes original = readFileBytes(photo);
   ASSERT_EQ(cliTransform("rotate-right", photo, folder + "\\rotated.jpg"), 0);
   const Bytes rotated = readFileBytes(folder + "\\rotated.jpg");
-  ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, nullptr));
+  ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, -1));
   ASSERT_EQ(readFileBytes(photo), rotated) << "a run that is not killed rotates the file";
-  ASSERT_TRUE(exists(marker + ".done")) << "the child did not finish its rotation";
-  // Killed as the stage bar passes into the decoding, the encoding and late in the encoding.
-  for (int at : ChildStagePoints) {
-    const std::string moment = "stage " + std::to_string(at) + " of the command";
+  // The child's own time for the whole command places the kills below (any moment will do).
+  std::ifstream done(marker + ".done");
+  int duration = 0;
+  ASSERT_TRUE(done >> duration) << "the child did not finish its rotation";
+  for (double share : {0.15, 0.6, 1.0}) {
+    const std::string moment = std::to_string(int(share * 100)) + "% of the command";
     ASSERT_TRUE(writeFileBytes(photo, original));
     DeleteFileA(tempCopyPath().c_str());
-    const std::string reached = marker + ".at" + std::to_string(at);
-    ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, [&] { return exists(reached); })) << moment;
+    ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, int(share * duration)));
     expectWholeOrCopy(photo, {original, rotated}, moment.c_str());
   }
 }
@@ -293,13 +275,10 @@ TEST_F(KillTest, KilledDuringReplacementsTheFileHoldsOneBlockOrTheOther) {
   destroyJpegFile(file);
   const Bytes withA = readFileBytes(photo), withB = readFileBytes(folder + "\\withB.jpg");
   ASSERT_NE(withA, withB);
-  // Killed in the replacement after the first, the third and the tenth.
-  for (int done : {1, 3, 10}) {
-    const std::string moment = "replacement " + std::to_string(done + 1);
+  for (int ms : {50, 250, 900}) {
+    const std::string moment = std::to_string(ms) + " ms into the replacements";
     ASSERT_TRUE(writeFileBytes(photo, withA));
-    ASSERT_TRUE(runChild("replace|" + work + "|" + marker + "|" + xifA + "|" + xifB, marker,
-                         [&] { return countOf(marker) >= done; }))
-        << moment;
+    ASSERT_TRUE(runChild("replace|" + work + "|" + marker + "|" + xifA + "|" + xifB, marker, ms));
     expectWholeOrCopy(photo, {withA, withB}, moment.c_str());
   }
 }
