@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "commands/win32/exif_commands.h"
 #include "commands/win32/transform_command.h"
 #include "dialog_answer.h"
 #include "message_pump.h"
+#include "test_clock.h"
 #include "exif/exif_transfer.h"
 #include "jpeg/jpeg_file.h"
 #include "test_paths.h"
@@ -21,6 +23,7 @@
 namespace {
 
 const char ChildVariable[] = "QM_REWRITE_CHILD";
+const int ChildStagePoints[] = {15, 60, 90};  // stage-bar positions the rotating child stops at
 
 std::string environment(const char* name) {
   char value[1024] = "";
@@ -169,7 +172,11 @@ TEST_F(RewriteSafetyTest, ATempFolderThatTakesNoCopyLeavesTheFilesUntouched) {
 // ---- The process killed during a rewrite ---------------------------------------------------
 
 // The child's side: started by the kill tests with QM_REWRITE_CHILD = "task|folder|marker" (task
-// "rotate", or "replace|xifA|xifB" which replaces the block over and over). Skipped otherwise.
+// "rotate", "rotate-to|P", or "replace|xifA|xifB" which replaces the block over and over).
+// "rotate-to|P" stops for good at the first engine report of stage-bar position P or more, after
+// writing "<marker>.at": the kill lands in the rewrite at that point. The progress clock moves on
+// a step at every read, so every report of the engine reaches the bar. A replacing child writes
+// the number done to "<marker>.count" after each. Skipped outside the kill tests.
 TEST_F(RewriteSafetyTest, ChildRewrite) {
   const std::string spec = environment(ChildVariable);
   if (spec.empty()) GTEST_SKIP() << "runs only as the child of the kill tests";
@@ -179,26 +186,35 @@ TEST_F(RewriteSafetyTest, ChildRewrite) {
   ASSERT_GE(part.size(), 3u);
   startOn(part[1]);
   selectOnlyRow(0);
-  const DWORD start = GetTickCount();
   std::ofstream(part[2] + ".start") << "started";
-  if (part[0] == "rotate") {
+  if (part[0] == "rotate" || part[0] == "rotate-to") {
+    ProgressClockScope clock(ProgressClockScope::StepEachRead);
+    const int stopAt = part[0] == "rotate-to" && part.size() > 3 ? std::atoi(part[3].c_str()) : 101;
+    watchStageBar([&](HWND, int position) {
+      if (position < stopAt) return;
+      std::ofstream(part[2] + ".at") << position;
+      WaitForSingleObject(GetCurrentProcess(), INFINITE);  // until the test kills this process
+    });
     RunTransformCommand(251);
-    std::ofstream(part[2] + ".done") << GetTickCount() - start;
+    stopWatching();
+    std::ofstream(part[2] + ".done") << "done";
     return;
   }
   ASSERT_GE(part.size(), 5u);
-  for (int i = 0;; ++i) ReplaceSelectedExifFromFile(part[i % 2 ? 3 : 4].c_str());
+  for (int i = 0;; ++i) {
+    ReplaceSelectedExifFromFile(part[i % 2 ? 3 : 4].c_str());
+    std::ofstream(part[2] + ".count") << i + 1;
+  }
 }
 
 class KillTest : public RewriteSafetyTest {
  protected:
-  // Starts this program as the child with `spec`, waits for its start marker, lets it work for
-  // `ms` and kills it (ms < 0: waits for it to end). False when it did not get going or did not
-  // end, each before the hang bound. The moment of the kill decides nothing: the verdicts after
-  // it hold whatever the child was doing.
-  bool runChild(const std::string& spec, const std::string& marker, int ms) {
-    DeleteFileA((marker + ".start").c_str());
-    DeleteFileA((marker + ".done").c_str());
+  // Starts this program as the child with `spec`, waits for its start marker, then for `killNow`
+  // to hold (the child's own word of how far it has come) and kills it at once; a null `killNow`:
+  // waits for it to end. False when it did not get going, did not reach the point or did not
+  // end, each before the hang bound. The verdicts after a kill hold wherever it landed.
+  bool runChild(const std::string& spec, const std::string& marker, const std::function<bool()>& killNow) {
+    for (const char* suffix : {".start", ".done", ".count", ".at"}) DeleteFileA((marker + suffix).c_str());
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string line = std::string("\"") + exe + "\" --gtest_filter=RewriteSafetyTest.ChildRewrite";
@@ -209,19 +225,23 @@ class KillTest : public RewriteSafetyTest {
     const bool made = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child);
     SetEnvironmentVariableA(ChildVariable, nullptr);
     if (!made) return false;
-    const bool going = pumpUntil([&] {
-      return GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES ||
-             WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0;
-    }) && GetFileAttributesA((marker + ".start").c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!going || ms >= 0) {
-      if (going) Sleep(DWORD(ms));
-      TerminateProcess(child.hProcess, 9);
-    }
+    const auto childEnded = [&] { return WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0; };
+    const bool going = pumpUntil([&] { return exists(marker + ".start") || childEnded(); }) && exists(marker + ".start");
+    bool reached = true;
+    if (going && killNow) reached = pumpUntil([&] { return killNow() || childEnded(); }) && killNow();
+    if (!going || killNow) TerminateProcess(child.hProcess, 9);
     const bool ended = WaitForSingleObject(child.hProcess, HangBoundMs) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(child.hProcess, 9);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return going && ended;
+    return going && reached && ended;
+  }
+  static bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // The replacements the child has reported done (0 before the first, or while it writes the count).
+  static int countOf(const std::string& marker) {
+    std::ifstream in(marker + ".count");
+    int count = 0;
+    return in >> count ? count : 0;
   }
   // The file is one of `whole`, or the temporary copy holds one of them.
   void expectWholeOrCopy(const std::string& photo, const std::vector<Bytes>& whole, const char* moment) {
@@ -246,17 +266,16 @@ TEST_F(KillTest, KilledDuringATransformTheFileIsUntouchedOrTransformed) {
   const Bytes original = readFileBytes(photo);
   ASSERT_EQ(cliTransform("rotate-right", photo, folder + "\\rotated.jpg"), 0);
   const Bytes rotated = readFileBytes(folder + "\\rotated.jpg");
-  ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, -1));
+  ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, nullptr));
   ASSERT_EQ(readFileBytes(photo), rotated) << "a run that is not killed rotates the file";
-  // The child's own time for the whole command places the kills below (any moment will do).
-  std::ifstream done(marker + ".done");
-  int duration = 0;
-  ASSERT_TRUE(done >> duration) << "the child did not finish its rotation";
-  for (double share : {0.15, 0.6, 1.0}) {
-    const std::string moment = std::to_string(int(share * 100)) + "% of the command";
+  ASSERT_TRUE(exists(marker + ".done")) << "the child did not finish its rotation";
+  // Killed where the engine reports its way into the decoding, the encoding and late in it.
+  for (int at : ChildStagePoints) {
+    const std::string moment = "stage-bar position " + std::to_string(at);
     ASSERT_TRUE(writeFileBytes(photo, original));
     DeleteFileA(tempCopyPath().c_str());
-    ASSERT_TRUE(runChild("rotate|" + work + "|" + marker, marker, int(share * duration)));
+    const std::string spec = "rotate-to|" + work + "|" + marker + "|" + std::to_string(at);
+    ASSERT_TRUE(runChild(spec, marker, [&] { return exists(marker + ".at"); })) << moment;
     expectWholeOrCopy(photo, {original, rotated}, moment.c_str());
   }
 }
@@ -275,10 +294,13 @@ TEST_F(KillTest, KilledDuringReplacementsTheFileHoldsOneBlockOrTheOther) {
   destroyJpegFile(file);
   const Bytes withA = readFileBytes(photo), withB = readFileBytes(folder + "\\withB.jpg");
   ASSERT_NE(withA, withB);
-  for (int ms : {50, 250, 900}) {
-    const std::string moment = std::to_string(ms) + " ms into the replacements";
+  // Killed in a replacement soon after the first, the third and the tenth ended.
+  for (int done : {1, 3, 10}) {
+    const std::string moment = "after replacement " + std::to_string(done);
     ASSERT_TRUE(writeFileBytes(photo, withA));
-    ASSERT_TRUE(runChild("replace|" + work + "|" + marker + "|" + xifA + "|" + xifB, marker, ms));
+    ASSERT_TRUE(runChild("replace|" + work + "|" + marker + "|" + xifA + "|" + xifB, marker,
+                         [&] { return countOf(marker) >= done; }))
+        << moment;
     expectWholeOrCopy(photo, {withA, withB}, moment.c_str());
   }
 }
