@@ -12,8 +12,8 @@
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli transform OPERATION [--force] SOURCE DESTINATION\n"
-    "       quillmark-cli transform OPERATION --in-place FILE...\n\n"
+    "usage: quillmark-cli transform OPERATION [--trim] [--force] SOURCE DESTINATION\n"
+    "       quillmark-cli transform OPERATION [--trim] --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
     "OPERATION is one of:\n"
     "  mirror-x       mirror left-right\n"
@@ -23,6 +23,8 @@ const char Usage[] =
     "  rotate-left    rotate 90 degrees counter-clockwise\n"
     "  negative       invert brightness and colours\n\n"
     "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
+    "  --trim         drop instead the partial blocks at the right or bottom edge that the\n"
+    "                 operation would move (as jpegtran -trim); the image is that much smaller\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
     "was. A read-only file is refused. A second command on the same file waits for the first.\n"
@@ -36,7 +38,7 @@ struct JpegFileHolder {
 
 // Transforms source into destination (the same path for in place) with the coefficient store of the
 // whole command (null: one for this file); false after a message.
-bool transformOne(const TransformFlags& f, const std::string& source, const std::string& destination,
+bool transformOne(const TransformOptions& options, const std::string& source, const std::string& destination,
                   CoefficientStore* store = nullptr) {
   JpegFileHolder holder;
   if (!holder.file) {
@@ -44,17 +46,17 @@ bool transformOne(const TransformFlags& f, const std::string& source, const std:
     return false;
   }
   SafeWriteOutcome outcome{SafeWriteOk, 0};
-  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f, &outcome, store))
+  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), options, &outcome, store))
     return true;
   cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
   return false;
 }
 
-int runSourceToDestination(const TransformCommand& command, const std::string& source,
+int runSourceToDestination(const TransformOptions& options, const std::string& source,
                            const std::string& destination, bool force) {
   if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
   if (checkCliOutput(destination, {}, CliOutputRules{force, false})) return 1;
-  return transformOne(command.flags, source, destination) ? 0 : 1;
+  return transformOne(options, source, destination) ? 0 : 1;
 }
 
 int runTransform(const std::vector<std::string>& args);
@@ -62,22 +64,24 @@ int runTransform(const std::vector<std::string>& args);
 const CliCommand TransformCliCommand = {"transform", "mirror, rotate or invert JPEG files losslessly", Usage,
                                         runTransform};
 
-int runTransform(const std::vector<std::string>& options) {
-  if (cliWantsHelp(options, TransformCliCommand)) return 0;
-  std::vector<std::string> args = options;
+int runTransform(const std::vector<std::string>& arguments) {
+  if (cliWantsHelp(arguments, TransformCliCommand)) return 0;
+  std::vector<std::string> args = arguments;
   const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
+  const bool trim = takeFlagOption(&args, "--trim");
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
   }
   const TransformCommand* command = findTransformCommand(args[0].c_str());
   if (!command) return cliFail("unknown operation '" + args[0] + "' (see quillmark-cli transform --help)", 2);
+  const TransformOptions options{command->flags, trim};
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
     CoefficientStore* store = createCoefficientStore();  // its memory serves every file
     for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(command->flags, args[i], args[i], store)) ++failures;
+      if (!transformOne(options, args[i], args[i], store)) ++failures;
     destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }
@@ -85,7 +89,7 @@ int runTransform(const std::vector<std::string>& options) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  return runSourceToDestination(*command, args[1], args[2], force);
+  return runSourceToDestination(options, args[1], args[2], force);
 }
 
 const CliRegistration registration(TransformCliCommand);

@@ -1,6 +1,7 @@
 // Coefficient block transforms: mirrors negate the odd frequencies of the mirrored direction and
 // reverse the block order, a transpose exchanges rows and columns of blocks, coefficients, geometry,
-// sampling factors and quantization tables; negative negates every coefficient.
+// sampling factors and quantization tables; negative negates every coefficient. Trimming drops the
+// partial MCU column or row that a mirror would move, as the geometry of the output.
 #include <cstring>
 
 #include "transform/block_placement.h"
@@ -54,5 +55,37 @@ void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanCo
   for (QuantTable& table : file->quant) {
     for (int a = 0; a < 8; ++a)
       for (int b = a + 1; b < 8; ++b) exchange(table.values[8 * a + b], table.values[8 * b + a]);
+  }
+}
+
+KeptMcuGrid keptMcuGrid(const JpegFile* file, const TransformOptions& options) {
+  KeptMcuGrid kept{file->mcuColumns, file->mcuRows};
+  if (!options.trim || file->maxH <= 0 || file->maxV <= 0) return kept;
+  const int32_t wholeColumns = file->width / (8 * file->maxH), wholeRows = file->height / (8 * file->maxV);
+  if (options.flags.mirrorX && wholeColumns > 0) kept.columns = wholeColumns;
+  if (options.flags.mirrorY && wholeRows > 0) kept.rows = wholeRows;
+  return kept;
+}
+
+bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags) {
+  return (flags.mirrorX && file->width % (8 * file->maxH) != 0) ||
+         (flags.mirrorY && file->height % (8 * file->maxV) != 0);
+}
+
+void trimTransformGeometry(JpegFile* file, TransformFlags flags, KeptMcuGrid kept) {
+  // The source's MCU columns are the output's MCU rows after a transpose, and its rows the columns.
+  if (flags.mirrorX && flags.transpose) {
+    file->mcuRows = kept.columns;
+    file->height = kept.columns * 8 * file->maxV;
+  } else if (flags.mirrorX) {
+    file->mcuColumns = kept.columns;
+    file->width = kept.columns * 8 * file->maxH;
+  }
+  if (flags.mirrorY && flags.transpose) {
+    file->mcuColumns = kept.rows;
+    file->width = kept.rows * 8 * file->maxH;
+  } else if (flags.mirrorY) {
+    file->mcuRows = kept.rows;
+    file->height = kept.rows * 8 * file->maxV;
   }
 }

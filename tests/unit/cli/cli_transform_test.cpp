@@ -31,6 +31,13 @@ void setModificationTime(const std::string& path, time_t when) {
   utime(path.c_str(), &times);
 }
 
+// Width and height from the SOF0 segment of a JPEG file's bytes; 0 x 0 without one.
+std::pair<int, int> frameSize(const std::vector<unsigned char>& b) {
+  for (size_t i = 2; i + 8 < b.size() && b[i] == 0xFF; i += 2 + (b[i + 2] << 8 | b[i + 3]))
+    if (b[i + 1] == 0xC0) return {b[i + 7] << 8 | b[i + 8], b[i + 5] << 8 | b[i + 6]};
+  return {0, 0};
+}
+
 }  // namespace
 
 TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
@@ -54,6 +61,29 @@ TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
     EXPECT_EQ(modificationTime(file), stamp) << op;
   }
   EXPECT_EQ(readFileBytes(source), original) << "the source of a transform into a new file is read only";
+}
+
+TEST(CliTransform, TrimDropsThePartialBlocksTheOperationMoves) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");  // 100 x 68 in 4:4:4: 4 pixels over on each side
+  const std::string dir = scratchDir();
+  struct Case {
+    const char* op;
+    int width, height;
+  } cases[] = {{"mirror-x", 96, 68},     {"mirror-y", 100, 64},  {"rotate-right", 64, 100},
+               {"rotate-180", 96, 64},   {"rotate-left", 68, 96}, {"negative", 100, 68}};
+  for (const Case& c : cases) {
+    const std::string out = dir + "/trimmed-" + c.op + ".jpg";
+    CliRun r = cli(std::string("transform ") + c.op + " --trim " + quoted(source) + " " + quoted(out));
+    ASSERT_EQ(r.status, 0) << c.op << ": " << r.out;
+    EXPECT_EQ(frameSize(readFileBytes(out)), std::make_pair(c.width, c.height)) << c.op;
+  }
+  // In place over several files, the option after the files.
+  const std::string file = dir + "/in-place.jpg";
+  ASSERT_TRUE(writeFileBytes(file, readFileBytes(source)));
+  CliRun r = cli("transform rotate-right --in-place " + quoted(file) + " --trim");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(readFileBytes(file), readFileBytes(dir + "/trimmed-rotate-right.jpg"));
 }
 
 TEST(CliThreads, AnyThreadCountGivesTheSameFilesAndABadOneIsRefused) {
