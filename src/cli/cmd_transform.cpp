@@ -6,14 +6,15 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "transform/coefficient_store.h"
 #include "transform/transform.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli transform OPERATION [--trim] [--force] SOURCE DESTINATION\n"
-    "       quillmark-cli transform OPERATION [--trim] --in-place FILE...\n\n"
+    "usage: quillmark-cli transform OPERATION [--trim] [--perfect] [--force] SOURCE DESTINATION\n"
+    "       quillmark-cli transform OPERATION [--trim] [--perfect] --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
     "OPERATION is one of:\n"
     "  mirror-x       mirror left-right\n"
@@ -25,6 +26,8 @@ const char Usage[] =
     "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
     "  --trim         drop instead the partial blocks at the right or bottom edge that the\n"
     "                 operation would move (as jpegtran -trim); the image is that much smaller\n"
+    "  --perfect      refuse a file with partial blocks that the operation would move, leaving\n"
+    "                 it (and DESTINATION) as it was (as jpegtran -perfect)\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
     "was. A read-only file is refused. A second command on the same file waits for the first.\n"
@@ -36,15 +39,29 @@ struct JpegFileHolder {
   ~JpegFileHolder() { destroyJpegFile(file); }
 };
 
+// For --perfect: false after a message when the operation would move partial blocks of source. A
+// file whose frame cannot be read is left to the transform, which says why.
+bool movesWholeBlocksOnly(JpegFile* file, const std::string& source, const TransformCommand& command) {
+  if (!loadJpegFile(file, source.c_str(), false, false) || !file->hasFrame ||
+      !transformMovesPartialBlocks(file, command.flags))
+    return true;
+  cliFail(source + ": " + std::to_string(file->width) + " x " + std::to_string(file->height) +
+          " pixels are not whole " + std::to_string(8 * file->maxH) + " x " + std::to_string(8 * file->maxV) +
+          " blocks on the sides " + command.name + " moves; not transformed (--trim drops the partial blocks)");
+  return false;
+}
+
 // Transforms source into destination (the same path for in place) with the coefficient store of the
-// whole command (null: one for this file); false after a message.
-bool transformOne(const TransformOptions& options, const std::string& source, const std::string& destination,
-                  CoefficientStore* store = nullptr) {
+// whole command (null: one for this file), first refusing partial blocks when perfect; false after a
+// message.
+bool transformOne(const TransformCommand& command, const TransformOptions& options, bool perfect,
+                  const std::string& source, const std::string& destination, CoefficientStore* store = nullptr) {
   JpegFileHolder holder;
   if (!holder.file) {
     cliFail("out of memory");
     return false;
   }
+  if (perfect && !movesWholeBlocksOnly(holder.file, source, command)) return false;
   SafeWriteOutcome outcome{SafeWriteOk, 0};
   if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), options, &outcome, store))
     return true;
@@ -52,11 +69,11 @@ bool transformOne(const TransformOptions& options, const std::string& source, co
   return false;
 }
 
-int runSourceToDestination(const TransformOptions& options, const std::string& source,
-                           const std::string& destination, bool force) {
+int runSourceToDestination(const TransformCommand& command, const TransformOptions& options, bool perfect,
+                           const std::string& source, const std::string& destination, bool force) {
   if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
   if (checkCliOutput(destination, {}, CliOutputRules{force, false})) return 1;
-  return transformOne(options, source, destination) ? 0 : 1;
+  return transformOne(command, options, perfect, source, destination) ? 0 : 1;
 }
 
 int runTransform(const std::vector<std::string>& args);
@@ -69,6 +86,7 @@ int runTransform(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
   const bool trim = takeFlagOption(&args, "--trim");
+  const bool perfect = takeFlagOption(&args, "--perfect");
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
@@ -81,7 +99,7 @@ int runTransform(const std::vector<std::string>& arguments) {
     int failures = 0;
     CoefficientStore* store = createCoefficientStore();  // its memory serves every file
     for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(options, args[i], args[i], store)) ++failures;
+      if (!transformOne(*command, options, perfect, args[i], args[i], store)) ++failures;
     destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }
@@ -89,7 +107,7 @@ int runTransform(const std::vector<std::string>& arguments) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  return runSourceToDestination(options, args[1], args[2], force);
+  return runSourceToDestination(*command, options, perfect, args[1], args[2], force);
 }
 
 const CliRegistration registration(TransformCliCommand);

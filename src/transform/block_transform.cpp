@@ -68,6 +68,7 @@ KeptMcuGrid keptMcuGrid(const JpegFile* file, const TransformOptions& options) {
 }
 
 bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags) {
+  if (file->maxH <= 0 || file->maxV <= 0) return false;  // no frame: nothing to move
   return (flags.mirrorX && file->width % (8 * file->maxH) != 0) ||
          (flags.mirrorY && file->height % (8 * file->maxV) != 0);
 }

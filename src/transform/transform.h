@@ -46,7 +46,7 @@ struct KeptMcuGrid {
 };
 KeptMcuGrid keptMcuGrid(const JpegFile* file, const TransformOptions& options);
 // True when the transform moves a partial block: a side that a mirror moves is not a whole number
-// of MCUs (the file's frame read; the MCU is 8 x 8 for one component).
+// of MCUs (the file's frame as readJpegSegments leaves it; false without a frame).
 bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags);
 
 enum : int { ScanComponentSlots = 4 };

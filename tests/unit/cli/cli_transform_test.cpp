@@ -86,6 +86,38 @@ TEST(CliTransform, TrimDropsThePartialBlocksTheOperationMoves) {
   EXPECT_EQ(readFileBytes(file), readFileBytes(dir + "/trimmed-rotate-right.jpg"));
 }
 
+TEST(CliTransform, PerfectRefusesPartialBlocksThatWouldMoveAndWritesNothing) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");  // 100 x 68 in 4:4:4
+  const std::vector<unsigned char> original = readFileBytes(source);
+  const std::string dir = scratchDir();
+  // Trimmed on both sides, the same photograph is whole blocks: every operation goes through.
+  const std::string whole = dir + "/whole.jpg";
+  ASSERT_EQ(cli("transform rotate-180 --trim " + quoted(source) + " " + quoted(whole)).status, 0);
+  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"}) {
+    const std::string refused = dir + "/refused-" + op + ".jpg";
+    CliRun r = cli(std::string("transform ") + op + " --perfect " + quoted(source) + " " + quoted(refused));
+    const bool moves = std::string(op) != "negative";
+    EXPECT_EQ(r.status, moves ? 1 : 0) << op << ": " << r.out;
+    EXPECT_EQ(readFileBytes(refused).empty(), moves) << op << ": nothing is written for a refused file";
+    if (moves) {
+      EXPECT_NE(r.out.find("100 x 68 pixels are not whole 8 x 8 blocks"), std::string::npos) << op << ": " << r.out;
+    }
+    const std::string perfect = dir + "/perfect-" + op + ".jpg", plain = dir + "/plain-" + op + ".jpg";
+    ASSERT_EQ(cli(std::string("transform ") + op + " --perfect " + quoted(whole) + " " + quoted(perfect)).status, 0) << op;
+    ASSERT_EQ(cli(std::string("transform ") + op + " " + quoted(whole) + " " + quoted(plain)).status, 0) << op;
+    EXPECT_EQ(readFileBytes(perfect), readFileBytes(plain)) << op;
+  }
+  // In place: the refused file is left as it was, the others of the command are transformed.
+  const std::string a = dir + "/a.jpg", b = dir + "/b.jpg";
+  ASSERT_TRUE(writeFileBytes(a, original));
+  ASSERT_TRUE(writeFileBytes(b, readFileBytes(whole)));
+  CliRun r = cli("transform mirror-y --perfect --in-place " + quoted(a) + " " + quoted(b));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(readFileBytes(a), original);
+  EXPECT_EQ(readFileBytes(b), readFileBytes(dir + "/perfect-mirror-y.jpg"));
+}
+
 TEST(CliThreads, AnyThreadCountGivesTheSameFilesAndABadOneIsRefused) {
   QM_REQUIRE_CORPUS();
   const std::string source = corpusFile("Canon_40D.jpg");
