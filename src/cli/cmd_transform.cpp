@@ -1,4 +1,4 @@
-// quillmark-cli transform: one of the six lossless transforms from SOURCE to DESTINATION, or over
+// quillmark-cli transform: one of the lossless transforms from SOURCE to DESTINATION, or over
 // files in place; every output goes through the safe write path (temporary file, one rename).
 #include <string>
 
@@ -22,7 +22,9 @@ const char Usage[] =
     "  rotate-right   rotate 90 degrees clockwise\n"
     "  rotate-180     rotate 180 degrees\n"
     "  rotate-left    rotate 90 degrees counter-clockwise\n"
-    "  negative       invert brightness and colours\n\n"
+    "  negative       invert brightness and colours\n"
+    "  transpose      mirror across the diagonal from the top left corner\n"
+    "  transverse     mirror across the diagonal from the top right corner\n\n"
     "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
     "  --trim         drop instead the partial blocks at the right or bottom edge that the\n"
     "                 operation would move (as jpegtran -trim); the image is that much smaller\n"

@@ -15,18 +15,20 @@ struct TransformFlags {
   bool negative;   // negate every coefficient
 };
 
-// The six transforms as the command line names them and the window's buttons apply them, at these
-// places of TransformCommands.
+// The transforms as the command line names them, at these places of TransformCommands: first the
+// six that the window's buttons apply (TransformCommandCount), then those of the command line alone.
 enum : int {
   TransformCommandMirrorX, TransformCommandMirrorY, TransformCommandRotateRight,
   TransformCommandRotate180, TransformCommandRotateLeft, TransformCommandNegative,
-  TransformCommandCount
+  TransformCommandCount,
+  TransformCommandTranspose = TransformCommandCount, TransformCommandTransverse,
+  TransformCommandAllCount
 };
 struct TransformCommand {
   const char* name;     // command-line name: "mirror-x", "rotate-right", ...
   TransformFlags flags;
 };
-extern const TransformCommand TransformCommands[TransformCommandCount];
+extern const TransformCommand TransformCommands[TransformCommandAllCount];
 // The command with that command-line name, or null.
 const TransformCommand* findTransformCommand(const char* name);
 

@@ -46,7 +46,8 @@ TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
   const std::vector<unsigned char> original = readFileBytes(source);
   ASSERT_FALSE(original.empty());
   const std::string dir = scratchDir();
-  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"}) {
+  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative",
+                         "transpose", "transverse"}) {
     const std::string expected = dir + "/expected-" + op + ".jpg";
     CliRun into = cli(std::string("transform ") + op + " " + quoted(source) + " " + quoted(expected));
     ASSERT_EQ(into.status, 0) << op << ": " << into.out;

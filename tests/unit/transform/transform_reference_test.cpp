@@ -84,7 +84,8 @@ struct Equivalent {
 };
 const Equivalent Equivalents[] = {{"mirror-x", "-flip horizontal"}, {"mirror-y", "-flip vertical"},
                                   {"rotate-right", "-rotate 90"},   {"rotate-180", "-rotate 180"},
-                                  {"rotate-left", "-rotate 270"}};
+                                  {"rotate-left", "-rotate 270"},   {"transpose", "-transpose"},
+                                  {"transverse", "-transverse"}};
 
 // Our command and jpegtran's equivalent on source (both trimmed or neither); the coefficients of both
 // outputs, ours written to *oursPath.
