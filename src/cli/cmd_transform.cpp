@@ -25,16 +25,24 @@ const char Usage[] =
     "  negative       invert brightness and colours\n"
     "  transpose      mirror across the diagonal from the top left corner\n"
     "  transverse     mirror across the diagonal from the top right corner\n\n"
-    "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
-    "  --trim         drop instead the partial blocks at the right or bottom edge that the\n"
-    "                 operation would move (as jpegtran -trim); the image is that much smaller\n"
-    "  --perfect      refuse a file with partial blocks that the operation would move, leaving\n"
-    "                 it (and DESTINATION) as it was (as jpegtran -perfect)\n"
+    "JPEG stores a picture in blocks of 8 or 16 pixels a side. Where a side is not a whole number\n"
+    "of blocks, the partial blocks at the right or bottom edge cannot be moved to the other edge\n"
+    "as they are. Without an option such a side grows to whole blocks when the operation moves\n"
+    "it (the few added pixels show what the camera coded there); negative and transpose move no\n"
+    "edge and keep the size.\n\n"
+    "options:\n"
+    "  --trim         drop the partial blocks that the operation would move, as jpegtran -trim:\n"
+    "                 the picture loses up to 15 pixels on those sides (a side shorter than one\n"
+    "                 block grows instead)\n"
+    "  --perfect      refuse a file with partial blocks that the operation would move, as\n"
+    "                 jpegtran -perfect: it is reported (exit status 1) and nothing is written\n"
+    "  --in-place     rewrite each FILE itself with its result\n"
+    "  --force        replace an existing DESTINATION\n\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
     "was. A read-only file is refused. A second command on the same file waits for the first.\n"
     "An existing DESTINATION is left unchanged unless --force is given; DESTINATION is never\n"
-    "SOURCE (use --in-place).\n";
+    "SOURCE (use --in-place). With --in-place the other files go on after one fails.\n";
 
 struct JpegFileHolder {
   JpegFile* file = createJpegFile();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "test_paths.h"
+#include "transform/transform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -117,6 +118,15 @@ TEST(CliTransform, PerfectRefusesPartialBlocksThatWouldMoveAndWritesNothing) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(readFileBytes(a), original);
   EXPECT_EQ(readFileBytes(b), readFileBytes(dir + "/perfect-mirror-y.jpg"));
+}
+
+TEST(CliTransform, HelpDescribesEveryOperationAndOption) {
+  CliRun r = cli("transform --help");
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> words = {"--trim", "--perfect", "--in-place", "--force"};
+  for (const TransformCommand& c : TransformCommands) words.push_back(c.name);
+  for (const std::string& word : words)
+    EXPECT_NE(r.out.find("\n  " + word + " "), std::string::npos) << word << " has no line of its own:\n" << r.out;
 }
 
 TEST(CliThreads, AnyThreadCountGivesTheSameFilesAndABadOneIsRefused) {
