@@ -73,20 +73,21 @@ bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags) {
          (flags.mirrorY && file->height % (8 * file->maxV) != 0);
 }
 
+namespace {
+// The output's MCU rows (or columns) cut to `mcus`, with the height (width) of whole MCUs.
+void cutOutputSide(JpegFile* file, bool rows, int32_t mcus) {
+  if (rows) {
+    file->mcuRows = mcus;
+    file->height = mcus * 8 * file->maxV;
+  } else {
+    file->mcuColumns = mcus;
+    file->width = mcus * 8 * file->maxH;
+  }
+}
+}  // namespace
+
 void trimTransformGeometry(JpegFile* file, TransformFlags flags, KeptMcuGrid kept) {
   // The source's MCU columns are the output's MCU rows after a transpose, and its rows the columns.
-  if (flags.mirrorX && flags.transpose) {
-    file->mcuRows = kept.columns;
-    file->height = kept.columns * 8 * file->maxV;
-  } else if (flags.mirrorX) {
-    file->mcuColumns = kept.columns;
-    file->width = kept.columns * 8 * file->maxH;
-  }
-  if (flags.mirrorY && flags.transpose) {
-    file->mcuColumns = kept.rows;
-    file->width = kept.rows * 8 * file->maxH;
-  } else if (flags.mirrorY) {
-    file->mcuRows = kept.rows;
-    file->height = kept.rows * 8 * file->maxV;
-  }
+  if (flags.mirrorX) cutOutputSide(file, flags.transpose, kept.columns);
+  if (flags.mirrorY) cutOutputSide(file, !flags.transpose, kept.rows);
 }

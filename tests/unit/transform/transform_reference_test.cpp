@@ -101,14 +101,33 @@ void transformBoth(const Equivalent& e, const std::string& source, Coefficients*
   *theirs = libjpegCoefficients(theirsPath);
 }
 
+// Every equivalent on source, ours and jpegtran's (both trimmed or neither): the same size, sampling
+// and coefficients, and ours read by djpeg without a warning.
+void expectEveryTransformAsJpegtrans(const std::string& source, bool trim) {
+  for (const Equivalent& e : Equivalents) {
+    SCOPED_TRACE(e.command);
+    std::string ours;
+    Coefficients a, b;
+    ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours, trim));
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(b.width, a.width);
+    EXPECT_EQ(b.height, a.height);
+    EXPECT_TRUE(a.factors == b.factors);
+    EXPECT_TRUE(a.components == b.components);
+    EXPECT_TRUE(decodesCleanly(ours));
+  }
+}
+
+struct CjpegCase {
+  const char* name;
+  const char* cjpegOptions;
+};
+
 TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
   REQUIRE_TOOLS();
   std::string ppm = scratchPath("picture.ppm");
   ASSERT_TRUE(run("convert -seed 5 -size 96x64 plasma:fractal -attenuate 0.3 +noise Gaussian '" + ppm + "'"));
-  struct Case {
-    const char* name;
-    const char* cjpegOptions;
-  } cases[] = {
+  const CjpegCase cases[] = {
       {"grey", "-grayscale"},
       {"4:4:4", "-sample 1x1"},
       {"4:2:2", "-sample 2x1"},
@@ -119,24 +138,13 @@ TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
       {"4:2:2 optimized tables", "-sample 2x1 -optimize"},
       {"grey optimized tables, restarts", "-grayscale -optimize -restart 1"},
   };
-  for (const Case& c : cases) {
+  for (const CjpegCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = scratchPath("source.jpg");
     ASSERT_TRUE(run(std::string("cjpeg -quality 92 ") + c.cjpegOptions + " -outfile '" + source + "' '" + ppm + "'"));
     Coefficients original = libjpegCoefficients(source);
     ASSERT_TRUE(original.ok);
-    for (const Equivalent& e : Equivalents) {
-      SCOPED_TRACE(e.command);
-      std::string ours;
-      Coefficients a, b;
-      ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours));
-      EXPECT_TRUE(a.ok);
-      EXPECT_EQ(b.width, a.width);
-      EXPECT_EQ(b.height, a.height);
-      EXPECT_TRUE(a.factors == b.factors);
-      EXPECT_TRUE(a.components == b.components);
-      EXPECT_TRUE(decodesCleanly(ours));
-    }
+    expectEveryTransformAsJpegtrans(source, false);
     // Negative has no jpegtran equivalent: every coefficient of the source with its sign changed.
     std::string negative = scratchPath("negative.jpg");
     ASSERT_TRUE(runTransform("negative", source, negative));
@@ -156,33 +164,19 @@ TEST(TransformReference, TrimmedCoefficientsEqualJpegtransOnOddSizes) {
   REQUIRE_TOOLS();
   std::string ppm = scratchPath("picture.ppm");
   ASSERT_TRUE(run("convert -seed 9 -size 301x203 plasma:fractal -attenuate 0.5 +noise Gaussian '" + ppm + "'"));
-  struct Case {
-    const char* name;
-    const char* cjpegOptions;
-  } cases[] = {
+  const CjpegCase cases[] = {
       {"grey", "-grayscale"},
       {"4:4:4", "-sample 1x1"},
       {"4:2:2", "-sample 2x1"},
       {"4:2:0", "-sample 2x2"},
       {"4:2:0 restart every 5 MCUs", "-sample 2x2 -restart 5B"},
-      {"4:2:2 optimized tables (mirrored DCs lack codes)", "-sample 2x1 -optimize"},
+      {"4:2:2 optimized tables", "-sample 2x1 -optimize"},
   };
-  for (const Case& c : cases) {
+  for (const CjpegCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = scratchPath("source.jpg");
     ASSERT_TRUE(run(std::string("cjpeg -quality 95 ") + c.cjpegOptions + " -outfile '" + source + "' '" + ppm + "'"));
-    for (const Equivalent& e : Equivalents) {
-      SCOPED_TRACE(e.command);
-      std::string ours;
-      Coefficients a, b;
-      ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours, true));
-      EXPECT_TRUE(a.ok);
-      EXPECT_EQ(b.width, a.width);
-      EXPECT_EQ(b.height, a.height);
-      EXPECT_TRUE(a.factors == b.factors);
-      EXPECT_TRUE(a.components == b.components);
-      EXPECT_TRUE(decodesCleanly(ours));
-    }
+    expectEveryTransformAsJpegtrans(source, true);
   }
 }
 
