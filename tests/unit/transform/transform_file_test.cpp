@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const Commands[] = {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"};
+const char* const Commands[] = {"mirror-x",    "mirror-y", "rotate-right", "rotate-180",
+                                "rotate-left", "negative", "transpose",    "transverse"};
 
 struct SamplingCase {
   const char* name;
