@@ -1,6 +1,7 @@
 // The system side of the safe write path on POSIX systems (the native build): flock on a lock file made
 // with O_EXCL (or an empty one taken over), re-checked; O_EXCL temporaries given the original's
-// owner, mode, times and user.* extended attributes; fsync, rename(2).
+// owner, mode, times and user.* extended attributes; fsync, rename(2). The calls that change files
+// go through the table of safe_write_calls.h.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/posix/safe_write_calls.h"
 #include "base/safe_write_platform.h"
 
 struct SafeWritePlatform {
@@ -24,6 +26,17 @@ struct SafeWritePlatform {
 };
 
 namespace {
+
+constexpr SafeWriteSystemCalls SystemCalls{
+    [](const char* path, int flags, mode_t mode) { return open(path, flags, mode); },
+    [](int fd) { return close(fd); },
+    [](int fd, int operation) { return flock(fd, operation); },
+    [](int fd) { return fsync(fd); },
+    [](const char* from, const char* to) { return rename(from, to); },
+    [](const char* path) { return unlink(path); },
+    [](int fd, struct stat* st) { return fstat(fd, st); },
+    [](const char* path, struct stat* st) { return lstat(path, st); },
+};
 
 enum : int { SymlinkHops = 40, LockPollMs = 10 };
 
@@ -46,6 +59,10 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+SafeWriteSystemCalls safeWriteCalls = SystemCalls;
+
+SafeWriteSystemCalls systemSafeWriteCalls() { return SystemCalls; }
 
 SafeWritePlatform* createSafeWritePlatform() {
   SafeWritePlatform* p = static_cast<SafeWritePlatform*>(std::calloc(1, sizeof(SafeWritePlatform)));
@@ -82,16 +99,17 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
                                      int32_t* systemError) {
   const int64_t deadline = monotonicMs() + waitMs;
   for (;;) {
-    int fd = open(lockPath, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = safeWriteCalls.openFile(lockPath, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST) {
       // Another holder's lock file, or one that a killed operation left: both are empty regular
       // files. Anything else of that name is not ours and is neither opened for long nor removed.
-      fd = open(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+      fd = safeWriteCalls.openFile(lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
       if (fd < 0 && errno == ENOENT) continue;  // removed by its holder meanwhile
       if (fd < 0 && errno == ELOOP) return SafeWriteLockTaken;
       struct stat found;
-      if (fd >= 0 && (fstat(fd, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size != 0)) {
-        close(fd);
+      if (fd >= 0 &&
+          (safeWriteCalls.statOpenFile(fd, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size != 0)) {
+        safeWriteCalls.closeFile(fd);
         return SafeWriteLockTaken;
       }
     }
@@ -99,14 +117,14 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
       *systemError = errno;
       return SafeWriteFailed;
     }
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (safeWriteCalls.lockFile(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) {
         *systemError = errno;
-        close(fd);
+        safeWriteCalls.closeFile(fd);
         return SafeWriteFailed;
       }
       if (monotonicMs() >= deadline) {
-        close(fd);
+        safeWriteCalls.closeFile(fd);
         return SafeWriteBusy;
       }
       usleep(LockPollMs * 1000);
@@ -114,12 +132,12 @@ SafeWriteFailure lockSafeWriteTarget(SafeWritePlatform* platform, const char* lo
     // The holder before us removes the lock file as it unlocks: ours is valid only while the
     // name still leads to the file we locked.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && lstat(lockPath, &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (safeWriteCalls.statOpenFile(fd, &held) == 0 && safeWriteCalls.statLink(lockPath, &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       platform->lockFd = fd;
       return SafeWriteOk;
     }
-    close(fd);
+    safeWriteCalls.closeFile(fd);
   }
 }
 
@@ -127,10 +145,10 @@ void unlockSafeWriteTarget(SafeWritePlatform* platform, const char* lockPath) {
   if (platform->lockFd < 0) return;
   // While still locked, so that a waiter re-checks and starts over; only the file we locked.
   struct stat held, named;
-  if (lockPath && fstat(platform->lockFd, &held) == 0 && lstat(lockPath, &named) == 0 &&
-      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-    unlink(lockPath);
-  close(platform->lockFd);
+  if (lockPath && safeWriteCalls.statOpenFile(platform->lockFd, &held) == 0 &&
+      safeWriteCalls.statLink(lockPath, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    safeWriteCalls.unlinkFile(lockPath);
+  safeWriteCalls.closeFile(platform->lockFd);
   platform->lockFd = -1;
 }
 
@@ -145,7 +163,9 @@ int removeStaleSafeWriteTemporaries(const char* targetPath, void (*report)(const
     if (!isSafeWriteTemporaryName(entry->d_name, name.c_str())) continue;
     const std::string path = folder + "/" + entry->d_name;
     struct stat st;  // only a regular file: never a link, a folder or anything else of that name
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) continue;
+    if (safeWriteCalls.statLink(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        safeWriteCalls.unlinkFile(path.c_str()) != 0)
+      continue;
     ++removed;
     if (report) report(path.c_str());
   }
@@ -182,7 +202,7 @@ SafeWriteFailure inspectSafeWriteTarget(SafeWritePlatform* platform, const char*
 }
 
 FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* systemError, bool* exists) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = safeWriteCalls.openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     *exists = errno == EEXIST;
     *systemError = errno;
@@ -191,8 +211,8 @@ FILE* createSafeWriteTemporary(SafeWritePlatform*, const char* path, int32_t* sy
   FILE* stream = fdopen(fd, "wb");
   if (!stream) {
     *systemError = errno;
-    close(fd);
-    unlink(path);
+    safeWriteCalls.closeFile(fd);
+    safeWriteCalls.unlinkFile(path);
   }
   return stream;
 }
@@ -243,7 +263,7 @@ bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* 
     *systemError = errno;
     return false;
   }
-  if (fsync(fd) != 0) {
+  if (safeWriteCalls.syncFile(fd) != 0) {
     *systemError = errno;
     return false;
   }
@@ -252,20 +272,20 @@ bool sealSafeWriteTemporary(SafeWritePlatform* platform, FILE* stream, int32_t* 
 
 bool replaceSafeWriteTarget(SafeWritePlatform*, const char* temporaryPath, const char* targetPath,
                             int32_t* systemError) {
-  if (rename(temporaryPath, targetPath) != 0) {
+  if (safeWriteCalls.renameFile(temporaryPath, targetPath) != 0) {
     *systemError = errno;
     return false;
   }
-  int folder = open(folderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = safeWriteCalls.openFile(folderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (folder >= 0) {  // the new name on disk too; a file system that cannot sync a folder is fine
-    fsync(folder);
-    close(folder);
+    safeWriteCalls.syncFile(folder);
+    safeWriteCalls.closeFile(folder);
   }
   return true;
 }
 
 void removeSafeWriteFile(const char* path) {
-  if (path) unlink(path);
+  if (path) safeWriteCalls.unlinkFile(path);
 }
 
 int32_t lastSystemError() { return errno; }

@@ -3,17 +3,24 @@
 // killed writes left is removed and no user file is; natively also modes, times and links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "test_paths.h"
+#include "wait_until.h"
 #include "base/safe_write.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -212,6 +219,102 @@ TEST(SafeWrite, TheLockFileNeverCostsAUserFile) {
 #endif
   EXPECT_EQ(text(target), "result");
   EXPECT_EQ(namesIn(dir), (std::set<std::string>{"photo.jpg", "photo.jpg.qmlock"}));
+}
+
+namespace {
+// Rounds of a locked read-modify-commit of a counter kept as text in `target`; false as soon as
+// one fails.
+bool countUp(const std::string& target, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    SafeWrite w;
+    if (!beginSafeWrite(&w, target.c_str(), SafeWriteDefaultWaitMs)) return false;
+    const std::string count = std::to_string(std::stoll("0" + text(target)) + 1);  // read under the lock
+    if (std::fwrite(count.data(), 1, count.size(), w.stream) != count.size()) noteSafeWriteError(&w);
+    if (!commitSafeWrite(&w)) return false;
+  }
+  return true;
+}
+
+// Threads counting up together; false when a round of one of them failed.
+bool countUpOnThreads(const std::string& target, int threads, int rounds) {
+  std::vector<std::thread> running;
+  std::vector<char> ok(static_cast<size_t>(threads), 0);
+  for (int t = 0; t < threads; ++t) running.emplace_back([&, t] { ok[size_t(t)] = countUp(target, rounds); });
+  for (std::thread& thread : running) thread.join();
+  return std::find(ok.begin(), ok.end(), 0) == ok.end();
+}
+}  // namespace
+
+#ifdef _WIN32
+namespace {
+const char CountUpTarget[] = "QM_COUNT_UP_TARGET";  // set for a writing process of the test below
+
+// Starts this program again as a process of writers of `target` (running only the test below);
+// null when it cannot be started.
+HANDLE startWritingProcess(const std::string& target) {
+  char program[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, program, sizeof program)) return nullptr;
+  std::string line = std::string("\"") + program + "\" --gtest_filter=" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  SetEnvironmentVariableA(CountUpTarget, target.c_str());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const BOOL started =
+      CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(CountUpTarget, nullptr);
+  if (!started) return nullptr;
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+}  // namespace
+#endif
+
+// Writers of one file in several processes, each with several threads, add one to a count in it,
+// round after round: the lock must make every round see the one before, so none is lost.
+TEST(SafeWrite, LockedRoundsOfManyWritersLoseNoUpdate) {
+  const int processes = 4, threads = 4, rounds = 25;
+#ifdef _WIN32
+  if (const char* target = std::getenv(CountUpTarget)) {  // one of the writing processes
+    EXPECT_TRUE(countUpOnThreads(target, threads, rounds));
+    return;
+  }
+#endif
+  const std::string dir = scratchDir(), target = dir + "/count.txt";
+  put(target, "0");
+#ifdef _WIN32
+  std::vector<HANDLE> children;
+  for (int p = 1; p < processes; ++p) {
+    HANDLE child = startWritingProcess(target);
+    ASSERT_NE(child, nullptr) << "cannot start a writing process: " << GetLastError();
+    children.push_back(child);
+  }
+#else
+  std::vector<pid_t> children;
+  for (int p = 1; p < processes; ++p) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(countUpOnThreads(target, threads, rounds) ? 0 : 1);
+    children.push_back(child);
+  }
+#endif
+  EXPECT_TRUE(countUpOnThreads(target, threads, rounds));
+  for (auto child : children) {
+#ifdef _WIN32
+    DWORD status = STILL_ACTIVE;
+    EXPECT_TRUE(waitUntil([&] { return GetExitCodeProcess(child, &status) && status != STILL_ACTIVE; }));
+    CloseHandle(child);
+    EXPECT_EQ(status, 0u) << "a writing process failed";
+#else
+    int status = -1;
+    ASSERT_TRUE(waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writing process failed: " << status;
+#endif
+  }
+  const long long expected = static_cast<long long>(processes) * threads * rounds;
+  EXPECT_EQ(expected - std::stoll(text(target)), 0) << "updates lost of " << expected;
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"count.txt"});
 }
 
 TEST(CheckReadableFile, OnlyRegularFilesAreRead) {

@@ -124,10 +124,15 @@ TEST(WorkerPool, TasksBegunBesideTheCallerRunWhileItGoesOn) {
   EXPECT_EQ(shared.finished, 3) << "the end waits for every task";
   EXPECT_FALSE(shared.onCaller);
   EXPECT_TRUE(endWorkerTasks(nullptr));
-  std::atomic<int> after{0};
-  auto count = [&](int) { ++after; };
-  EXPECT_TRUE(runWorkerTasksOf(8, count)) << "the pool is free again";
-  EXPECT_EQ(after, 8);
+  // The pool is free again: a call runs on more than one thread. Two tasks each wait for the
+  // other to start, which only two threads at once get past.
+  std::atomic<int> started{0};
+  auto meet = [&](int) {
+    ++started;
+    EXPECT_TRUE(waitUntil([&] { return started >= 2; })) << "the call after the work beside it ran on one thread";
+  };
+  EXPECT_TRUE(runWorkerTasksOf(2, meet));
+  EXPECT_EQ(started, 2);
 }
 
 }  // namespace

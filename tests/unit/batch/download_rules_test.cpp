@@ -217,4 +217,27 @@ TEST(ScanImageFolders, CancelEndsTheScanAtOnce) {
   EXPECT_TRUE(empty.images.empty());
 }
 
+TEST(ScanImageFolders, CancelAtEveryPumpStopsBeforeTheNextFolderOrImage) {
+  // The pumps of the camera card in order: the root's *.jpg (1) and *.jpeg (2); DCIM's (3, 4);
+  // 100CANON's (5, 6); after 100CANON in DCIM (7); 101CANON's (8, 9); after it (10); after DCIM in
+  // the root (11); odd.jpeg's (12, 13); after it (14). A Cancel at pump n: n pumps, and only the
+  // images and folders met before it.
+  const struct {
+    int cancelAt;
+    size_t images, folders;
+  } cases[] = {{1, 2, 1},  {2, 3, 1},  {3, 3, 2},  {4, 3, 2},  {5, 4, 3},  {6, 5, 3},  {7, 5, 3},
+               {8, 6, 4},  {9, 6, 4},  {10, 6, 4}, {11, 6, 4}, {12, 6, 5}, {13, 6, 5}, {14, 6, 5}};
+  for (const auto& c : cases) {
+    FakeCard card = cameraCard();
+    card.cancelAtPump = c.cancelAt;
+    EXPECT_FALSE(ScanImageFolders(card.access(), "Q:\\")) << "cancel at " << c.cancelAt;
+    EXPECT_EQ(card.pumps, c.cancelAt) << "cancel at " << c.cancelAt;
+    EXPECT_EQ(card.images.size(), c.images) << "cancel at " << c.cancelAt;
+    EXPECT_EQ(card.shown.size(), c.folders) << "cancel at " << c.cancelAt;
+  }
+  FakeCard card = cameraCard();  // without a Cancel
+  EXPECT_TRUE(ScanImageFolders(card.access(), "Q:\\"));
+  EXPECT_EQ(card.pumps, 14);
+}
+
 }  // namespace

@@ -57,6 +57,28 @@ TEST(RenameRules, ExtensionCaseAffixesAndStripping) {
   for (const auto& s : strips) {
     EXPECT_EQ(take(StrippedName("C:\\P\\IMG_0001.jpg", s.first, s.last)), s.result) << s.first << "," << s.last;
   }
+  // More than the stem holds but less than the bytes before its dot (folders count there, not in
+  // the stem): the name is the extension alone, and nothing before the stem is touched.
+  const struct {
+    const char* path;
+    unsigned first, last;
+    const char* result;
+  } longer[] = {
+      {"C:\\Photos\\2005\\IMG_01.jpg", 7, 0, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 0, 7, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 20, 0, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 0, 20, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 3, 4, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 5, 1, "C:\\Photos\\2005\\.jpg"},
+      {"C:\\Photos\\2005\\IMG_01.jpg", 2, 3, "C:\\Photos\\2005\\G.jpg"},
+      {"D:\\a.b\\c\\xy.jpeg", 9, 0, "D:\\a.b\\c\\.jpeg"},
+      {"D:\\a.b\\c\\xy.jpeg", 1, 9, "D:\\a.b\\c\\.jpeg"},
+      {"card/DCIM/100CANON/IMG_0001.JPG", 12, 0, "card/DCIM/100CANON/.JPG"},
+      {"card/DCIM/100CANON/IMG_0001.JPG", 0, 25, "card/DCIM/100CANON/.JPG"},
+  };
+  for (const auto& s : longer) {
+    EXPECT_EQ(take(StrippedName(s.path, s.first, s.last)), s.result) << s.path << " " << s.first << "," << s.last;
+  }
 }
 
 TEST(RenameRules, RenumberingOrderDigitsAndNames) {

@@ -172,6 +172,24 @@ TEST(ExportSql, LiteralsKeepEveryByteThroughATextModeReader) {
   EXPECT_NE(std::string::npos, central.find("(2,_utf8 X'78C28179'),\r\n"));
 }
 
+TEST(ExportSql, EveryByteThatWindows1250LeavesUndefinedGivesAUtf8Literal) {
+  // Each undefined byte alone, first and last in its value; its neighbours, which 1250 defines
+  // (the euro sign, quotation marks, the per mille sign, S and Z with caron), stay quoted text.
+  const struct {
+    const char* value;
+    const char* literal;
+  } cases[] = {
+      {"\x81", "_utf8 X'C281'"},        {"\x83z", "_utf8 X'C2837A'"},    {"a\x88", "_utf8 X'61C288'"},
+      {"a\x90z", "_utf8 X'61C2907A'"},  {"ab\x98", "_utf8 X'6162C298'"}, {"\x8A\x98", "_utf8 X'C5A0C298'"},
+      {"\x80\x82\x84\x89\x91\x99\x8A\x8E", "'\x80\x82\x84\x89\x91\x99\x8A\x8E'"},
+  };
+  for (const auto& c : cases) {
+    Table t({"V"}, {{{0, c.value}}});
+    std::string script = write(ExportFormatSql, CodePageCentralEurope, &t.table);
+    EXPECT_NE(std::string::npos, script.find("(1," + std::string(c.literal) + ");\r\n")) << c.literal << "\n" << script;
+  }
+}
+
 TEST(ExportSql, ColumnNames) {
   Table t({"\x8Atevilo komponent", "ISO speed rating", "35mm focal length", nullptr, "", "Precision", "ID",
            "a:b", "a b", "A-B", std::string(100, 'x').c_str(), std::string(100, 'x').c_str(), "c3", "\xE8\x9A\x9E"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foldertree/tree_items.h"
 
@@ -119,6 +120,50 @@ TEST(TreeItems, TheVisibleWalkSkipsClosedFolders) {
   EXPECT_EQ(previousVisibleItem(b), a1);
   b->expanded = false;
   EXPECT_EQ(lastVisibleItem(t.top), b);
+}
+
+TEST(TreeItems, UpFromBelowAnOpenFolderGoesToItsLastVisibleDescendant) {
+  // r > a (open) > a1, a2, a3 (open) > x, y; then b. Up from b: y, the last of the last.
+  Tree t;
+  TreeItem* r = t.add(nullptr, nullptr, "r");
+  r->expanded = true;
+  TreeItem* a = t.add(r, "a", "a");
+  a->expanded = true;
+  t.add(a, "a1", "a1");
+  TreeItem* a2 = t.add(a, "a2", "a2");
+  TreeItem* a3 = t.add(a, "a3", "a3");
+  t.add(a3, "x", "x");
+  TreeItem* y = t.add(a3, "y", "y");
+  a3->expanded = true;
+  TreeItem* b = t.add(r, "b", "b");
+  EXPECT_EQ(previousVisibleItem(b), y);
+  EXPECT_EQ(previousVisibleItem(a3), a2);
+  a3->expanded = false;
+  EXPECT_EQ(previousVisibleItem(b), a3);
+  EXPECT_EQ(lastVisibleItem(t.top), b);
+  // The walk down and the walk up meet every visible item in the same order.
+  a3->expanded = true;
+  std::vector<TreeItem*> down, up;
+  for (TreeItem* i = t.top; i; i = nextVisibleItem(i)) down.push_back(i);
+  for (TreeItem* i = lastVisibleItem(t.top); i; i = previousVisibleItem(i)) up.insert(up.begin(), i);
+  EXPECT_EQ(down, up);
+  EXPECT_EQ(down.size(), 8u);
+}
+
+TEST(TreeItems, AKeyLookupComparesEveryCharacterOfTheKey) {
+  // The same folders on two drives: only the first character tells them apart; the last, or one
+  // in the middle, tells other keys apart.
+  Tree t;
+  TreeItem* c = t.add(nullptr, "C:\\a", "a on C");
+  TreeItem* d = t.add(nullptr, "D:\\a", "a on D");
+  TreeItem* cb = t.add(c, "C:\\a\\b", "b on C");
+  TreeItem* db = t.add(d, "D:\\a\\b", "b on D");
+  TreeItem* cx = t.add(c, "C:\\a\\x", "x on C");
+  const std::pair<const char*, TreeItem*> cases[] = {
+      {"C:\\a", c},       {"d:\\A", d},      {"C:\\a\\b", cb}, {"D:\\a\\B", db},
+      {"c:\\a\\x", cx},  {"E:\\a", nullptr}, {"D:\\a\\x", nullptr}, {"C:/a", nullptr},
+  };
+  for (const auto& [key, item] : cases) EXPECT_EQ(findItemByKey(t.top, nullptr, key), item) << key;
 }
 
 TEST(TreeItems, ADeepSubtreeIsFreedWithoutRecursionAndUnlinkingKeepsSiblings) {

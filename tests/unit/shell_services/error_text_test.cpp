@@ -1,33 +1,59 @@
-// The message of every JPEG/EXIF error code, and the codes that show nothing.
+// The message of every JPEG/EXIF error code in every language, the codes that show nothing, and
+// the messages of the safe write's refusals.
 #include <gtest/gtest.h>
 
 #include "shell/error_text.h"
 #include "uikit/texts.h"
 
-TEST(jpegErrorText, MapsEachCodeToItsMessage) {
+TEST(jpegErrorText, MapsEachCodeToItsMessageAndTheOthersToNone) {
+  // Every code of the table, in order: its text id and English message, or 0 where it shows none
+  // (a lack of memory, the transform's scan faults and the cancel have their own reports).
   struct Case {
     int code;
     unsigned textId;
     const char* english;
   } cases[] = {
-      {2, 655, "Invalid JPEG file header"},      {3, 656, "Invalid start of JFIF marker in JPEG file"},
+      {0, 0, nullptr},
+      {1, 0, nullptr},
+      {2, 655, "Invalid JPEG file header"},
+      {3, 656, "Invalid start of JFIF marker in JPEG file"},
       {4, 657, "No JFIF string in marker data in JPEG file"},
-      {5, 658, "Invalid JPEG version"},          {6, 659, "JPEG not 8-bit per component"},
-      {7, 660, "Invalid EXIF marker"},           {8, 661, "Invalid EXIF header"},
-      {9, 662, "invalid EXIF version"},          {10, 663, "EXIF block not present"},
-      {11, 664, "File read error"},              {12, 665, "Cannot open image file"},
-      {13, 666, "Cannot open EXIF file"},        {14, 667, "Invalid value"},
-      {20, 669, "Only baseline JPEGs are supported"}, {21, 700, "The file cannot be written"},
-      {22, 765, "The block is not an EXIF block (it does not begin with a complete TIFF header); the file was left unchanged"},
+      {5, 658, "Invalid JPEG version"},
+      {6, 659, "JPEG not 8-bit per component"},
+      {7, 660, "Invalid EXIF marker"},
+      {8, 661, "Invalid EXIF header"},
+      {9, 662, "invalid EXIF version"},
+      {10, 663, "EXIF block not present"},
+      {11, 664, "File read error"},
+      {12, 665, "Cannot open image file"},
+      {13, 666, "Cannot open EXIF file"},
+      {14, 667, "Invalid value"},
+      {15, 0, nullptr},
+      {16, 0, nullptr},
+      {17, 0, nullptr},
+      {18, 0, nullptr},
+      {19, 0, nullptr},
+      {20, 669, "Only baseline JPEGs are supported"},
+      {21, 700, "The file cannot be written"},
+      {22, 765,
+       "The block is not an EXIF block (it does not begin with a complete TIFF header); the file was left unchanged"},
   };
   Language saved = CurrentLanguage;
-  CurrentLanguage = LanguageEnglish;
   for (const Case& c : cases) {
     EXPECT_EQ(jpegErrorText(c.code), c.textId) << "code " << c.code;
+    if (!c.english) continue;
+    CurrentLanguage = LanguageEnglish;
     EXPECT_STREQ(LoadText(jpegErrorText(c.code)), c.english) << "code " << c.code;
+    for (Language other : {LanguageSlovenian, LanguageCroatian}) {
+      CurrentLanguage = other;
+      EXPECT_STRNE(LoadText(c.textId), "") << "code " << c.code << " in " << other;
+      EXPECT_STRNE(LoadText(c.textId), c.english) << "code " << c.code << " translated in " << other;
+    }
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 23, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
+  // Outside the table: none.
+  for (int code : {-1, 23, 24, 653, 655, 0x7FFFFFFF, -0x7FFFFFFF - 1})
+    EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 
 TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {

@@ -111,6 +111,101 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
   }
 }
 
+// Where the entropy-coded data of the file's (only) scan starts and its EOI stands.
+std::pair<size_t, size_t> scanData(const Bytes& file) {
+  size_t begin = file.size();
+  for (size_t i = 0; i + 3 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) begin = i + 2 + (file[i + 2] << 8 | file[i + 3]);
+  return {begin, file.size() - 2};
+}
+
+// The restart markers of the data, where their 0xFF stands.
+std::vector<size_t> restartMarkers(const Bytes& file) {
+  const auto data = scanData(file);
+  std::vector<size_t> markers;
+  for (size_t i = data.first; i + 1 < data.second; ++i)
+    if (file[i] == 0xFF && (file[i + 1] & 0xF8) == 0xD0) markers.push_back(i);
+  return markers;
+}
+
+// The markers the scan is cut at for `threads` threads at the tests' limits: the first marker from
+// each even share of the data on (as the decoder in pieces cuts).
+std::vector<size_t> markersAtCuts(const Bytes& file, int threads) {
+  const auto data = scanData(file);
+  const size_t bytes = data.second - data.first;
+  const size_t wanted = std::min<size_t>(size_t(threads) * 3, bytes / 4200);
+  const std::vector<size_t> markers = restartMarkers(file);
+  std::vector<size_t> cuts;  // indexes into markers
+  for (size_t k = 1; k < wanted; ++k) {
+    const size_t at = data.first + bytes * k / wanted;
+    size_t m = std::lower_bound(markers.begin(), markers.end(), at) - markers.begin();
+    if (m < markers.size() && (cuts.empty() || m > cuts.back())) cuts.push_back(m);
+  }
+  return cuts;
+}
+
+TEST(TransformThreads, RestartMarkersOutOfTurnFailAsSeriallyAtAndAwayFromCuts) {
+  // The numbering goes out of turn at one marker and stays in step from there (a number skipped,
+  // or the last one's again): at a marker where the scan is cut for 8 threads, one before and one
+  // after such a cut, and far from every cut. The serial decoder refuses the file at that marker;
+  // every thread count must do the same, also where only the cut itself can see it.
+  const Bytes clean = pieceFixture(1);
+  const std::vector<size_t> markers = restartMarkers(clean), cuts = markersAtCuts(clean, 8);
+  ASSERT_GE(cuts.size(), 3u);
+  std::vector<size_t> chosen = {0, (cuts[0] + cuts[1]) / 2, markers.size() - 1};
+  for (size_t cut : {cuts.front(), cuts[cuts.size() / 2], cuts.back()})
+    for (size_t m : {cut - 1, cut, cut + 1}) chosen.push_back(m);
+  std::string source = scratchPath("out-of-turn.jpg");
+  for (size_t m : chosen) {
+    for (int step : {1, 7}) {
+      SCOPED_TRACE("marker " + std::to_string(m) + (step == 1 ? ", one ahead" : ", the last one's number"));
+      Bytes file = clean;
+      for (size_t k = m; k < markers.size(); ++k) {
+        uint8_t& number = file[markers[k] + 1];
+        number = uint8_t(0xD0 + ((number - 0xD0 + step) & 7));
+      }
+      ASSERT_TRUE(writeFileBytes(source, file));
+      JpegError error = 0;
+      EXPECT_FALSE(runTransform("rotate-right", source, scratchPath("out.jpg"), &error));  // and 2, 4, 8
+      EXPECT_NE(error, 0);
+    }
+  }
+}
+
+// Every coefficient of every block as large as baseline allows, mostly 1023 (ten 1 bits): blocks
+// that fill the coefficient store's groups to the top, and output rich in 0xFF 0x00, so that the
+// encoder's bands end on stuffed bytes.
+FixtureImage denseFixture(int restart) {
+  FixtureImage image = makeFixture(160, 128, sampling(2, 2), 3);  // 480 blocks: a group and more
+  image.restartInterval = restart;
+  unsigned state = 7;
+  for (std::vector<int16_t>& blocks : image.blocks)
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      state = state * 1103515245u + 12345u;
+      if (i % 64 != 0) blocks[i] = int16_t((state >> 16) % 5 == 0 ? -1023 + int((state >> 8) % 512) : 1023);
+    }
+  return image;
+}
+
+TEST(TransformThreads, MaximallyDenseBlocksGiveTheSerialBytes) {
+  for (int restart : {0, 5}) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    const Bytes file = encodeFixture(denseFixture(restart));
+    const auto data = scanData(file);
+    size_t stuffed = 0;
+    for (size_t i = data.first; i + 1 < data.second; ++i) stuffed += file[i] == 0xFF && file[i + 1] == 0;
+    ASSERT_GT(stuffed * 8, data.second - data.first) << "rich in stuffed bytes";
+    std::string source = scratchPath("dense.jpg");
+    ASSERT_TRUE(writeFileBytes(source, file));
+    for (const char* command : Commands) {
+      SCOPED_TRACE(command);
+      EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
+      const FileCoefficients out = readCoefficients(scratchPath("out.jpg"));
+      EXPECT_EQ(out.planes, expectedPlanes(denseFixture(restart), findTransformCommand(command)->flags));
+    }
+  }
+}
+
 struct LastReport {
   int stage = -1, percent = -1;
   int stagePercent[2] = {-1, -1};

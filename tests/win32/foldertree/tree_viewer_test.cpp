@@ -1,6 +1,6 @@
 // The tree control under Wine: the key rule of insertion, the delayed keyboard notification
 // against the immediate click, type-ahead into collapsed folders, collapsing over the
-// selection, the keys, scrolling, and the drawing read back from the screen.
+// selection, the keys, scrolling, clicks hitting the visible rows, and the drawing read back.
 #include <gtest/gtest.h>
 
 #include "message_pump.h"
@@ -128,6 +128,55 @@ TEST_F(TreeViewerTest, ButtonsAndDoubleClicksOpenAndCloseWithTheirNotifications)
   EXPECT_EQ(parent.take(TreeItemCollapsed).size(), 1u);
   clickRow(20, 50);  // below the last item: nothing
   EXPECT_TRUE(parent.notices.empty());
+}
+
+TEST_F(TreeViewerTest, AClickHitsTheVisibleItemOfItsRowAtEveryRowEdgeAndScrolled) {
+  buildSample();
+  // A click at window height y selects the visible item of the row under it: the children of a
+  // closed folder take no row, the first and last pixel of a row are its own, and a scrolled
+  // tree counts from its first row shown. A click below the last row changes nothing.
+  struct Click {
+    int y;
+    const char* selected;
+  };
+  auto expectClicks = [&](const std::vector<Click>& clicks, const char* state) {
+    for (const Click& c : clicks) {
+      SendMessageA(tree.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, c.y));
+      SendMessageA(tree.window, WM_LBUTTONUP, 0, MAKELPARAM(200, c.y));
+      ASSERT_NE(tree.selected, nullptr);
+      EXPECT_STREQ(tree.selected->text, c.selected) << state << ", y " << c.y;
+    }
+  };
+  // Computer, Alpha (closed), phone.
+  expectClicks({{0, "Computer"}, {15, "Computer"}, {16, "Alpha"}, {31, "Alpha"}, {32, "phone"}, {47, "phone"},
+                {0, "Computer"}, {48, "Computer"}},  // below the last row: the selection stays
+               "Alpha closed");
+  expandTreeItem(&tree, alpha, true);  // Computer, Alpha, Papers, Zeta (closed), phone
+  expectClicks({{32, "Papers"}, {48, "Zeta"}, {64, "phone"}, {80, "phone"}}, "Alpha open");
+  expandTreeItem(&tree, zeta, true);  // ..., Zeta, Photos, phone
+  expectClicks({{64, "Photos"}, {79, "Photos"}, {80, "phone"}}, "Zeta open");
+  expandTreeItem(&tree, alpha, false);  // Zeta stays open inside the closed Alpha
+  expectClicks({{32, "phone"}}, "Alpha closed again");
+
+  TreeItem* many = add(nullptr, "m:", "Many", 1, true);  // after Computer's rows
+  for (int i = 0; i < 60; ++i) {
+    char key[16];
+    snprintf(key, sizeof key, "m:\\%02d", i);
+    add(many, key, key + 3);
+  }
+  expandTreeItem(&tree, many, true);
+  ensureTreeItemVisible(&tree, item("59"));
+  redrawTree(&tree);  // the drawing pass settles the scroll position the rows are shown at
+  pumpPending();
+  const int first = tree.scrollY / TreeRowHeight;  // rows: Computer, Alpha, phone, Many, 00..59
+  ASSERT_GT(first, 4);
+  auto rowText = [](int row) {
+    char text[8];
+    snprintf(text, sizeof text, "%02d", row - 4);
+    return std::string(text);
+  };
+  const std::string top = rowText(first), second = rowText(first + 1);
+  expectClicks({{0, top.c_str()}, {TreeRowHeight - 1, top.c_str()}, {TreeRowHeight, second.c_str()}}, "scrolled");
 }
 
 TEST_F(TreeViewerTest, TypeAheadSelectsTheFirstMatchInTreeOrderInsideClosedFolders) {

@@ -17,7 +17,9 @@
 #include "shell_fixture.h"
 #include "test_clock.h"
 #include "base/safe_write.h"
+#include "base/worker_pool.h"
 #include "test_paths.h"
+#include "wait_until.h"
 #include "uikit/win32/message_box.h"
 
 namespace {
@@ -347,6 +349,35 @@ TEST_F(AutoDownloadTest, CancelWhileCopyingTheThirdOfTenKeepsThreeAndSwitches) {
   for (const auto& c : copied) EXPECT_EQ(c.second, card.at("DCIM\\" + c.first)) << c.first;
   EXPECT_EQ(snapshot("Q:\\"), card);
   EXPECT_EQ(std::string(CurrentFolder), target);
+  EXPECT_EQ(listRows(FileList), 3);
+  EXPECT_TRUE(watch.boxes.empty());
+}
+
+// Cancel once the workers have made the next copies ahead of the walk: only the copies the walk
+// took stay, those made ahead of it go (with two processors or more, the copies ahead run).
+TEST_F(AutoDownloadTest, CancelAfterCopiesWereMadeAheadKeepsOnlyTheCopiesTaken) {
+  assumeProcessorCount(4);
+  putTenImages("Q:\\");
+  const Snapshot card = snapshot("Q:\\");
+  start();
+  const std::string target = photos + "\\2005-06-01";
+  auto copied = [&](int image) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    const std::string name = target + "\\IMG_000" + std::to_string(image) + ".JPG";
+    return GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow == 40000 + 0u;
+  };
+  bool madeAhead = false;
+  watch.cancelAtCopy = 3;  // Cancel, seen at the walk's next pump
+  watch.onCopy = [&](int n) {
+    // The walk is on the third image (IMG_0002): the workers copy the next ones meanwhile.
+    if (n == 3) madeAhead = waitUntil([&] { return copied(3) && copied(4); });
+  };
+  arrive(DriveQ);
+  assumeProcessorCount(0);
+  EXPECT_TRUE(madeAhead) << "the fourth and fifth images were never copied ahead";
+  const Snapshot kept = snapshot(target + "\\");
+  EXPECT_EQ(kept.size(), 3u) << "the copies made ahead of the walk are gone";
+  for (const auto& c : kept) EXPECT_EQ(c.second, card.at("DCIM\\" + c.first)) << c.first;
   EXPECT_EQ(listRows(FileList), 3);
   EXPECT_TRUE(watch.boxes.empty());
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,76 @@ TEST_F(BatchCommandsTest, TimesAndFilesThatCannotChangeAreReported) {
   EXPECT_EQ(box.text.substr(0, 21), "Cannot set file time:");
   EXPECT_EQ(universalText(lastWrite(path("b.jpg"))), "2005-06-01 11:59:00");
   EXPECT_NE(universalText(lastWrite(path("c.jpg"))), "2005-06-01 11:59:00");
+}
+
+// Answers the message boxes that come one after another with `buttons` in order (Abort when
+// none is left), keeping what each showed; `alsoDo` runs with the first box open.
+void answerBoxes(std::vector<SeenBox>* seen, std::vector<int> buttons, std::function<void(HWND)> alsoDo = nullptr) {
+  seen->reserve(16);  // the boxes answered keep their place
+  seen->emplace_back();
+  const int button = buttons.empty() ? IDABORT : buttons.front();
+  if (!buttons.empty()) buttons.erase(buttons.begin());
+  answerNextMessageBox(&seen->back(), button, [seen, buttons, alsoDo](HWND box) {
+    if (alsoDo) alsoDo(box);
+    if (seen->size() < 16) answerBoxes(seen, buttons);
+  });
+}
+
+// Every way a time step can end (changed, the file held open and the box answered Abort, Ignore
+// or Retry, a repaired time out of range answered OK or Cancel): the answer does what it says,
+// and each file has its attributes back, its read-only bit among them.
+TEST_F(BatchCommandsTest, EveryAnswerToATimeBoxDoesWhatItSaysAndTheAttributesComeBack) {
+  const SYSTEMTIME ordinary = utc(2005, 6, 1, 12);
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+  const std::vector<std::string> files = {"a.jpg", "b.jpg", "c.jpg"};
+  const struct {
+    const char* years;    // the repair: a minute on, or beyond the years a file time holds
+    int answer;           // to the first box; the boxes after it are answered Abort
+    bool holdB;           // b.jpg held open by another program, so that it cannot be opened
+    const char* changed;  // the files that got the new time
+    size_t boxes;
+  } cases[] = {
+      {"0", IDOK, false, "abc", 0},      {"0", IDABORT, true, "a", 1},      {"0", IDIGNORE, true, "ac", 1},
+      {"0", IDRETRY, true, "abc", 1},    {"-405", IDOK, false, "", 3},     {"-405", IDCANCEL, false, "", 1},
+  };
+  startOn(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("years ") + c.years + ", answer " + std::to_string(c.answer));
+    for (const std::string& f : files) {
+      SetFileAttributesA(path(f).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path(f).c_str());
+    }
+    makeFiles(files, &ordinary);
+    for (const std::string& f : files) ASSERT_TRUE(SetFileAttributesA(path(f).c_str(), kept));
+    RefreshFolder();
+    setField(IdYearOffset, c.years);
+    setField(MinuteOffset, "1");
+    HANDLE held = c.holdB ? CreateFileA(path("b.jpg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                          : INVALID_HANDLE_VALUE;
+    ASSERT_EQ(held != INVALID_HANDLE_VALUE, c.holdB);
+    std::vector<SeenBox> boxes;
+    answerBoxes(&boxes, {c.answer, IDOK, IDOK}, [&](HWND) {
+      if (c.answer == IDRETRY && held != INVALID_HANDLE_VALUE) CloseHandle(held);  // the other program let go
+      if (c.answer == IDRETRY) held = INVALID_HANDLE_VALUE;
+    });
+    selectOnlyRow(-1);
+    clickTabPageButton(221);
+    disarmDialogAnswer();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    size_t shown = 0;
+    for (const SeenBox& b : boxes) shown += b.shown;
+    EXPECT_EQ(shown, c.boxes);
+    if (c.boxes > 0 && !boxes.empty()) {
+      EXPECT_EQ(boxes[0].title, path(c.holdB ? "b.jpg" : "a.jpg"));
+    }
+    for (const std::string& f : files) {
+      const bool changed = std::string(c.changed).find(f[0]) != std::string::npos;
+      EXPECT_EQ(universalText(lastWrite(path(f))), changed ? "2005-06-01 12:01:00" : "2005-06-01 12:00:00") << f;
+      EXPECT_EQ(GetFileAttributesA(path(f).c_str()), kept) << f << " has its attributes back";
+    }
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+  }
+  for (const std::string& f : files) SetFileAttributesA(path(f).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Root opens a read-only file for writing all the same, so this test shows something only for
