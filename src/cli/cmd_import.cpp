@@ -21,6 +21,7 @@
 
 #include "batch/download_rules.h"
 #include "batch/same_file_bytes.h"
+#include "cli/capture_dates.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_outputs.h"
@@ -85,18 +86,6 @@ bool isDirectory(void*, const char* path) {
 bool createDirectory(void*, const char* path) {
   std::error_code ec;
   return fs::create_directory(path, ec) && !ec;
-}
-
-// The local calendar date of the file's modification time; false when unreadable.
-bool localDate(const std::string& path, int* year, int* month, int* day) {
-  CliFileTime modified;
-  std::string why;
-  CalendarTime local;
-  if (!cliReadModificationTime(path, &modified, &why) || !cliUniversalToLocal(modified.seconds, &local)) return false;
-  *year = local.year;
-  *month = local.month;
-  *day = local.day;
-  return true;
 }
 
 // Opens the new file `path` for binary writing, failing (EEXIST) when any file of that name is there.
@@ -193,7 +182,11 @@ int runImport(const std::vector<std::string>& options) {
     return 0;
   }
   int year = 0, month = 0, day = 0;
-  if (!localDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
+  CalendarTime first;
+  if (!cliLocalModificationTime(images[0].c_str(), &first)) return cliFail(images[0] + ": cannot read its time");
+  year = first.year;
+  month = first.month;
+  day = first.day;
   char name[DownloadNameLimit + 1];
   FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
   if (!IsSubfolderNameInside(name))  // checked before anything is made
