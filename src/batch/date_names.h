@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "batch/batch_text.h"
 #include "batch/calendar_time.h"
 
 enum : int {
@@ -24,9 +25,6 @@ struct DateNameTarget {
   std::string newPath;   // folder part, the name of the format, "-N" when numbered, the extension
   DateNameResult result; // DateNameMade, or why the file keeps its name (newPath empty then)
 };
-
-// Whether a file or folder of that path exists (the platform's answer).
-typedef bool (*PathExistsTest)(void* user, const char* path);
 
 // Gives every target its new path: FormatTimeName of `format` with the target's time and old name
 // (without its extension), then the old extension as it was. Targets whose names are one name
