@@ -15,6 +15,7 @@ enum DateNameResult : int {
   DateNameMade = 0,
   DateNameEmpty,    // the format gives no characters for this file
   DateNameTooLong,  // the name, its number and its extension take more than DateNameLimit characters
+  DateNameNoTime,   // set by a caller for a file left out of the plan: its time cannot be read
 };
 
 struct DateNameTarget {

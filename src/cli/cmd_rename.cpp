@@ -136,6 +136,7 @@ char* datePathFor(const DatePlan& plan, size_t i, std::string* why) {
     case DateNameMade: return DuplicateText(plan.targets[t].newPath.c_str());
     case DateNameEmpty: *why = "the format gives no name"; break;
     case DateNameTooLong: *why = "the new name would be longer than 255 characters"; break;
+    case DateNameNoTime: *why = "its modification time cannot be read"; break;
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
+#include "dated_photo.h"
 #include "test_paths.h"
 
 #ifndef _WIN32
@@ -19,28 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-// A small JPEG file whose EXIF directory holds DateTimeOriginal `date` ("" for no EXIF block),
-// with `fill` bytes of `tail` as its scan, so that photographs of one date can differ.
-std::vector<unsigned char> photo(const std::string& date, char tail, size_t fill = 64) {
-  std::vector<unsigned char> f = {0xFF, 0xD8};
-  if (!date.empty()) {
-    const std::vector<unsigned char> tiff = {
-        'I', 'I', 42, 0, 8, 0, 0, 0,                 // little-endian TIFF header, IFD0 at 8
-        1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,  // IFD0: EXIF pointer -> 26
-        1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0,  // EXIF: DateTimeOriginal, 20 bytes at 44
-    };
-    const size_t length = 2 + 6 + tiff.size() + 20;
-    f.insert(f.end(), {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0});
-    f.insert(f.end(), tiff.begin(), tiff.end());
-    f.insert(f.end(), date.begin(), date.end());
-    f.push_back(0);
-  }
-  f.insert(f.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
-  f.insert(f.end(), fill, static_cast<unsigned char>(tail));
-  f.insert(f.end(), {0xFF, 0xD9});
-  return f;
-}
 
 void putFile(const std::string& path, const std::vector<unsigned char>& bytes, time_t when) {
   fs::create_directories(fs::path(path).parent_path());
@@ -70,11 +49,11 @@ const time_t Jun3rd = 1086264000;  // 2004-06-03 12:00:00 UTC
 // in a third folder (the same bytes), a photograph of another day and one without EXIF.
 std::string makeCard(const std::string& dir) {
   const std::string card = dir + "/card";
-  putFile(card + "/DCIM/100CANON/IMG_0001.JPG", photo("2008:05:30 15:56:01", 'a'), Jun3rd);
-  putFile(card + "/DCIM/101CANON/IMG_0001.JPG", photo("2008:05:30 23:59:59", 'b'), Jun3rd);
-  putFile(card + "/DCIM/101CANON/IMG_0002.JPG", photo("2008:03:15 09:52:01", 'c'), Jun3rd);
-  putFile(card + "/DCIM/101CANON/IMG_0003.JPG", photo("", 'd'), Jun3rd);
-  putFile(card + "/DCIM/102CANON/IMG_0001.JPG", photo("2008:05:30 15:56:01", 'a'), Jun3rd);
+  putFile(card + "/DCIM/100CANON/IMG_0001.JPG", datedPhoto("2008:05:30 15:56:01", 'a'), Jun3rd);
+  putFile(card + "/DCIM/101CANON/IMG_0001.JPG", datedPhoto("2008:05:30 23:59:59", 'b'), Jun3rd);
+  putFile(card + "/DCIM/101CANON/IMG_0002.JPG", datedPhoto("2008:03:15 09:52:01", 'c'), Jun3rd);
+  putFile(card + "/DCIM/101CANON/IMG_0003.JPG", datedPhoto("", 'd'), Jun3rd);
+  putFile(card + "/DCIM/102CANON/IMG_0001.JPG", datedPhoto("2008:05:30 15:56:01", 'a'), Jun3rd);
   return card;
 }
 
