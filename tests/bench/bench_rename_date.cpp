@@ -2,11 +2,7 @@
 // from its header segments, the names numbered), in this process and as `quillmark-cli rename
 // --dry-run date`, beside `exiftool -DateTimeOriginal` over the same files, all in one run. Prints
 // the median wall time of each and the ratios. Usage: bench_rename_date [RUNS] [FILES]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,34 +15,20 @@
 #include "batch/capture_date.h"
 #include "batch/date_names.h"
 #include "bench_corpus.h"
+#include "bench_process.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
-extern "C" char** environ;
 
 namespace {
 
 const char Format[] = "%4y-%2m-%2d_%2h%2i%2s";
 
-// Runs argv (no shell) with its output to /dev/null; the wall time, or -1 when it cannot start
-// or fails.
-double timeProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const double started = secondsNow();
-  pid_t pid;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
+// timeProgram, -1 also when the program fails (exit status above 1: 1 is a file that failed).
+double timeRun(const std::vector<std::string>& args) {
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double elapsed = secondsNow() - started;
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? elapsed : -1;
+  const double elapsed = timeProgram(args, &status);
+  return status >= 0 && status <= 1 ? elapsed : -1;
 }
 
 bool localFileTime(void*, const char* path, CalendarTime* local) {
@@ -107,8 +89,8 @@ int main(int argc, char** argv) {
   exiftool.insert(exiftool.end(), files.begin(), files.end());
   // Once each before measuring, so that every one reads from the page cache.
   const int made = planInProcess(files);
-  const bool haveExiftool = timeProgram(exiftool) >= 0;
-  if (timeProgram(cli) < 0) {
+  const bool haveExiftool = timeRun(exiftool) >= 0;
+  if (timeRun(cli) < 0) {
     std::printf("bench_rename_date: %s failed\n", QM_CLI);
     return 1;
   }
@@ -117,8 +99,8 @@ int main(int argc, char** argv) {
     double started = secondsNow();
     planInProcess(files);
     ours.push_back(secondsNow() - started);
-    ourCli.push_back(timeProgram(cli));
-    if (haveExiftool && r < 3) theirs.push_back(timeProgram(exiftool));
+    ourCli.push_back(timeRun(cli));
+    if (haveExiftool && r < 3) theirs.push_back(timeRun(exiftool));
   }
   std::printf("rename by capture date: %zu photographs (%.1f MB, %zu corpus files repeated), %d names made;\n"
               "median wall time of %d runs (3 for exiftool)\n",
