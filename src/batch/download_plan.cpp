@@ -11,6 +11,8 @@
 void PlanDownloadCopies(std::vector<DownloadCopy>* copies, bool keepBoth, PathExistsTest exists, void* user) {
   std::map<std::string, const std::string*> given;  // destination -> the source copied there in this download
   for (DownloadCopy& copy : *copies) {
+    copy.kind = DownloadCopyNew;
+    if (copy.source.empty() || copy.destination.empty()) continue;  // no photograph here (its path was lost)
     const std::string bare = copy.destination;
     for (unsigned number = 1;; ++number) {
       const auto earlier = given.find(copy.destination);

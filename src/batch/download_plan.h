@@ -25,5 +25,6 @@ struct DownloadCopy {
 // download holds is already there when it holds the same bytes; otherwise, with `keepBoth`, the
 // photograph goes to the first of name-1, name-2, ... (before the extension) that no file and no
 // earlier copy has, or that already holds its bytes; without it the name is taken. `exists`
-// answers for the file system.
+// answers for the file system. A copy without a source or a destination stays DownloadCopyNew,
+// untouched.
 void PlanDownloadCopies(std::vector<DownloadCopy>* copies, bool keepBoth, PathExistsTest exists, void* user);

@@ -155,7 +155,7 @@ char** prepareCopies(char** list, int count, std::string* first) {
   char** paths = static_cast<char**>(std::calloc(copies.size(), sizeof(char*)));
   if (!paths) return nullptr;
   for (int i = 0; i < count; ++i) {
-    if (copies[i].kind == DownloadCopyNew) paths[i] = DuplicateText(copies[i].destination.c_str());
+    if (list[i] && copies[i].kind == DownloadCopyNew) paths[i] = DuplicateText(copies[i].destination.c_str());
   }
   *first = targets.front();
   return paths;
