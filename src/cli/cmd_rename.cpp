@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,20 +125,9 @@ DatePlan planDateNames(const std::string& format, const std::vector<char*>& path
   return plan;
 }
 
-// The planned new path of FILE `i` (null with the reason in `why` when it has none).
-char* datePathFor(const DatePlan& plan, size_t i, std::string* why) {
-  const int t = plan.target[i];
-  if (t < 0) {
-    *why = "its modification time cannot be read";
-    return nullptr;
-  }
-  switch (plan.targets[t].result) {
-    case DateNameMade: return DuplicateText(plan.targets[t].newPath.c_str());
-    case DateNameEmpty: *why = "the format gives no name"; break;
-    case DateNameTooLong: *why = "the new name would be longer than 255 characters"; break;
-    case DateNameNoTime: *why = "its modification time cannot be read"; break;
-  }
-  return nullptr;
+// Why FILE `i` has no planned name (DateNameMade when it has one).
+DateNameResult dateResult(const DatePlan& plan, size_t i) {
+  return plan.target[i] < 0 ? DateNameNoTime : plan.targets[plan.target[i]].result;
 }
 
 int runRename(const std::vector<std::string>& args);
@@ -169,7 +158,7 @@ int runRename(const std::vector<std::string>& options) {
   if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
   const bool byDate = args[0] == "date";
   const DatePlan dates = byDate ? planDateNames(value, paths) : DatePlan();
-  std::map<std::string, bool> fromFileTime;  // new path -> named by the file's time
+  std::set<std::string> fromFileTime;  // new paths made from the file's time
   // The plan: every new name first. A file whose name cannot be made keeps it (and is reported).
   RenamePlan plan;
   std::vector<std::string> keeping;
@@ -188,10 +177,16 @@ int runRename(const std::vector<std::string>& options) {
       ++failures;
       continue;
     }
-    char* newPath = byDate ? datePathFor(dates, i, &why)
+    if (byDate && dateResult(dates, i) != DateNameMade) {
+      cliFail(dateNameFailureMessage(paths[i], dateResult(dates, i)));
+      ++failures;
+      keeping.push_back(paths[i]);
+      continue;
+    }
+    char* newPath = byDate ? DuplicateText(dates.targets[dates.target[i]].newPath.c_str())
                            : newPathFor(args[0], value, count, paths[i], static_cast<int>(i),
                                         static_cast<int>(paths.size()), &why);
-    const bool fileTime = byDate && dates.target[i] >= 0 && dates.sources[dates.target[i]] == CaptureDateFileTime;
+    const bool fileTime = byDate && dates.sources[dates.target[i]] == CaptureDateFileTime;
     if (!newPath) {
       cliFail(std::string(paths[i]) + ": " + why + "; the file keeps its name");
       ++failures;
@@ -205,7 +200,7 @@ int runRename(const std::vector<std::string>& options) {
       keeping.push_back(paths[i]);
     } else {
       plan.moves.push_back(RenameMove{paths[i], newPath});
-      if (fileTime) fromFileTime[newPath] = true;
+      if (fileTime) fromFileTime.insert(newPath);
     }
     FreeAndClear(&newPath);
   }

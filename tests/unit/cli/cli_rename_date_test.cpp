@@ -186,7 +186,7 @@ TEST(CliRenameDate, NamesThatCannotBeMadeOrClashMoveNothing) {
   }
   const CliRun empty = runCli("rename date %q " + quoted(folder + "/a.jpg"), true);
   EXPECT_EQ(empty.status, 1);
-  EXPECT_NE(empty.err.find("the format gives no name"), std::string::npos) << empty.err;
+  EXPECT_NE(empty.err.find("a.jpg: The name format gives no name for this file"), std::string::npos) << empty.err;
   EXPECT_EQ(contents(folder), before);
   // Numbered names never need a file to move onto another: both files of one second move.
   const CliRun both = runCli("rename date day%2d " + quoted(folder + "/b.jpg") + " " + quoted(folder + "/a.jpg"));
