@@ -17,5 +17,9 @@ int CompareListTexts(const char* a, const char* b);
 // memory runs out. The caller frees it with FreeAndClear (or free).
 char* DuplicateText(const char* text);
 
+// Whether a file or folder of that path exists: the platform's answer, for the plans of renames
+// and copies that must never take an existing name.
+typedef bool (*PathExistsTest)(void* user, const char* path);
+
 // Frees `*pointer` when it is not null and sets it to null; nothing for a null `pointer`.
 void FreeAndClear(char** pointer);

@@ -44,10 +44,20 @@ size_t decimalDigits(unsigned value) {
 
 }  // namespace
 
-bool FormatDateName(const char* format, int year, int month, int day, char* output, size_t size) {
+namespace {
+
+// The walk of FormatDateName and FormatTimeName: `time` null selects only "y", "m" and "d";
+// false when the name was cut because the next piece did not fit.
+bool formatName(const char* format, const int* date, const CalendarTime* time, const char* original,
+                char* output, size_t size) {
   size_t p = 0;
   const char* f = format;
-  while (*f && p < size) {
+  bool whole = true;
+  while (*f) {
+    if (p >= size) {
+      whole = false;
+      break;
+    }
     if (*f != '%') {
       output[p++] = *f++;
       continue;
@@ -57,12 +67,26 @@ bool FormatDateName(const char* format, int year, int month, int day, char* outp
     f = next;
     if (!*f) break;
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(*f++)));
-    int value = letter == 'y' ? year : letter == 'm' ? month : letter == 'd' ? day : -1;
+    if (time && letter == 'f') {
+      const size_t length = std::strlen(original);
+      if (p + length > size) {
+        whole = false;
+        break;
+      }
+      std::memcpy(output + p, original, length);
+      p += length;
+      continue;
+    }
+    int value = letter == 'y' ? date[0] : letter == 'm' ? date[1] : letter == 'd' ? date[2] : -1;
+    if (time) value = letter == 'h' ? time->hour : letter == 'i' ? time->minute : letter == 's' ? time->second : value;
     if (value < 0) continue;
     const unsigned v = static_cast<unsigned>(value);
     const size_t digits = decimalDigits(v);
     const size_t width = digits > minimum ? digits : minimum;
-    if (p + width >= size) break;
+    if (p + width >= size) {
+      whole = false;
+      break;
+    }
     std::memset(output + p, '0', width - digits);
     unsigned rest = v;
     for (size_t i = 0; i < digits; ++i) {
@@ -72,7 +96,20 @@ bool FormatDateName(const char* format, int year, int month, int day, char* outp
     p += width;
   }
   output[p] = 0;
+  return whole;
+}
+
+}  // namespace
+
+bool FormatDateName(const char* format, int year, int month, int day, char* output, size_t size) {
+  const int date[3] = {year, month, day};
+  formatName(format, date, nullptr, nullptr, output, size);
   return true;
+}
+
+bool FormatTimeName(const char* format, const CalendarTime& time, const char* original, char* output, size_t size) {
+  const int date[3] = {time.year, time.month, time.day};
+  return formatName(format, date, &time, original ? original : "", output, size);
 }
 
 bool IsSubfolderNameInside(const char* name) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "batch/calendar_time.h"
+
 enum : size_t {
   DownloadPathLimit = 259,      // longest target or copy path accepted (MAX_PATH without the zero)
   DownloadNameLimit = 255,      // longest sub-folder name
@@ -18,6 +20,10 @@ enum : size_t {
 // nothing, and a format ending after the width ends the name there. A value that would reach
 // `size` ends the name before it. Always true.
 bool FormatDateName(const char* format, int year, int month, int day, char* output, size_t size);
+// FormatDateName with the time of day and the file's name as well: "h", "i" and "s" write the
+// hour, minute and second, "f" writes `original` (the old name without its extension; a width
+// before it is read and ignored). False when the name did not fit and was cut.
+bool FormatTimeName(const char* format, const CalendarTime& time, const char* original, char* output, size_t size);
 
 // Whether a sub-folder name (FormatDateName's result) names a folder inside the download folder
 // that Windows can make: nested folders ("2004\12", either separator) are fine; an absolute path

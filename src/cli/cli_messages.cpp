@@ -75,6 +75,12 @@ std::string newNameRefusalMessage(const std::string& path, const std::string& ne
   return path + ": " + consoleText(LoadText(TextNameNotAllowed), TableCodePage) + " (new name: " + newPath + ")";
 }
 
+std::string dateNameFailureMessage(const std::string& path, DateNameResult why) {
+  const TextId text = why == DateNameEmpty ? TextDateNameEmpty : why == DateNameTooLong ? TextDateNameTooLong
+                                                                                        : TextCaptureTimeUnread;
+  return path + ": " + consoleText(LoadText(text), TableCodePage);
+}
+
 std::string outputRefusalMessage(const std::string& output, CliOutputRefusal why) {
   const TextId text = why == CliOutputExists ? TextOutputExists : why == CliOutputIsJpeg ? TextOutputIsJpeg : TextOutputIsSource;
   return output + ": " + consoleText(LoadText(text), TableCodePage);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/safe_write.h"
+#include "batch/date_names.h"
 
 // The localized message of a JpegError code, or "error N" when the code has no text (8-bit text
 // of the string table, not yet converted for the console).
@@ -34,6 +35,9 @@ std::string notRegularFileMessage(const std::string& path);
 
 // "<path>: <text 766, the new name is no file name in its folder> (new name: <name>)".
 std::string newNameRefusalMessage(const std::string& path, const std::string& newPath);
+// "<path>: <text 738, 739 or 740>": why the rename by capture date left the file its name (a
+// format that gives no name, a name too long, a time that cannot be read).
+std::string dateNameFailureMessage(const std::string& path, DateNameResult why);
 
 // Why a command refused to write `output` before it began (cli_outputs.h).
 enum CliOutputRefusal : int {

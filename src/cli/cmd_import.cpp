@@ -14,13 +14,15 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "batch/download_plan.h"
 #include "batch/download_rules.h"
 #include "batch/same_file_bytes.h"
+#include "cli/capture_dates.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_outputs.h"
@@ -31,20 +33,26 @@ namespace {
 namespace fs = std::filesystem;
 
 const char Usage[] =
-    "usage: quillmark-cli import [--dry-run] CARD_FOLDER DESTINATION_FOLDER [--format FORMAT]\n\n"
+    "usage: quillmark-cli import [--dry-run] [--per-day] [--keep-both] CARD_FOLDER DESTINATION_FOLDER\n"
+    "                            [--format FORMAT]\n\n"
     "Copies every JPEG file found anywhere under CARD_FOLDER (each folder's .jpg files, then its\n"
     ".jpeg files, in name order, then its sub-folders) into one new sub-folder of\n"
     "DESTINATION_FOLDER named after the local date of the modification time of the first file\n"
-    "(the time zone's offset on that date: a photograph taken at 00:30 is of that day)\n"
-    "found. FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
+    "found (the time zone's offset on that date: a photograph taken at 00:30 is of that day).\n"
+    "FORMAT makes the name (default %4y-%2m-%2d): %Ny, %Nm and %Nd write the year, month\n"
     "and day with at least N digits; other characters are copied, a separator makes nested folders.\n"
     "A name that is not a folder inside DESTINATION_FOLDER (an absolute path, a drive, a . or ..\n"
     "part, one of < > : \" | ? *) is refused with exit status 2 before anything is made. The card\n"
     "is only read, copies keep the modification time, and an existing file is never replaced: a\n"
     "file of the same name with the same bytes counts as already there and is skipped, one with\n"
     "other bytes is a failed copy. Each copy is printed; the exit status is 1 when any copy\n"
-    "failed, so a second import of the same card succeeds with every photograph already there.\n"
-    "With --dry-run the copies are printed and nothing is made, no folder either.\n";
+    "failed, so a second import of the same card succeeds with every photograph already there.\n\n"
+    "  --per-day    each photograph goes into the sub-folder of its own day: the date it was taken\n"
+    "               (EXIF DateTimeOriginal, else DateTimeDigitized), else the local date of its\n"
+    "               modification time\n"
+    "  --keep-both  a photograph whose name a file of other bytes already has (two camera folders'\n"
+    "               IMG_0001.JPG) is copied as IMG_0001-1.JPG (or -2, ...) instead of failing\n"
+    "  --dry-run    print the copies; nothing is made, no folder either\n";
 
 #ifdef _WIN32
 const char Separator = '\\';
@@ -87,18 +95,6 @@ bool createDirectory(void*, const char* path) {
   return fs::create_directory(path, ec) && !ec;
 }
 
-// The local calendar date of the file's modification time; false when unreadable.
-bool localDate(const std::string& path, int* year, int* month, int* day) {
-  CliFileTime modified;
-  std::string why;
-  CalendarTime local;
-  if (!cliReadModificationTime(path, &modified, &why) || !cliUniversalToLocal(modified.seconds, &local)) return false;
-  *year = local.year;
-  *month = local.month;
-  *day = local.day;
-  return true;
-}
-
 // Opens the new file `path` for binary writing, failing (EEXIST) when any file of that name is there.
 std::FILE* createNewFile(const std::string& path) {
 #ifdef _WIN32
@@ -117,16 +113,14 @@ enum CopyResult { CopyMade, CopyAlreadyThere, CopyFailed };
 // Copies `source` to the new file `destination` with the source's modification time. Never
 // replaces a file: an existing one with the same bytes is already there, another is a failure;
 // a partial copy (a full disk, a read error) is removed again. The reason of a failure is the
-// system's error of the very call that failed ("No space left on device"). `dryRun`: only the
-// first two checked.
-CopyResult copyNew(const std::string& source, const std::string& destination, bool dryRun, std::string* reason) {
+// system's error of the very call that failed ("No space left on device").
+CopyResult copyNew(const std::string& source, const std::string& destination, std::string* reason) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(destination, ec))) {
     if (SameFileBytes(source.c_str(), destination.c_str())) return CopyAlreadyThere;
     *reason = destination + " exists";
     return CopyFailed;
   }
-  if (dryRun) return CopyMade;
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (!in) {
     *reason = std::strerror(errno);
@@ -166,10 +160,55 @@ int runImport(const std::vector<std::string>& args);
 const CliCommand Command = {"import", "copy the JPEG files of a camera card into a dated folder", Usage, runImport};
 CliRegistration registerImport(Command);
 
+// The sub-folder of each image, checked before anything is made: the first image's local file
+// date for all of them, or with `perDay` each image's own capture date. False after the message
+// (exit status in *status).
+bool targetFolders(const std::vector<std::string>& images, const std::string& format, const std::string& destination,
+                   bool perDay, std::vector<std::string>* targets, int* status) {
+  CalendarTime first;
+  if (!perDay && !cliLocalModificationTime(images[0].c_str(), &first)) {
+    *status = cliFail(images[0] + ": cannot read its time");
+    return false;
+  }
+  for (const std::string& image : images) {
+    CalendarTime date = first;
+    if (perDay && cliCaptureDate(image.c_str(), &date) == CaptureDateNone) {
+      *status = cliFail(image + ": cannot read its time; nothing copied");
+      return false;
+    }
+    char name[DownloadNameLimit + 1];
+    FormatDateName(format.c_str(), date.year, date.month, date.day, name, DownloadNameLimit);
+    if (!IsSubfolderNameInside(name)) {
+      *status = cliFail(std::string("--format \"") + format + "\" gives \"" + name + "\": " +
+                            textOr(TextSubfolderOutside, "the sub-folder would not be inside DESTINATION_FOLDER"),
+                        2);
+      return false;
+    }
+    char target[DownloadScanPathSize];
+    if (!DownloadTargetPath(destination.c_str(), name, Separator, target, sizeof target)) {
+      *status = cliFail(destination + ": the download folder's path would be longer than 259 characters");
+      return false;
+    }
+    if (!perDay) {
+      targets->assign(images.size(), target);
+      break;
+    }
+    targets->push_back(target);
+  }
+  return true;
+}
+
+bool pathExists(void*, const char* path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
 int runImport(const std::vector<std::string>& options) {
   if (cliWantsHelp(options, Command)) return 0;
   std::vector<std::string> args = options;
   const bool dryRun = takeFlagOption(&args, "--dry-run");
+  const bool perDay = takeFlagOption(&args, "--per-day");
+  const bool keepBoth = takeFlagOption(&args, "--keep-both");
   std::string format = "%4y-%2m-%2d";
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -192,51 +231,43 @@ int runImport(const std::vector<std::string>& options) {
     std::printf("no JPEG files in %s\n", card.c_str());
     return 0;
   }
-  int year = 0, month = 0, day = 0;
-  if (!localDate(images[0], &year, &month, &day)) return cliFail(images[0] + ": cannot read its time");
-  char name[DownloadNameLimit + 1];
-  FormatDateName(format.c_str(), year, month, day, name, DownloadNameLimit);
-  if (!IsSubfolderNameInside(name))  // checked before anything is made
-    return cliFail(std::string("--format \"") + format + "\" gives \"" + name + "\": " +
-                       textOr(TextSubfolderOutside, "the sub-folder would not be inside DESTINATION_FOLDER"),
-                   2);
-  char target[DownloadScanPathSize];
-  if (!DownloadTargetPath(rest[1].c_str(), name, Separator, target, sizeof target))
-    return cliFail(rest[1] + ": the download folder's path would be longer than 259 characters");
+  std::vector<std::string> targets;
+  int status = 0;
+  if (!targetFolders(images, format, rest[1], perDay, &targets, &status)) return status;
   // Every copy's path is checked before anything is made, so that a too long one copies nothing.
-  std::vector<std::string> copies;
-  for (const std::string& image : images) {
+  std::vector<DownloadCopy> copies;
+  for (size_t i = 0; i < images.size(); ++i) {
     char copy[DownloadScanPathSize];
-    const std::string fileName = fs::path(image).filename().string();
-    if (!DownloadCopyPath(target, fileName.c_str(), Separator, copy, sizeof copy))
-      return cliFail(image + ": its copy's path would be longer than 259 characters; nothing copied");
-    copies.push_back(copy);
+    const std::string fileName = fs::path(images[i]).filename().string();
+    if (!DownloadCopyPath(targets[i].c_str(), fileName.c_str(), Separator, copy, sizeof copy))
+      return cliFail(images[i] + ": its copy's path would be longer than 259 characters; nothing copied");
+    copies.push_back(DownloadCopy{images[i], copy, DownloadCopyNew});
+  }
+  PlanDownloadCopies(&copies, keepBoth, pathExists, nullptr);
+  for (const DownloadCopy& c : copies) {
+    if (c.destination.size() > DownloadPathLimit)  // a numbered name of a path at the limit
+      return cliFail(c.source + ": its copy's path would be longer than 259 characters; nothing copied");
   }
   const DirectoryAccess folders = {Separator, isDirectory, createDirectory, nullptr};
-  if (!dryRun && MakeDirectoryPath(target, folders) == 0)
-    return cliFail(std::string(target) + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
+  std::set<std::string> made;
+  for (const std::string& target : targets) {
+    if (dryRun || !made.insert(target).second) continue;
+    if (MakeDirectoryPath(target.c_str(), folders) == 0)
+      return cliFail(target + ": " + textOr(TextCannotCreateDirectory, "Cannot create directory"));
+  }
 
   int failed = 0, alreadyThere = 0;
-  std::map<std::string, std::string> planned;  // dry run: copy -> the image it would be a copy of
-  for (size_t i = 0; i < images.size(); ++i) {
-    std::string reason;
-    CopyResult result = CopyFailed;
-    const auto earlier = dryRun ? planned.find(copies[i]) : planned.end();
-    if (earlier == planned.end()) {
-      result = copyNew(images[i], copies[i], dryRun, &reason);
-      if (dryRun && result == CopyMade) planned.emplace(copies[i], images[i]);
-    } else if (SameFileBytes(images[i].c_str(), earlier->second.c_str())) {  // as the copy made before it would be
-      result = CopyAlreadyThere;
-    } else {
-      reason = copies[i] + " exists";
-    }
+  for (const DownloadCopy& c : copies) {
+    std::string reason = c.destination + " exists";
+    CopyResult result = c.kind == DownloadCopyAlreadyThere ? CopyAlreadyThere : CopyFailed;
+    if (c.kind == DownloadCopyNew) result = dryRun ? CopyMade : copyNew(c.source, c.destination, &reason);
     if (result == CopyMade) {
-      std::printf("%s -> %s\n", images[i].c_str(), copies[i].c_str());
+      std::printf("%s -> %s\n", c.source.c_str(), c.destination.c_str());
     } else if (result == CopyAlreadyThere) {
-      std::printf("%s: already there as %s\n", images[i].c_str(), copies[i].c_str());
+      std::printf("%s: already there as %s\n", c.source.c_str(), c.destination.c_str());
       ++alreadyThere;
     } else {
-      std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", images[i].c_str(),
+      std::fprintf(stderr, "quillmark-cli: %s: %s (%s)\n", c.source.c_str(),
                    textOr(TextCannotWrite, "Cannot write file").c_str(), reason.c_str());
       ++failed;
     }
@@ -244,7 +275,8 @@ int runImport(const std::vector<std::string>& options) {
   const int count = static_cast<int>(images.size());
   std::printf("%d %s, %d already there", count - failed - alreadyThere, dryRun ? "to copy" : "copied", alreadyThere);
   if (failed) std::printf(", %d failed", failed);
-  std::printf(" of %d into %s%s\n", count, target, dryRun ? " (dry run: nothing made)" : "");
+  std::printf(" of %d into %s%s%s\n", count, perDay ? rest[1].c_str() : targets.front().c_str(),
+              perDay ? " (a folder for each day)" : "", dryRun ? " (dry run: nothing made)" : "");
   return failed ? 1 : 0;
 }
 }  // namespace

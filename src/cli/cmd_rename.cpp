@@ -1,14 +1,19 @@
 // quillmark-cli rename: the batch rename rules of the window over the files named on the command
 // line, with the same new names (the same rule functions), planned before any file moves: each
-// file renamed in its own folder, never onto an existing file, all of them or none.
+// file renamed in its own folder, never onto an existing file, all of them or none. The rename by
+// capture date names the whole set at once, so that photographs of one second are numbered.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "batch/batch_text.h"
+#include "batch/date_names.h"
 #include "batch/new_name_check.h"
 #include "batch/rename_rules.h"
+#include "cli/capture_dates.h"
 #include "cli/cli.h"
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
@@ -28,6 +33,16 @@ const char Usage[] =
     "  suffix TEXT    TEXT between the name and its extension\n"
     "  strip-first N  the first N characters of the name (before the extension) removed\n"
     "  strip-last N   the last N characters of the name removed\n"
+    "  date FORMAT    the name made by FORMAT from the moment the photograph was taken: its EXIF\n"
+    "                 DateTimeOriginal, else DateTimeDigitized (a blank or all-zero date counts as\n"
+    "                 none), else the file's modification time in local time, which its line then\n"
+    "                 names; the extension stays as it was. In FORMAT, %Ny %Nm %Nd %Nh %Ni %Ns write\n"
+    "                 the year, month, day, hour, minute and second with at least N digits, %f the\n"
+    "                 old name without its extension, letters in either case; other characters\n"
+    "                 are copied. Photographs of one name (one second) get -1, -2, ... before the\n"
+    "                 extension in the order of their old names, the first keeps the bare name; a\n"
+    "                 name that a file outside the FILEs has is passed over, never replaced.\n"
+    "                 Example: date %4y-%2m-%2d_%2h%2i%2s gives 2005-06-01_140507.jpg\n"
     "N is a whole number from 0 to 4294967295. A new name must be a file name in the file's own\n"
     "folder: one with \\ or /, < > : \" | ? * or a control character, a device name (CON, PRN,\n"
     "AUX, NUL, COM1-9, LPT1-9) or a dot or space at its end is refused and the file keeps its\n"
@@ -40,12 +55,16 @@ const char Usage[] =
     "Each change is printed as \"old -> new\"; the exit status is 1 when any file failed.\n\n"
     "  --dry-run   print the changes and clashes, rename nothing\n";
 
+// The end of the line of a file named by its modification time, having no EXIF date.
+const char FileTimeNote[] = " (no EXIF date: named by its modification time)";
+
 struct RenameRule {
   const char* name;
   bool takesValue;
 };
 const RenameRule Rules[] = {{"lower", false},      {"upper", false},      {"number", true}, {"prefix", true},
-                            {"suffix", true},      {"strip-first", true}, {"strip-last", true}};
+                            {"suffix", true},      {"strip-first", true}, {"strip-last", true},
+                            {"date", true}};
 
 bool parseCount(const std::string& text, unsigned* value) {
   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -79,6 +98,38 @@ char* newPathFor(const std::string& rule, const std::string& value, unsigned cou
   return full;
 }
 
+bool pathExists(void*, const char* path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The rename by capture date: every FILE's date first, then the names of the whole set.
+struct DatePlan {
+  std::vector<DateNameTarget> targets;
+  std::vector<int> target;                 // per FILE: its index in `targets`, -1 when it has no time
+  std::vector<CaptureDateSource> sources;  // per target
+};
+
+DatePlan planDateNames(const std::string& format, const std::vector<char*>& paths) {
+  DatePlan plan;
+  for (char* path : paths) {
+    CalendarTime time;
+    const CaptureDateSource source =
+        notRegularFileMessage(path).empty() ? cliCaptureDate(path, &time) : CaptureDateNone;
+    plan.target.push_back(source == CaptureDateNone ? -1 : static_cast<int>(plan.targets.size()));
+    if (source == CaptureDateNone) continue;
+    plan.targets.push_back(DateNameTarget{path, time, "", DateNameMade});
+    plan.sources.push_back(source);
+  }
+  PlanDateNames(format.c_str(), plan.targets.data(), static_cast<int>(plan.targets.size()), pathExists, nullptr);
+  return plan;
+}
+
+// Why FILE `i` has no planned name (DateNameMade when it has one).
+DateNameResult dateResult(const DatePlan& plan, size_t i) {
+  return plan.target[i] < 0 ? DateNameNoTime : plan.targets[plan.target[i]].result;
+}
+
 int runRename(const std::vector<std::string>& args);
 const CliCommand RenameCommand = {"rename", "rename files by the window's batch rules", Usage, runRename};
 CliRegistration registerRename(RenameCommand);
@@ -105,6 +156,9 @@ int runRename(const std::vector<std::string>& options) {
   std::vector<char*> paths;
   for (size_t i = first; i < args.size(); ++i) paths.push_back(const_cast<char*>(args[i].c_str()));
   if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
+  const bool byDate = args[0] == "date";
+  const DatePlan dates = byDate ? planDateNames(value, paths) : DatePlan();
+  std::set<std::string> fromFileTime;  // new paths made from the file's time
   // The plan: every new name first. A file whose name cannot be made keeps it (and is reported).
   RenamePlan plan;
   std::vector<std::string> keeping;
@@ -123,7 +177,16 @@ int runRename(const std::vector<std::string>& options) {
       ++failures;
       continue;
     }
-    char* newPath = newPathFor(args[0], value, count, paths[i], static_cast<int>(i), static_cast<int>(paths.size()), &why);
+    if (byDate && dateResult(dates, i) != DateNameMade) {
+      cliFail(dateNameFailureMessage(paths[i], dateResult(dates, i)));
+      ++failures;
+      keeping.push_back(paths[i]);
+      continue;
+    }
+    char* newPath = byDate ? DuplicateText(dates.targets[dates.target[i]].newPath.c_str())
+                           : newPathFor(args[0], value, count, paths[i], static_cast<int>(i),
+                                        static_cast<int>(paths.size()), &why);
+    const bool fileTime = byDate && dates.sources[dates.target[i]] == CaptureDateFileTime;
     if (!newPath) {
       cliFail(std::string(paths[i]) + ": " + why + "; the file keeps its name");
       ++failures;
@@ -133,10 +196,11 @@ int runRename(const std::vector<std::string>& options) {
       ++failures;
       keeping.push_back(paths[i]);
     } else if (std::string(newPath) == paths[i]) {
-      std::printf("%s: unchanged\n", paths[i]);
+      std::printf("%s: unchanged%s\n", paths[i], fileTime ? FileTimeNote : "");
       keeping.push_back(paths[i]);
     } else {
       plan.moves.push_back(RenameMove{paths[i], newPath});
+      if (fileTime) fromFileTime.insert(newPath);
     }
     FreeAndClear(&newPath);
   }
@@ -147,7 +211,8 @@ int runRename(const std::vector<std::string>& options) {
   }
   std::string failure;
   if (!dryRun && !carryOutRenames(plan, &failure)) return cliFail(failure);
-  for (const RenameMove& m : plan.moves) std::printf("%s -> %s\n", m.from.c_str(), m.to.c_str());
+  for (const RenameMove& m : plan.moves)
+    std::printf("%s -> %s%s\n", m.from.c_str(), m.to.c_str(), fromFileTime.count(m.to) ? FileTimeNote : "");
   return failures ? 1 : 0;
 }
 

@@ -76,6 +76,10 @@ void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage,
   ReadSettingText(access, AutoDownloadSection, "Dir", s->autoDownloadDir, SettingsFolderSize, workingDir);
   ReadSettingText(access, AutoDownloadSection, "DateFormat", s->dateFormat, SettingsDateFormatSize, "%4y-%2m-%2d");
   s->threads = ReadSettingInteger(access, WindowSection, "Threads", 0);
+  s->flags.downloadPerDay = ReadSettingBool(access, WindowSection, "DownloadPerDay", false);
+  s->flags.downloadKeepBoth = ReadSettingBool(access, WindowSection, "DownloadKeepBoth", false);
+  ReadSettingText(access, WindowSection, "DateNameFormat", s->dateNameFormat, SettingsDateFormatSize,
+                  DefaultDateNameFormat);
 }
 
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& p) {
@@ -87,7 +91,8 @@ void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementVal
 }
 
 void WriteStateSettings(const SettingsAccess& access, const char* currentDir, Language language,
-                        const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat) {
+                        const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat,
+                        const char* dateNameFormat) {
   access.write(access.user, DirSection, "CurrentDir", currentDir);
   WriteSettingInteger(access, WindowSection, "Language", static_cast<int32_t>(language));
   WriteSettingBool(access, WindowSection, "Preview", flags.preview);
@@ -98,7 +103,12 @@ void WriteStateSettings(const SettingsAccess& access, const char* currentDir, La
   WriteSettingBool(access, AutoDownloadSection, "IsAutoDownload", flags.isAutoDownload);
   access.write(access.user, AutoDownloadSection, "Dir", autoDownloadDir);
   access.write(access.user, AutoDownloadSection, "DateFormat", dateFormat);
+  WriteSettingBool(access, WindowSection, "DownloadPerDay", flags.downloadPerDay);
+  WriteSettingBool(access, WindowSection, "DownloadKeepBoth", flags.downloadKeepBoth);
+  access.write(access.user, WindowSection, "DateNameFormat", dateNameFormat);
 }
+
+const char* const DefaultDateNameFormat = "%4y-%2m-%2d_%2h%2i%2s";
 
 namespace {
 

@@ -23,7 +23,7 @@ enum : int32_t {
   ListPageHeightMargin = 245,         // default file-list pane height: client height minus this
 };
 
-// The six display switches.
+// The six display switches, and the two choices of the automatic download.
 struct DisplayFlagSet {
   bool preview;         // preview pane shown
   bool imageData;       // image-data rows in the metadata list
@@ -31,6 +31,8 @@ struct DisplayFlagSet {
   bool xmpMetaData;     // XMP rows
   bool histogram;       // histogram window shown
   bool isAutoDownload;  // automatic download on media arrival
+  bool downloadPerDay;  // each photograph into the sub-folder of the day it was taken
+  bool downloadKeepBoth;  // the second of two same-named photographs copied as name-1
 };
 
 // What the start-up reads before any window exists.
@@ -42,6 +44,7 @@ struct StartupSettings {
   char currentDir[512];         // CurrentFolder
   char autoDownloadDir[512];    // AutoDownloadFolder
   char dateFormat[64];          // SubfolderFormat
+  char dateNameFormat[64];      // DateNameFormat: the rename by capture date
   int32_t threads;              // "Threads": most threads of decoding and transforms; 0: one per processor
 };
 
@@ -58,7 +61,8 @@ void WriteSettingBool(const SettingsAccess& access, const char* section, const c
 
 // Start-up step 6: the window keys, the switches, "Language" (defaultLanguage when missing, then
 // masked), then "CurrentDir", "Dir" of "AutoDL" (both defaulting to `workingDir`) and "DateFormat",
-// and "Threads" of "Window" (0 when missing). "Threads" is set by editing the file: the exit
+// "Threads" of "Window" (0 when missing), and of "Window" "DownloadPerDay" and
+// "DownloadKeepBoth" (off when missing) and "DateNameFormat" (DefaultDateNameFormat). "Threads" is set by editing the file: the exit
 // does not write it, and it stays as the user left it.
 void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage, const char* workingDir,
                          StartupSettings* settings);
@@ -70,9 +74,14 @@ struct WindowPlacementValues {
 };
 // Exit step 1: "X", "Y" (raised to 0 when negative), "W", "H", "ShowCmd" (2, minimized, becomes 1).
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& placement);
-// Exit step 2: "CurrentDir", "Language", the six switches, "Dir" of "AutoDL", "DateFormat".
+// Exit step 2: "CurrentDir", "Language", the six switches, "Dir" of "AutoDL", "DateFormat", and
+// of "Window" "DownloadPerDay", "DownloadKeepBoth" and "DateNameFormat".
 void WriteStateSettings(const SettingsAccess& access, const char* currentDir, Language language,
-                        const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat);
+                        const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat,
+                        const char* dateNameFormat);
+
+// The name format of the rename by capture date when the settings file has none.
+extern const char* const DefaultDateNameFormat;  // "%4y-%2m-%2d_%2h%2i%2s"
 
 // The "Columns" value of section "List": for each column position i, "%d:%d," with the index of
 // the column at position i and the width of column i.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "exif/capture_time.h"
 #include "exif/exif_parser.h"
 #include "exif/exif_transfer.h"
 #include "jpeg/image_data.h"
@@ -62,6 +63,9 @@ inline void exerciseExifBlock(const uint8_t* data, size_t size, const std::strin
   JpegFile* file = createJpegFile();
   if (!file) return;
   parseExifBlock(file, data, size);
+  ExifDateTime taken;  // the capture date, from the bytes as a block and as a file
+  exifBlockCaptureTime(data, size, nullptr, &taken);
+  readCaptureTime(jpeg.c_str(), nullptr, &taken);
 
   std::remove(xif.c_str());
   bool saved = saveExifBlock(file, jpeg.c_str(), xif.c_str());

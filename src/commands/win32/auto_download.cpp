@@ -6,16 +6,20 @@
 // photograph.
 #include "commands/win32/auto_download.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/safe_write.h"
 #include "batch/batch_text.h"
+#include "batch/download_plan.h"
 #include "batch/download_rules.h"
 #include "batch/same_file_bytes.h"
 #include "batch/win32/batch_runner.h"
+#include "batch/win32/capture_date_win32.h"
 #include "batch/win32/copy_ahead.h"
 #include "batch/win32/new_file_copy.h"
 #include "resources/text_ids.h"
@@ -86,30 +90,15 @@ bool isDirectory(void*, const char* path) {
 
 bool createDirectory(void*, const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
-// The local calendar date of the file's last write time, with the zone's offset on that date
-// (SystemTimeToTzSpecificLocalTime, not the offset in force now); false when the file cannot be
-// opened.
-bool localDate(const char* path, SYSTEMTIME* date) {
-  if (!path) return false;
-  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  FILETIME written;
-  SYSTEMTIME universal;
-  bool ok = GetFileTime(file, nullptr, nullptr, &written) && FileTimeToSystemTime(&written, &universal) &&
-            SystemTimeToTzSpecificLocalTime(nullptr, &universal, date);
-  CloseHandle(file);
-  return ok;
-}
-
 void showError(TextId text, const char* title) {
   ShowMessageBox(AppInstance, MainWindow, LoadText(text), title, MB_OK | MB_ICONERROR);
 }
 
-// The target folder for the date, made on disk. Every copy's path is checked first: a path over
-// 259 characters copies nothing and says so. False (after the box) when there is no target.
-bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target, size_t size) {
+// The sub-folder path of the day `date` in the download folder; false (after the box) when the
+// format leaves the folder or the path is too long.
+bool dayFolder(const CalendarTime& date, char* target, size_t size) {
   char name[DownloadNameLimit + 1];
-  FormatDateName(SubfolderFormat, date.wYear, date.wMonth, date.wDay, name, DownloadNameLimit);
+  FormatDateName(SubfolderFormat, date.year, date.month, date.day, name, DownloadNameLimit);
   if (!IsSubfolderNameInside(name)) {  // checked before anything is made
     showError(TextSubfolderOutside, AutoDownloadFolder);
     return false;
@@ -118,19 +107,58 @@ bool prepareTarget(char** list, int count, const SYSTEMTIME& date, char* target,
     showError(TextPathTooLong, AutoDownloadFolder);
     return false;
   }
-  char copy[DownloadScanPathSize];
+  return true;
+}
+
+// Every image's copy path (null where there is no image, or, with DownloadKeepBoth, where the
+// photograph is already there), in the folder of the first image's file date or, with
+// DownloadPerDay, of each image's own capture date; with DownloadKeepBoth a name that a file of
+// other bytes holds becomes name-1, name-2, ... Every path is checked and every folder made
+// before anything is copied: a path over 259 characters copies nothing and says so. `*first` is
+// the first image's folder. Null (after the box, or silently when the first image cannot be
+// opened) when nothing can be copied; freed with FreeTargetPaths.
+char** prepareCopies(char** list, int count, std::string* first) {
+  CalendarTime firstDate;
+  if (!LocalWriteTime(list[0], &firstDate)) return nullptr;
+  std::vector<std::string> targets;
+  std::vector<DownloadCopy> copies;
   for (int i = 0; i < count; ++i) {
-    if (list[i] && !DownloadCopyPath(target, FileNamePart(list[i]), '\\', copy, sizeof copy)) {
+    CalendarTime date = firstDate;  // an image whose time cannot be read goes with the first; its copy tells
+    if (i == 0 || DisplayFlags.downloadPerDay) {
+      if (DisplayFlags.downloadPerDay) CaptureDateWin32(list[i], &date);
+      char target[DownloadScanPathSize];
+      if (!dayFolder(date, target, sizeof target)) return nullptr;
+      targets.push_back(target);
+    }
+    char copy[DownloadScanPathSize];
+    if (list[i] && !DownloadCopyPath(targets.back().c_str(), FileNamePart(list[i]), '\\', copy, sizeof copy)) {
       showError(TextPathTooLong, list[i]);
-      return false;
+      return nullptr;
+    }
+    copies.push_back(DownloadCopy{list[i] ? list[i] : "", list[i] ? copy : "", DownloadCopyNew});
+  }
+  if (DisplayFlags.downloadKeepBoth) PlanDownloadCopies(&copies, true, PathExistsWin32, nullptr);
+  for (const DownloadCopy& c : copies) {
+    if (c.destination.size() > DownloadPathLimit) {  // a numbered name of a path at the limit
+      showError(TextPathTooLong, c.source.c_str());
+      return nullptr;
     }
   }
   const DirectoryAccess folders = {'\\', isDirectory, createDirectory, nullptr};
-  if (MakeDirectoryPath(target, folders) == 0) {
-    showError(TextCannotCreateDirectory, target);
-    return false;
+  for (size_t t = 0; t < targets.size(); ++t) {
+    if (std::find(targets.begin(), targets.begin() + t, targets[t]) != targets.begin() + t) continue;
+    if (MakeDirectoryPath(targets[t].c_str(), folders) == 0) {
+      showError(TextCannotCreateDirectory, targets[t].c_str());
+      return nullptr;
+    }
   }
-  return true;
+  char** paths = static_cast<char**>(std::calloc(copies.size(), sizeof(char*)));
+  if (!paths) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (list[i] && copies[i].kind == DownloadCopyNew) paths[i] = DuplicateText(copies[i].destination.c_str());
+  }
+  *first = targets.front();
+  return paths;
 }
 
 // ---- copying
@@ -222,26 +250,10 @@ bool copyWithAnswers(const char* source, const char* destination, ProgressDispla
   return true;
 }
 
-// Every image's copy path in the target (null where it cannot be built; prepareTarget has
-// refused paths that are too long), freed with FreeTargetPaths.
-char** copyPaths(char** list, int count, const char* target) {
-  char** paths = static_cast<char**>(std::calloc(static_cast<size_t>(count), sizeof(char*)));
-  if (!paths) return nullptr;
-  char destination[DownloadScanPathSize];
-  for (int i = 0; i < count; ++i) {
-    if (list[i] && DownloadCopyPath(target, FileNamePart(list[i]), '\\', destination, sizeof destination)) {
-      paths[i] = DuplicateText(destination);
-    }
-  }
-  return paths;
-}
-
 // The copies in list order. Workers copy the next files meanwhile (CopyAhead); the walk takes
 // their results in order, makes the others itself, and meets every failure in its turn.
-void copyImages(HWND window, char** list, int count, const char* target) {
+void copyImages(HWND window, char** list, int count, char** destinations) {
   ProgressDisplay display = openDisplay(window);
-  char** destinations = copyPaths(list, count, target);
-  if (!destinations) return;
   CopyAhead* ahead = StartCopyAhead(list, destinations, count);
   for (int i = 0; i < count; ++i) {
     showFile(&display, list[i], i, count);
@@ -253,7 +265,6 @@ void copyImages(HWND window, char** list, int count, const char* target) {
     if (PumpAndCheckAbort(window)) break;
   }
   StopCopyAhead(ahead);  // the copies made ahead of a walk that stopped early go
-  FreeTargetPaths(destinations, count);
   if (window) allowRepaint(&display, true);
 }
 
@@ -285,12 +296,12 @@ bool AutoDownload(const char* root) {
   char** list = nullptr;
   int count = 0;
   bool switched = false;
-  SYSTEMTIME date;
-  char target[DownloadScanPathSize];
-  if (ScanForImages(window, root, &list, &count) && count > 0 && localDate(list[0], &date) &&
-      prepareTarget(list, count, date, target, sizeof target)) {
-    copyImages(window, list, count, target);
-    lstrcpynA(CurrentFolder, target, sizeof CurrentFolder);
+  std::string first;
+  char** destinations = nullptr;
+  if (ScanForImages(window, root, &list, &count) && count > 0 && (destinations = prepareCopies(list, count, &first))) {
+    copyImages(window, list, count, destinations);
+    FreeTargetPaths(destinations, count);
+    lstrcpynA(CurrentFolder, first.c_str(), sizeof CurrentFolder);
     switched = true;
   }
   if (list) FreeTargetPaths(list, count);

@@ -6,12 +6,13 @@
 #include "shell/win32/shell_state.h"
 #include "uikit/win32/message_box.h"
 
-bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering) {
+bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering, BatchPrepare prepare) {
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
   if (sortForRenumbering) SortForRenumbering(paths, count);
   HWND window = OpenProgressWindow(MainWindow, ProgressOneBar);
+  if (prepare) prepare(paths, count, context);
   WalkTargetPaths(window, paths, count, step, context);
   CloseProgressWindow(MainWindow, window);
   FreeTargetPaths(paths, count);

@@ -7,9 +7,13 @@
 #include "batch/win32/batch_runner.h"
 #include "uikit/texts.h"
 
-// Collects the FileList's targets (optionally sorted for renumbering), walks them over the main
-// window and refreshes the list in place. False when the targets could not be collected.
-bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering = false);
+// Work on all the targets before the walk (a plan that needs every name), with the progress
+// window already open; the paths in the walk's order.
+typedef void (*BatchPrepare)(char** paths, int count, void* context);
+// Collects the FileList's targets (optionally sorted for renumbering), runs `prepare` when given,
+// walks them over the main window and refreshes the list in place. False when the targets could
+// not be collected.
+bool RunOnFileList(BatchStep step, void* context, bool sortForRenumbering = false, BatchPrepare prepare = nullptr);
 
 // What the user answered a per-file error box.
 enum BatchAnswer : int { AnswerGoOn, AnswerRetry, AnswerStop };

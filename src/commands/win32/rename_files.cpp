@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "batch/batch_text.h"
+#include "batch/date_names.h"
 #include "batch/new_name_check.h"
 #include "batch/rename_rules.h"
+#include "batch/win32/capture_date_win32.h"
 #include "batch/win32/file_rename.h"
 #include "commands/win32/file_list_batch.h"
 #include "resources/text_ids.h"
@@ -67,7 +72,49 @@ bool stripStep(const char* path, int, int, void* counts) {
   return renameLoop(path, StrippedName(path, c->first, c->last));
 }
 
+// The rename by capture date: the plan of the whole selection, in the walk's order.
+struct DatePlan {
+  const char* format;
+  std::vector<DateNameTarget> targets;  // one per path, in the walk's order
+};
+
+void planByDate(char** paths, int count, void* context) {
+  DatePlan* plan = static_cast<DatePlan*>(context);
+  std::vector<int> dated;  // indices of the paths with a time, as planned
+  std::vector<DateNameTarget> timed;
+  plan->targets.assign(static_cast<size_t>(count), DateNameTarget{"", CalendarTime{}, "", DateNameMade});
+  for (int i = 0; i < count; ++i) {
+    CalendarTime time;
+    if (!paths[i] || CaptureDateWin32(paths[i], &time) == CaptureDateNone) {
+      plan->targets[i].result = DateNameNoTime;
+      continue;
+    }
+    timed.push_back(DateNameTarget{paths[i], time, "", DateNameMade});
+    dated.push_back(i);
+  }
+  PlanDateNames(plan->format, timed.data(), static_cast<int>(timed.size()), PathExistsWin32, nullptr);
+  for (size_t k = 0; k < dated.size(); ++k) plan->targets[dated[k]] = timed[k];
+}
+
+bool dateStep(const char* path, int index, int, void* context) {
+  const DateNameTarget& target = static_cast<DatePlan*>(context)->targets[index];
+  switch (target.result) {
+    case DateNameMade:
+      if (target.newPath == path) return true;  // already so named: nothing to do
+      return renameLoop(path, DuplicateText(target.newPath.c_str()));
+    case DateNameEmpty: return AskAboutFile(path, TextDateNameEmpty, MB_OKCANCEL) != AnswerStop;
+    case DateNameTooLong: return AskAboutFile(path, TextDateNameTooLong, MB_OKCANCEL) != AnswerStop;
+    case DateNameNoTime: break;
+  }
+  return AskAboutFile(path, TextCaptureTimeUnread, MB_OKCANCEL) != AnswerStop;
+}
+
 }  // namespace
+
+bool NameFilesByDate(const char* format) {
+  DatePlan plan = {format, {}};
+  return RunOnFileList(dateStep, &plan, false, planByDate);
+}
 
 bool ChangeExtensionCase(bool toLower) { return RunOnFileList(extensionCaseStep, &toLower); }
 

@@ -8,3 +8,7 @@ bool ChangeExtensionCase(bool toLower);
 bool RenumberFiles(unsigned offset);
 bool AddPrefixSuffix(const char* prefix, const char* suffix);
 bool StripCharacters(unsigned first, unsigned last);
+// Renames every target by its capture date in `format` (batch/date_names.h): the names of the
+// whole selection are planned first, so that photographs of one second are numbered and no name
+// of another file is taken; then each file is renamed as the other rules do.
+bool NameFilesByDate(const char* format);

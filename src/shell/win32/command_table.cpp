@@ -165,6 +165,9 @@ const CommandRow CommandTable[] = {
     {IdRepairTimes, AnyNotification, repairTimes},
     {IdSetTimeNow, AnyNotification, setNow},
     {IdSetChosenTime, AnyNotification, setChosenTime},
+    {IdNameByDate, AnyNotification, [](const Command&) { NameFilesByDate(DateNameFormat); }},
+    {IdDateNameFormat, AnyNotification,
+     [](const Command&) { GetWindowTextA(TabPageControl(IdDateNameFormat), DateNameFormat, sizeof DateNameFormat); }},
     // Tab "Metadata".
     {IdSaveExif, AnyNotification, [](const Command&) { SaveExifFlow(); }},
     {IdCopyExif, AnyNotification, [](const Command&) { CopyExifFlow(); }},
@@ -179,6 +182,8 @@ const CommandRow CommandTable[] = {
     {IdXmpSwitch, AnyNotification, [](const Command& c) { switchRows(c.id, &DisplayFlagSet::xmpMetaData); }},
     {IdHistogramSwitch, AnyNotification, switchHistogram},
     {IdAutoDownloadSwitch, AnyNotification, [](const Command& c) { DisplayFlags.isAutoDownload = isChecked(c.id); }},
+    {IdDownloadPerDay, AnyNotification, [](const Command& c) { DisplayFlags.downloadPerDay = isChecked(c.id); }},
+    {IdDownloadKeepBoth, AnyNotification, [](const Command& c) { DisplayFlags.downloadKeepBoth = isChecked(c.id); }},
     {IdBrowseFolder, AnyNotification, browseDownloadFolder},
     {IdSubfolderFormat, AnyNotification,
      [](const Command&) { GetWindowTextA(TabPageControl(IdSubfolderFormat), SubfolderFormat, sizeof SubfolderFormat); }},

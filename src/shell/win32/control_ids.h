@@ -74,6 +74,8 @@ enum : int {
   IdSecondLabel = 280,
   IdSecondOffset = 281,
   IdLineBelowSetTime = 291,
+  IdNameByDate = 730,      // renames the targets by their capture date
+  IdDateNameFormat = 731,  // its name format (DateNameFormat)
 
   // Tab "Metadata": the EXIF block transfer and the export.
   IdExifFrame = 228,
@@ -96,6 +98,8 @@ enum : int {
   IdBrowseFolder = 261,
   IdSubfolderFormat = 262,
   IdSubfolderLabel = 263,
+  IdDownloadPerDay = 732,    // a sub-folder for each day (DownloadPerDay)
+  IdDownloadKeepBoth = 733,  // both of two same-named photographs kept (DownloadKeepBoth)
 
   // Tab "About": two frames, the product and maker lines, two links.
   IdProductLine = 321,

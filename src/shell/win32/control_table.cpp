@@ -11,8 +11,9 @@
   {id, cls, edge, style, x, y, w, h, text, limit, label, nullptr, nullptr}
 #define BITMAP_BUTTON(id, x, bitmap) \
   {id, "BUTTON", true, WS_TABSTOP | BS_BITMAP, x, 30, 28, 28, nullptr, 0, 0, bitmap, nullptr}
-#define CHECK(id, y, label, flag) \
-  {id, "BUTTON", false, WS_TABSTOP | BS_AUTOCHECKBOX, 0, y, 330, 16, nullptr, 0, label, nullptr, &DisplayFlagSet::flag}
+#define CHECK_AT(id, x, y, w, label, flag) \
+  {id, "BUTTON", false, WS_TABSTOP | BS_AUTOCHECKBOX, x, y, w, 16, nullptr, 0, label, nullptr, &DisplayFlagSet::flag}
+#define CHECK(id, y, label, flag) CHECK_AT(id, 0, y, 330, label, flag)
 
 const ControlRow ControlTable[] = {
     // Tab "Name": extension case, renumbering, prefix and suffix, stripping.
@@ -63,6 +64,8 @@ const ControlRow ControlTable[] = {
     ROW(IdSecondLabel, "STATIC", false, SS_LEFT, 190, 65, 38, 16, nullptr, 0, 493),
     ROW(IdSecondOffset, "EDIT", true, WS_TABSTOP | ES_CENTER, 190, 81, 38, 24, "0", 0, 0),
     ROW(IdRepairTimes, "BUTTON", true, WS_TABSTOP, 228, 81, 102, 24, nullptr, 0, 473),
+    ROW(IdNameByDate, "BUTTON", true, WS_TABSTOP, 0, 132, 164, 24, nullptr, 0, 735),
+    ROW(IdDateNameFormat, "EDIT", true, WS_TABSTOP, 166, 132, 164, 24, nullptr, 63, 0),
     // Tab "Metadata": EXIF block transfer and the export.
     ROW(IdExifFrame, "BUTTON", false, BS_OWNERDRAW | BS_LEFT, 0, -2, 330, 75, nullptr, 0, 504),
     ROW(IdSaveExif, "BUTTON", true, WS_TABSTOP | WS_DISABLED, 8, 13, 156, 24, nullptr, 0, 474),
@@ -73,8 +76,10 @@ const ControlRow ControlTable[] = {
     // Tab "Settings": language, display switches, automatic download.
     ROW(IdLanguageLabel, "STATIC", false, SS_LEFT, 0, 3, 60, 15, nullptr, 0, 481),
     ROW(IdLanguageList, "COMBOBOX", true, WS_TABSTOP | CBS_DROPDOWNLIST, 60, 0, 270, 100, nullptr, 0, 0),
-    CHECK(IdPreviewSwitch, 30, 482, preview),
-    CHECK(IdImageDataSwitch, 50, 483, imageData),
+    CHECK_AT(IdPreviewSwitch, 0, 30, 165, 482, preview),
+    CHECK_AT(IdImageDataSwitch, 0, 50, 165, 483, imageData),
+    CHECK_AT(IdDownloadPerDay, 170, 30, 160, 736, downloadPerDay),
+    CHECK_AT(IdDownloadKeepBoth, 170, 50, 160, 737, downloadKeepBoth),
     CHECK(IdExifSwitch, 70, 484, exifMetaData),
     CHECK(IdXmpSwitch, 90, 485, xmpMetaData),
     CHECK(IdHistogramSwitch, 110, 486, histogram),
@@ -115,11 +120,11 @@ const TabRow TabControlTable[TabCount] = {
            IdNegative}},
     {457, {IdYearLabel, IdYearOffset, IdMonthLabel, IdMonthOffset, IdDayLabel, IdDayOffset, IdHourLabel, IdHourOffset,
            IdMinuteLabel, IdMinuteOffset, IdSecondLabel, IdSecondOffset, IdRepairTimes, IdLineBelowSetTime,
-           IdSetTimeNow, IdDatePicker, IdTimePicker, IdSetChosenTime}},
+           IdSetTimeNow, IdDatePicker, IdTimePicker, IdSetChosenTime, IdNameByDate, IdDateNameFormat}},
     {458, {IdExifFrame, IdSaveExif, IdReplaceExifFile, IdCopyExif, IdReplaceExifClipboard, IdExportList}},
     {459, {IdLanguageLabel, IdLanguageList, IdPreviewSwitch, IdImageDataSwitch, IdExifSwitch, IdXmpSwitch,
            IdHistogramSwitch, IdAutoDownloadSwitch, IdAutoDownloadFolder, IdBrowseFolder, IdSubfolderFormat,
-           IdSubfolderLabel}},
+           IdSubfolderLabel, IdDownloadPerDay, IdDownloadKeepBoth}},
     {460, {IdProductLine, IdPurposeLine, IdVersionLine, IdCopyrightLine, IdMakerLine, IdSupportLine, IdSpareLineFirst,
            IdSpareLineSecond, IdMailLink, IdWebLink, IdAboutFrameTop, IdAboutFrameBottom}},
 };

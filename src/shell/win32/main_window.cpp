@@ -116,6 +116,9 @@ void finishControl(const ControlRow& row, HWND control) {
     case IdSubfolderFormat:
       SetWindowTextA(control, SubfolderFormat);
       break;
+    case IdDateNameFormat:
+      SetWindowTextA(control, DateNameFormat);
+      break;
   }
 }
 

@@ -26,6 +26,7 @@ char SettingsPath[MAX_PATH];
 char CurrentFolder[ShellPathSize];
 char AutoDownloadFolder[ShellPathSize];
 char SubfolderFormat[64];
+char DateNameFormat[64];
 DisplayFlagSet DisplayFlags;
 int CodePageClass = CodePageWestern;
 UINT ExifClipboardFormat = 0;
@@ -78,6 +79,7 @@ void readSettings(StartupSettings* s) {
   std::snprintf(CurrentFolder, sizeof CurrentFolder, "%s", s->currentDir);
   std::snprintf(AutoDownloadFolder, sizeof AutoDownloadFolder, "%s", s->autoDownloadDir);
   std::snprintf(SubfolderFormat, sizeof SubfolderFormat, "%s", s->dateFormat);
+  std::snprintf(DateNameFormat, sizeof DateNameFormat, "%s", s->dateNameFormat);
   setWorkerThreadLimit(s->threads);
 }
 
@@ -152,7 +154,8 @@ void RunMessageLoop() {
 
 void SaveSettingsAndRelease() {
   if (MainWindow) writeWindowPlacement();
-  WriteStateSettings(SettingsFile, CurrentFolder, CurrentLanguage, DisplayFlags, AutoDownloadFolder, SubfolderFormat);
+  WriteStateSettings(SettingsFile, CurrentFolder, CurrentLanguage, DisplayFlags, AutoDownloadFolder, SubfolderFormat,
+                     DateNameFormat);
   if (FileList) {
     SaveFileListColumns(FileList);
     DestroyWindow(FileList);

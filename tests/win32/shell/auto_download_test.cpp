@@ -14,6 +14,7 @@
 
 #include "screenshot.h"
 #include "shell/win32/control_table.h"
+#include "dated_photo.h"
 #include "shell_fixture.h"
 #include "test_clock.h"
 #include "base/safe_write.h"
@@ -335,6 +336,39 @@ TEST_F(AutoDownloadTest, ACardDownloadedTwiceIsAlreadyThereAndOnlyADifferentFile
   EXPECT_EQ(watch.boxes[0].title, "Q:\\DCIM\\IMG_0004.JPG");
   EXPECT_EQ(watch.boxes[0].text, std::string("Cannot write file (") + systemErrorText(ERROR_FILE_EXISTS) + ")");
   EXPECT_EQ(readFileBytes(target + "\\IMG_0004.JPG"), changed) << "never replaced";
+}
+
+// The two choices of the Settings tab: each photograph in the folder of the day it was taken
+// (its EXIF date; the file's local date without one), the second of two cameras' IMG_0001.JPG
+// kept as IMG_0001-1.JPG, the window on the first photograph's day; the card again: every
+// photograph already there, no box, the same folders.
+TEST_F(AutoDownloadTest, AFolderForEachDayAndBothSameNamedPhotographsKept) {
+  putFile("Q:\\DCIM\\100CANON\\IMG_0001.JPG", datedPhoto("2008:05:30 15:56:01", 'a'), fileTimeOf(2010, 1, 1, 12, 0));
+  putFile("Q:\\DCIM\\101CANON\\IMG_0001.JPG", datedPhoto("2008:05:30 23:59:59", 'b'), fileTimeOf(2010, 1, 1, 12, 0));
+  putFile("Q:\\DCIM\\101CANON\\IMG_0002.JPG", datedPhoto("2008:03:15 09:52:01", 'c'), fileTimeOf(2010, 1, 1, 12, 0));
+  putFile("Q:\\DCIM\\101CANON\\IMG_0003.JPG", datedPhoto("", 'd'), fileTimeOf(2004, 11, 30, 22, 20));  // 00:20 at +2
+  const Snapshot card = snapshot("Q:\\");
+  start();
+  for (int id : {IdDownloadPerDay, IdDownloadKeepBoth}) SendMessageA(TabPageControl(id), BM_CLICK, 0, 0);
+  ASSERT_TRUE(DisplayFlags.downloadPerDay && DisplayFlags.downloadKeepBoth);
+  arrive(DriveQ);
+  EXPECT_TRUE(watch.boxes.empty()) << watch.boxes[0].title << ": " << watch.boxes[0].text;
+  Snapshot expected;
+  expected["2008-05-30\\IMG_0001.JPG"] = card.at("DCIM\\100CANON\\IMG_0001.JPG");
+  expected["2008-05-30\\IMG_0001-1.JPG"] = card.at("DCIM\\101CANON\\IMG_0001.JPG");
+  expected["2008-03-15\\IMG_0002.JPG"] = card.at("DCIM\\101CANON\\IMG_0002.JPG");
+  expected["2004-12-01\\IMG_0003.JPG"] = card.at("DCIM\\101CANON\\IMG_0003.JPG");
+  EXPECT_EQ(snapshot(photos + "\\"), expected);
+  EXPECT_EQ(std::string(CurrentFolder), photos + "\\2008-05-30") << "the first photograph's day";
+  EXPECT_EQ(listRows(FileList), 2);
+
+  arrive(DriveQ);
+  EXPECT_TRUE(watch.boxes.empty()) << watch.boxes[0].title << ": " << watch.boxes[0].text;
+  EXPECT_EQ(snapshot(photos + "\\"), expected);
+  EXPECT_EQ(snapshot("Q:\\"), card) << "the card is only read";
+  closeProgram();
+  EXPECT_EQ(settingValue("Window", "DownloadPerDay"), "1");
+  EXPECT_EQ(settingValue("Window", "DownloadKeepBoth"), "1");
 }
 
 TEST_F(AutoDownloadTest, CancelWhileCopyingTheThirdOfTenKeepsThreeAndSwitches) {

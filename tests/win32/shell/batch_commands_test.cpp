@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/win32/batch_runner.h"
+#include "dated_photo.h"
 #include "dialog_answer.h"
 #include "shell/win32/control_table.h"
 #include "shell/win32/main_window_proc.h"
@@ -535,6 +536,53 @@ TEST_F(BatchCommandsTest, AReadOnlyFileGetsItsNewTimeAndStaysReadOnly) {
   EXPECT_NE(universalText(lastWrite(path("locked.jpg"))), "2005-03-02 10:00:00");
   EXPECT_TRUE(GetFileAttributesA(path("locked.jpg").c_str()) & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesA(path("locked.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The rename by capture date of the Time tab: the names of the whole selection planned first
+// (one second numbered in the order of the names, a name of an unselected file passed over), the
+// file time in local time for a photograph without an EXIF date, the list rewritten, the format
+// kept in the settings, and a second press that changes nothing and asks nothing.
+TEST_F(BatchCommandsTest, NameByCaptureDateNumbersOneSecondAndPassesOverOtherFiles) {
+  const SYSTEMTIME noon = utc(2004, 6, 15, 12, 0, 0);
+  ASSERT_TRUE(writeFileBytes(path("b.jpg"), datedPhoto("2005:06:01 14:00:07", 'b')));
+  ASSERT_TRUE(writeFileBytes(path("a.JPG"), datedPhoto("2005:06:01 14:00:07", 'a')));
+  ASSERT_TRUE(writeFileBytes(path("c.jpg"), datedPhoto("", 'c')));  // no EXIF: named by the file's local time
+  makeFiles({"20050601-140007.jpg"});  // not selected: its name is passed over
+  FILETIME written;
+  SystemTimeToFileTime(&noon, &written);
+  HANDLE c = CreateFileA(path("c.jpg").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(c, nullptr, nullptr, &written);
+  CloseHandle(c);
+  SYSTEMTIME local;
+  SystemTimeToTzSpecificLocalTime(nullptr, &noon, &local);
+  char cName[64];
+  wsprintfA(cName, "%04d%02d%02d-%02d%02d%02d.jpg", local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+            local.wSecond);
+  const std::vector<unsigned char> aBytes = readFileBytes(path("a.JPG")), bBytes = readFileBytes(path("b.jpg"));
+  startOn(folder);
+  EXPECT_EQ(field(IdDateNameFormat), "%4y-%2m-%2d_%2h%2i%2s") << "the default format";
+  setField(IdDateNameFormat, "%4y%2m%2d-%2h%2i%2s");
+  ASSERT_EQ(columnTexts(FileList, 0), (std::vector<std::string>{"20050601-140007.jpg", "a.JPG", "b.jpg", "c.jpg"}));
+  selectRows({1, 2, 3});
+  pressWithoutBox(IdNameByDate);
+  std::vector<std::string> expected = {"20050601-140007-1.JPG", "20050601-140007-2.jpg", "20050601-140007.jpg", cName};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(readFileBytes(path("20050601-140007-1.JPG")), aBytes) << "a.JPG comes first by its name";
+  EXPECT_EQ(readFileBytes(path("20050601-140007-2.jpg")), bBytes);
+  EXPECT_EQ(readFileBytes(path("20050601-140007.jpg")).size(), 10u) << "the other file is never replaced";
+  std::vector<std::string> rows = columnTexts(FileList, 0);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected) << "the list shows the new names";
+  // The renamed files once more: the names stay, no box.
+  std::vector<int> renamed;
+  for (int row = 0; row < listRows(FileList); ++row)
+    if (listText(FileList, row, 0) != "20050601-140007.jpg") renamed.push_back(row);
+  selectRows(renamed);
+  pressWithoutBox(IdNameByDate);
+  EXPECT_EQ(names(), expected);
+  closeProgram();
+  EXPECT_EQ(settingValue("Window", "DateNameFormat"), "%4y%2m%2d-%2h%2i%2s");
 }
 
 }  // namespace

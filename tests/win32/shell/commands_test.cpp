@@ -42,7 +42,7 @@ TEST(CommandTable, EveryButtonOfTheControlTableHasItsCommand) {
     commands += command;
     EXPECT_EQ(FindCommandHandler(row.id, link ? STN_CLICKED : BN_CLICKED) != nullptr, command) << row.id;
   }
-  EXPECT_EQ(commands, 31);  // 23 buttons, 6 check boxes, 2 links
+  EXPECT_EQ(commands, 34);  // 24 buttons, 8 check boxes, 2 links
   const struct {
     int id, code;
     bool answered;
@@ -51,7 +51,8 @@ TEST(CommandTable, EveryButtonOfTheControlTableHasItsCommand) {
                {IdPreview, 2, true},                {IdPreview, 1, false},
                {IdHistogram, 1, true},              {IdHistogram, 2, false},
                {IdMailLink, STN_DBLCLK, false},     {IdSubfolderFormat, EN_CHANGE, true},
-               {IdRefresh, 1, true},                {IdRenumberOffset, EN_CHANGE, false}};
+               {IdRefresh, 1, true},                {IdRenumberOffset, EN_CHANGE, false},
+               {IdDateNameFormat, EN_CHANGE, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(FindCommandHandler(c.id, c.code) != nullptr, c.answered) << c.id << " " << c.code;
   }

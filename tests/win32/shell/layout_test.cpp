@@ -69,7 +69,7 @@ TEST_F(LayoutTest, TabsShowTheirOwnControls) {
   EXPECT_EQ(SendMessageA(TabControl, TCM_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(visibleTabPageControls(), 19);
   EXPECT_TRUE(IsWindowVisible(TabPageControl(IdPrefixText)));
-  const int counts[TabCount] = {19, 8, 18, 6, 12, 12};
+  const int counts[TabCount] = {19, 8, 20, 6, 14, 12};
   for (int tab = TabCount - 1; tab >= 0; --tab) {
     selectTab(tab);
     EXPECT_EQ(visibleTabPageControls(), counts[tab]) << "tab " << tab;
@@ -89,7 +89,7 @@ TEST(TabTable, AListEndsAtItsZeroOrItsLastPlace) {
   rows[0].controls[3] = 0;
   EXPECT_EQ(TabControlCount(rows[0]), 3);
   EXPECT_EQ(TabControlCount(TabRow{}), 0);
-  const int counts[TabCount] = {19, 8, 18, 6, 12, 12};
+  const int counts[TabCount] = {19, 8, 20, 6, 14, 12};
   for (int tab = 0; tab < TabCount; ++tab) EXPECT_EQ(TabControlCount(TabControlTable[tab]), counts[tab]) << tab;
 }
 
@@ -132,6 +132,9 @@ TEST_F(LayoutTest, ControlsAreCreatedAsTheTableSays) {
   EXPECT_EQ(SendMessageA(languages, CB_GETITEMDATA, 1, 0), 4096);
   EXPECT_EQ(SendMessageA(languages, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(windowTitle(TabPageControl(IdSubfolderFormat)), "%4y-%2m-%2d");
+  EXPECT_EQ(windowTitle(TabPageControl(IdDateNameFormat)), "%4y-%2m-%2d_%2h%2i%2s");
+  for (int id : {IdDownloadPerDay, IdDownloadKeepBoth})  // the download's Part behaviour stays the default
+    EXPECT_EQ(SendMessageA(TabPageControl(id), BM_GETCHECK, 0, 0), BST_UNCHECKED) << id;
   EXPECT_NE(SendMessageA(TabPageControl(249), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
   for (int id : {229, 230, 231, 232, 256}) EXPECT_FALSE(IsWindowEnabled(TabPageControl(id))) << id;
   EXPECT_EQ(GetWindow(TabPageControl(IdAboutFrameBottom), GW_HWNDNEXT), nullptr);  // frames at the bottom
@@ -149,7 +152,7 @@ TEST_F(LayoutTest, LaterTabsAreMadeWhenNeededAsIfMadeAtOnce) {
   EXPECT_EQ(windowTitle(TabPageControl(IdExportList)), LoadText(498));  // tab 3, in Slovenian
   EXPECT_NE(std::string(LoadText(498)), "Export list...");
   selectTab(2);  // shown: made
-  EXPECT_EQ(visibleTabPageControls(), 18);
+  EXPECT_EQ(visibleTabPageControls(), 20);
   EXPECT_NE(GetDlgItem(TabPage, IdDatePicker), nullptr);
   EXPECT_EQ(SendMessageA(TabPageControl(IdQuantTableList), CB_GETCOUNT, 0, 0), 4);  // tab 1
   EXPECT_EQ(SendMessageA(TabPageControl(IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_CHECKED);  // tab 4
