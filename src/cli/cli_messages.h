@@ -22,6 +22,8 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 // The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
 // cannot be opened for JpegErrorOpenImage; converted for the console.
 std::string readFailureMessage(int32_t code, const std::string& path);
+// The same message without "<path>: " (the JSON and CSV forms of info give the path apart).
+std::string readFailureText(int32_t code, const std::string& path);
 // The line for a temporary file that a killed write left and a later write of its file removed:
 // "<path>: <text>", converted for the console.
 std::string staleTemporaryMessage(const std::string& path);
