@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-# quillmark-cli info's JSON, CSV and text forms read back by Python's json and csv modules, and
-# every text value compared with exiftool's reading of the same file: the corpus and a made file
-# holding a tab, a line break, a backslash, UTF-8 EXIF text, Latin-1 EXIF text and Slovenian XMP text.
+# quillmark-cli's forms for programs read back by Python: info's JSON, CSV and text forms (json and
+# csv modules), every text value compared with exiftool's reading of the same file (the corpus and
+# a made file holding a tab, a line break, a backslash, UTF-8 EXIF text, Latin-1 EXIF text and
+# Slovenian XMP text); the export's CSV table against its text table, and the page's links.
 import csv
 import io
 import json
@@ -10,6 +11,7 @@ import re
 import shutil
 import subprocess
 import sys
+import urllib.parse
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 
@@ -133,8 +135,56 @@ def unescape(text):
     return "".join(out)
 
 
+def text_cell(value):
+    """A whole value as the text export writes it: tabs and line breaks as blanks, long values cut."""
+    value = value.replace("\t", " ").replace("\r", " ").replace("\n", " ")
+    return value if len(value) <= 64 else value[:60] + "..."
+
+
+def text_export_field(field):
+    """A field of the text export as the CSV export has it: UTF-8 when it is, else Windows-1252."""
+    try:
+        return field.decode("utf-8")
+    except UnicodeDecodeError:
+        return field.decode("cp1252", errors="replace")
+
+
+def check_export(cli, scratch, files):
+    """The CSV export holds the text export's cells whole; the page links to each file's URL."""
+    readable = [f for f in files if os.path.exists(f)]
+    csv_out, txt_out = os.path.join(scratch, "list.csv"), os.path.join(scratch, "list.txt")
+    for out in (csv_out, txt_out):
+        check(run([cli, "export", out] + readable).returncode == 0, "the export to %s failed" % out)
+    raw = open(csv_out, "rb").read()
+    check(raw.startswith(b"\xef\xbb\xbf"), "the CSV export has no byte-order mark")
+    table = list(csv.reader(io.StringIO(raw.decode("utf-8-sig"), newline="")))
+    lines = open(txt_out, "rb").read().split(b"\r\n")
+    text = [[text_export_field(f) for f in line.split(b"\t")[:-1]]  # every field ends with a tab
+            for line in [lines[0]] + lines[2:-1]]
+    check(len(table) == len(text) == len(readable) + 1, "the CSV export has not a row per file and a header")
+    cut = 0
+    for csv_row, text_row in zip(table, text):
+        check([text_cell(c) for c in csv_row] == text_row, "CSV row %r is not the text row %r" % (csv_row[:1], text_row[:1]))
+        cut += sum(1 for c in csv_row if len(c) > 64)
+    check(cut > 0, "no CSV value is longer than 64 characters: the values were cut (or the files hold no long value)")
+
+    # Relative paths in folders with a blank, "#" and "%": links to the absolute path's URL.
+    folder = os.path.join(scratch, "a b #1 100%")
+    os.makedirs(folder)
+    shutil.copy(files[0], os.path.join(folder, "p q.jpg"))
+    page = os.path.join(scratch, "list.htm")
+    check(run([cli, "export", "list.htm", os.path.join("a b #1 100%", "p q.jpg")], cwd=scratch).returncode == 0,
+          "the export of a relative path failed")
+    links = re.findall(r'<a href="([^"]*)">([^<]*)</a>', open(page, encoding="ascii").read())
+    target = os.path.abspath(os.path.join(folder, "p q.jpg"))
+    check(links == [("file://" + urllib.parse.quote(target), os.path.join("a b #1 100%", "p q.jpg"))],
+          "the link is %r, not the file's URL and the path as given" % links)
+    check(urllib.parse.urlparse(links[0][0]).netloc == "" and os.path.exists(urllib.parse.unquote(
+        urllib.parse.urlparse(links[0][0]).path)), "the link does not lead to the file")
+
+
 def main():
-    cli, source, build, scratch = sys.argv[1:5]
+    cli, source, build, scratch = (os.path.abspath(a) for a in sys.argv[1:5])
     for tool in ("exiftool", "convert"):
         if not shutil.which(tool):
             print("%s is missing: the comparison of info's forms with exiftool skips" % tool)
@@ -197,6 +247,8 @@ def main():
     # Slovenian names are UTF-8 too.
     slo = json.loads(run(base + ["--format", "json", "--lang", "slo", made]).stdout.decode("utf-8"))[0]
     check(any(r["name"] == "Širina" for r in slo["rows"]), "the Slovenian names are not UTF-8")
+
+    check_export(cli, scratch, files)
 
     for failure in failures:
         print("FAILED: " + failure)
