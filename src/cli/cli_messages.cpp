@@ -73,6 +73,10 @@ std::string notRegularFileMessage(const std::string& path) {
   return path + ": " + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage);
 }
 
+std::string folderFailureMessage(const std::string& folder, const std::string& why) {
+  return folder + ": " + consoleText(LoadText(TextFolderUnreadable), TableCodePage) + " (" + why + ")";
+}
+
 std::string newNameRefusalMessage(const std::string& path, const std::string& newPath) {
   return path + ": " + consoleText(LoadText(TextNameNotAllowed), TableCodePage) + " (new name: " + newPath + ")";
 }

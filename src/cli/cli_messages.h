@@ -34,6 +34,9 @@ void reportStaleTemporary(const char* path);
 // file and for a path that cannot be looked at (the command then gives its own reason).
 std::string notRegularFileMessage(const std::string& path);
 
+// "<folder>: <text 781, the folder cannot be read> (<why>)", converted for the console.
+std::string folderFailureMessage(const std::string& folder, const std::string& why);
+
 // "<path>: <text 766, the new name is no file name in its folder> (new name: <name>)".
 std::string newNameRefusalMessage(const std::string& path, const std::string& newPath);
 

@@ -5,6 +5,8 @@
 #include "cli.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
+#include "cli/cli_progress.h"
+#include "cli/cli_targets.h"
 #include "jpeg/jpeg_file.h"
 #include "transform/coefficient_store.h"
 #include "transform/transform.h"
@@ -15,6 +17,9 @@ const char Usage[] =
     "usage: quillmark-cli transform OPERATION [--force] SOURCE DESTINATION\n"
     "       quillmark-cli transform OPERATION --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
+    "With --in-place a FILE may be a folder, for its .jpg and .jpeg files in name order, and -r\n"
+    "(--recursive) takes those of the folders below it too; a progress line shows on stderr\n"
+    "when it is a terminal.\n"
     "OPERATION is one of:\n"
     "  mirror-x       mirror left-right\n"
     "  mirror-y       mirror top-bottom\n"
@@ -66,6 +71,7 @@ int runTransform(const std::vector<std::string>& options) {
   if (cliWantsHelp(options, TransformCliCommand)) return 0;
   std::vector<std::string> args = options;
   const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
+  const bool recursive = takeRecursiveOption(&args);
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
@@ -75,9 +81,15 @@ int runTransform(const std::vector<std::string>& options) {
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
+    const std::vector<std::string> files = expandCliTargets({args.begin() + 2, args.end()}, recursive, &failures);
     CoefficientStore* store = createCoefficientStore();  // its memory serves every file
-    for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(command->flags, args[i], args[i], store)) ++failures;
+    CliProgress progress;
+    beginCliProgress(&progress, stderr, files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      stepCliProgress(&progress, i, files[i]);
+      if (!transformOne(command->flags, files[i], files[i], store)) ++failures;
+    }
+    endCliProgress(&progress);
     destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_progress.h"
 #include "base/safe_write.h"
 #include "base/worker_pool.h"
 #include "uikit/texts.h"
@@ -29,6 +30,10 @@ void printOverview(FILE* out) {
                "another kind of file (export, decode, exif-save) never writes over a JPEG file or over\n"
                "the file it reads, even with --force. rename, time and import plan every file first and\n"
                "take --dry-run, which prints the plan and changes nothing.\n\n"
+               "info, export, transform --in-place, time and rename take folders for their .jpg and .jpeg\n"
+               "files, and -r (--recursive) for those of the folders below too. - stands for standard\n"
+               "input in 'info -' and for standard output in 'decode FILE -'. A run over many files shows\n"
+               "a progress line on stderr when it is a terminal.\n\n"
                "exit status: 0 success, 1 a file failed or was refused, 2 bad arguments.\n\n"
                "'quillmark-cli COMMAND --help' describes a command.\n");
 }
@@ -39,6 +44,7 @@ CliRegistration::CliRegistration(const CliCommand& command) { commandTable().pus
 const std::vector<CliCommand>& cliCommands() { return commandTable(); }
 
 int cliFail(const std::string& message, int status) {
+  clearCliProgress(ActiveCliProgress);  // the message on a line of its own; the line comes back at the next file
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
   return status;
 }
