@@ -34,8 +34,19 @@ void printOverview(FILE* out) {
                "files, and -r (--recursive) for those of the folders below too. - stands for standard\n"
                "input in 'info -' and for standard output in 'decode FILE -'. A run over many files shows\n"
                "a progress line on stderr when it is a terminal.\n\n"
-               "exit status: 0 success, 1 a file failed or was refused, 2 bad arguments.\n\n"
-               "'quillmark-cli COMMAND --help' describes a command.\n");
+               "exit status (every command):\n"
+               "  0  success: every file was done\n"
+               "  1  a file failed or was refused (named on stderr); the command says whether the others\n"
+               "     were done\n"
+               "  2  bad arguments (an unknown command or option, a missing or invalid value): nothing was\n"
+               "     done\n\n"
+               "'quillmark-cli COMMAND --help' describes a command; 'quillmark-cli COMMAND --version'\n"
+               "prints the version as --version does.\n");
+}
+
+int printVersion() {
+  std::printf("quillmark-cli %s\n", "1.2a");
+  return 0;
 }
 }  // namespace
 
@@ -89,12 +100,13 @@ int main(int argc, char** argv) {
     printOverview(stdout);
     return 0;
   }
-  if (first == "--version") {
-    std::printf("quillmark-cli %s\n", "1.2a");
-    return 0;
-  }
+  if (first == "--version") return printVersion();
   for (const CliCommand& c : commandTable()) {
-    if (first == c.name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (first != c.name) continue;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& a : args)
+      if (a == "--version") return printVersion();  // COMMAND --version as --version
+    return c.run(args);
   }
   return cliFail("unknown command '" + first + "' (see quillmark-cli --help)", 2);
 }
