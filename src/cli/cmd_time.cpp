@@ -35,10 +35,10 @@ const char Usage[] =
     "A FOLDER stands for its .jpg and .jpeg files in name order, and with -r (--recursive) for\n"
     "those of the folders below it too; a folder itself keeps its time. A pipe or a device given\n"
     "as a FILE is refused and keeps its time. Over many files, a progress line shows on stderr\n"
-    "when it is a terminal. The time set is\n"
-    "read back: one that the file system cannot hold (it stores another, more than 2 seconds off)\n"
-    "is a failure that prints both times, and the file keeps its time. Each change is printed in\n"
-    "universal time; the exit status is 1 when any file failed.\n"
+    "when it is a terminal.\n"
+    "The time set is read back: one that the file system cannot hold (it stores another, more\n"
+    "than 2 seconds off) is a failure that prints both times, and the file keeps its time. Each\n"
+    "change is printed in universal time; the exit status is 1 when any file failed.\n"
     "With --dry-run the changes are printed and no time is set.\n";
 
 std::string timeText(const CliFileTime& t) {

@@ -41,7 +41,7 @@ void printOverview(FILE* out) {
                "  2  bad arguments (an unknown command or option, a missing or invalid value): nothing was\n"
                "     done\n\n"
                "'quillmark-cli COMMAND --help' describes a command; 'quillmark-cli COMMAND --version'\n"
-               "prints the version as --version does.\n");
+               "prints the version as --version does. The manual page quillmark-cli(1) describes them all.\n");
 }
 
 int printVersion() {
