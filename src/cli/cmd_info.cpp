@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/work_ahead.h"
 #include "cli/cli.h"
@@ -93,8 +94,9 @@ InfoRecord infoRecord(JpegFile* file, const std::string& path, const MetadataSwi
     record.ok = false;
     record.error = cliSystemToUtf8(readFailureText(*error, path));
   } else {
-    for (const MetadataRow& row : CollectMetadataRows(*file, switches))
-      record.rows.push_back({rowTextToUtf8(row.name, nameCodePage(language)), rowTextToUtf8(row.value, language.valueCodePage)});
+    const int names = nameCodePage(language);
+    for (MetadataRow& row : CollectMetadataRows(*file, switches))
+      record.rows.push_back({rowTextToUtf8(std::move(row.name), names), rowTextToUtf8(std::move(row.value), language.valueCodePage)});
   }
   destroyJpegFile(file);
   return record;

@@ -23,6 +23,6 @@ std::string consoleText(const char* text, int codePage) {
 #endif
 }
 
-std::string rowTextToUtf8(const std::string& text, int codePage) {
+std::string rowTextToUtf8(std::string text, int codePage) {
   return xmlIsUtf8(text.c_str()) ? text : ansiToUtf8(text.c_str(), codePage);
 }

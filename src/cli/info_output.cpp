@@ -10,32 +10,44 @@ bool infoFormatByName(const std::string& name, InfoFormat* format) {
   return true;
 }
 
+namespace {
+// Appends `text` to `out` with tab, CR, LF and backslash escaped, copying the runs between them.
+void appendEscaped(const std::string& text, std::string* out) {
+  size_t run = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c != '\t' && c != '\r' && c != '\n' && c != '\\') continue;
+    out->append(text, run, at - run);
+    *out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : "\\\\";
+    run = at + 1;
+  }
+  out->append(text, run, std::string::npos);
+}
+}  // namespace
+
 std::string escapeInfoText(const std::string& text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out.push_back(c);
-  }
+  appendEscaped(text, &out);
   return out;
 }
 
 std::string jsonString(const std::string& text) {
   static const char Hex[] = "0123456789abcdef";
   std::string out = "\"";
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  size_t run = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+    out.append(text, run, at - run);
+    run = at + 1;
     if (c == '"') out += "\\\"";
     else if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c == 0x7F) out += std::string("\\u00") + Hex[c >> 4] + Hex[c & 15];
-    else out.push_back(ch);
+    else out += std::string("\\u00") + Hex[c >> 4] + Hex[c & 15];
   }
+  out.append(text, run, std::string::npos);
   return out + "\"";
 }
 
@@ -52,14 +64,20 @@ std::string csvField(const std::string& text) {
 namespace {
 bool isSeparator(const MetadataRow& row) { return row.name.empty() && row.value.empty(); }
 
+void writeTextRow(InfoWriter* w, const std::string& name, const std::string& value, std::string* line) {
+  line->clear();
+  appendEscaped(name, line);
+  *line += '\t';
+  appendEscaped(value, line);
+  *line += '\n';
+  std::fwrite(line->data(), 1, line->size(), w->out);
+}
+
 void writeTextRecord(InfoWriter* w, const InfoRecord& record, const std::string& errorName) {
   if (w->fileCount > 1) std::fprintf(w->out, "== %s ==\n", escapeInfoText(record.path).c_str());
-  if (!record.ok) {
-    std::fprintf(w->out, "%s\t%s\n", escapeInfoText(errorName).c_str(), escapeInfoText(record.error).c_str());
-    return;
-  }
-  for (const MetadataRow& row : record.rows)
-    std::fprintf(w->out, "%s\t%s\n", escapeInfoText(row.name).c_str(), escapeInfoText(row.value).c_str());
+  std::string line;
+  if (!record.ok) return writeTextRow(w, errorName, record.error, &line);
+  for (const MetadataRow& row : record.rows) writeTextRow(w, row.name, row.value, &line);
 }
 
 void writeJsonRecord(InfoWriter* w, const InfoRecord& record) {

@@ -47,6 +47,10 @@ bool readUtf8(const char* text, XmlString* out, bool* beyondAscii) {
   size_t left = std::strlen(text);
   *beyondAscii = false;
   while (left > 0) {
+    if (!out) {  // a check alone passes over ASCII runs at once
+      while (left > 0 && b[0] < 0x80) ++b, --left;
+      if (left == 0) break;
+    }
     unsigned long c = b[0];
     size_t used = 1;
     if (c >= 0x80) {
