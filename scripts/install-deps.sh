@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ python3 googletest
           wine wine32:i386 xvfb x11-apps x11-utils imagemagick libimage-exiftool-perl nsis)
 if [ "$need" = test ]; then
   packages+=(clang libclang-rt-14-dev libjpeg-turbo-progs libjpeg62-turbo-dev exiv2 libxml2-utils
-             mariadb-server mariadb-client w3c-sgml-lib chromium)
+             mariadb-server mariadb-client w3c-sgml-lib chromium groff man-db)
 fi
 
 installed() {

@@ -44,7 +44,7 @@ void addPropertyCells(ExportTable* table, PropertyList* row, const JpegFile* fil
     const char* title = property.name ? property.name : LoadText(TextTagNames + property.nameId);
     const char* value = property.value;
     if (!title || !*title || !value || !*value) continue;
-    if (std::strlen(value) > ExportCellLimit) {
+    if (!table->wholeValues && std::strlen(value) > ExportCellLimit) {
       std::memcpy(cut, value, ExportCellKept);
       std::memcpy(cut + ExportCellKept, "...", 4);
       value = cut;
@@ -58,6 +58,7 @@ void addPropertyCells(ExportTable* table, PropertyList* row, const JpegFile* fil
 void InitExportTable(ExportTable* table) {
   InitPropertyList(&table->columns);
   InitPropertyList(&table->rows);
+  table->wholeValues = false;
 }
 
 void ClearExportTable(ExportTable* table) {

@@ -10,6 +10,7 @@ struct JpegFile;
 struct ExportTable {
   PropertyList columns;  // text entries, name "0", value the column title; index = column number
   PropertyList rows;     // child entries, name "0", one per file; cells named by column number
+  bool wholeValues;      // set by the caller: values are never cut (the CSV export); false after init
 };
 
 enum : int {
@@ -24,7 +25,7 @@ void ClearExportTable(ExportTable* table);
 // Reads the JPEG file at path (EXIF and XMP parsed, the JpegFile's code page set to
 // codePageClass) and appends its row: the path, the ten image-data fields (zeros and empty texts
 // when the file cannot be read), then every EXIF and XMP row that has a title and a value, its
-// value cut to ExportCellKept + "..." when longer than ExportCellLimit. Titles are merged into
+// value cut to ExportCellKept + "..." when longer than ExportCellLimit (unless wholeValues). Titles are merged into
 // the columns ASCII case-insensitively. An empty row is appended when the JpegFile cannot be
 // made; a cell or the row is left out when memory for its entry runs out.
 void AddExportFile(ExportTable* table, const char* path, int32_t codePageClass);

@@ -1,5 +1,5 @@
-// What the three export formats share: the choice of format from the output path, the code page
-// and its name, the dispatch to the format, and the walk over a row's cells by column number.
+// What the export formats share: the choice of format from the output path, the code page and its
+// name, texts as UTF-8, the dispatch to the format, and the walk over a row's cells by column number.
 #include "batch/export_writer.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "jpeg/jpeg_file.h"
 #include "xml/code_page_tables.h"
+#include "xml/xml_utf8.h"
 
 ExportFormat ExportFormatOf(const char* path) {
   if (!path) return ExportFormatText;
@@ -15,6 +16,7 @@ ExportFormat ExportFormatOf(const char* path) {
     if (path[i] != '.') continue;
     if (length - i >= 4 && EqualAsciiNoCase(std::string(path + i, 4).c_str(), ".htm")) return ExportFormatXhtml;
     if (length - i >= 4 && EqualAsciiNoCase(std::string(path + i, 4).c_str(), ".sql")) return ExportFormatSql;
+    if (length - i >= 4 && EqualAsciiNoCase(std::string(path + i, 4).c_str(), ".csv")) return ExportFormatCsv;
     return ExportFormatText;
   }
   return ExportFormatText;
@@ -29,15 +31,29 @@ unsigned ExportCharacter(unsigned char byte, int32_t codePageClass) {
   return codePageClass == CodePageCentralEurope ? cp1250Upper[byte - 0x80] : cp1252Upper[byte - 0x80];
 }
 
+std::string ExportTextUtf8(const char* text, int32_t codePageClass) {
+  return text && xmlIsUtf8(text) ? std::string(text) : ExportTextUtf8ThroughCodePage(text, codePageClass);
+}
+
+std::string ExportTextUtf8ThroughCodePage(const char* text, int32_t codePageClass) {
+  std::string out;
+  if (!text) return out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    xmlAppendUtf8Character(ExportCharacter(*p, codePageClass), &out);
+  return out;
+}
+
 void WriteExportPreamble(ExportSink* sink, const ExportStyle& style) {
   if (style.format == ExportFormatXhtml) WriteXhtmlPreamble(sink, style.codePageClass);
   if (style.format == ExportFormatSql) WriteSqlPreamble(sink, style.codePageClass);
+  if (style.format == ExportFormatCsv) WriteCsvPreamble(sink);
 }
 
 void WriteExportTable(ExportSink* sink, const ExportStyle& style, const ExportTable* table) {
   switch (style.format) {
-    case ExportFormatXhtml: WriteXhtmlTable(sink, style.codePageClass, table); break;
+    case ExportFormatXhtml: WriteXhtmlTable(sink, style, table); break;
     case ExportFormatSql: WriteSqlTable(sink, style.codePageClass, table); break;
+    case ExportFormatCsv: WriteCsvTable(sink, style.codePageClass, table); break;
     default: WriteTextTable(sink, table); break;
   }
 }

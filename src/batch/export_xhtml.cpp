@@ -1,9 +1,10 @@
 // XHTML 1.0 Transitional export: the fixed head, a header row of titles and one row per file,
-// the path as a file:// link. Every byte above 127 is written as a numeric character reference
+// the path as a link to its file:/// URL (RFC 8089, percent-encoded after RFC 3986). Every byte above 127 is written as a numeric character reference
 // of its character in the declared code page, so the page reads the same in a browser and in an
 // XML reader (which takes a page without XML declaration as UTF-8); control bytes, which XML
 // forbids, likewise become references (tab, CR, LF) or U+FFFD.
 #include <cstdio>
+#include <string>
 
 #include "batch/export_writer.h"
 
@@ -29,6 +30,19 @@ const char* const HeadLines[] = {
 };
 
 const char Placeholder[] = "&nbsp;";
+
+bool isDrivePath(const std::string& p) {
+  return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+bool isWindowsPath(const std::string& p) { return isDrivePath(p) || (!p.empty() && p[0] == '\\'); }
+bool isAbsolutePath(const std::string& p) { return isDrivePath(p) || (!p.empty() && (p[0] == '/' || p[0] == '\\')); }
+
+void appendEncoded(std::string* url, unsigned char byte) {
+  static const char Hex[] = "0123456789ABCDEF";
+  *url += '%';
+  *url += Hex[byte >> 4];
+  *url += Hex[byte & 15];
+}
 
 // text with & < > (and in an attribute ") as entities, and the byte mends described above.
 void writeEscaped(ExportSink* sink, const char* text, int32_t codePageClass, bool attribute) {
@@ -71,9 +85,11 @@ void writeHeaderRow(ExportSink* sink, int32_t codePageClass, const ExportTable* 
   SinkLine(sink, "    </tr>");
 }
 
-void writePathCell(ExportSink* sink, int32_t codePageClass, const char* path) {
-  SinkText(sink, "      <td><a href=\"file://");
-  if (!isEmpty(path)) writeEscaped(sink, path, codePageClass, true);
+void writePathCell(ExportSink* sink, const ExportStyle& style, const char* path) {
+  const int32_t codePageClass = style.codePageClass;
+  SinkText(sink, "      <td><a href=\"");
+  if (isEmpty(path)) SinkText(sink, "file://");
+  else writeEscaped(sink, ExportFileUrl(path, style.linkFolder, codePageClass).c_str(), codePageClass, true);
   SinkText(sink, "\">");
   if (isEmpty(path)) SinkText(sink, Placeholder);
   else writeEscaped(sink, path, codePageClass, false);
@@ -81,6 +97,29 @@ void writePathCell(ExportSink* sink, int32_t codePageClass, const char* path) {
 }
 
 }  // namespace
+
+std::string ExportFileUrl(const char* path, const char* linkFolder, int32_t codePageClass) {
+  std::string full = path ? path : "";
+  if (!isAbsolutePath(full) && linkFolder && *linkFolder) {
+    std::string folder = linkFolder;
+    const char separator = isWindowsPath(folder) ? '\\' : '/';
+    if (folder.back() != separator) folder += separator;
+    full = folder + full;
+  }
+  const bool windows = isWindowsPath(full);
+  if (windows)
+    for (char& c : full) c = c == '\\' ? '/' : c;
+  // The UTF-8 of every character above 127: a POSIX name usually is UTF-8 already.
+  const std::string text = windows ? ExportTextUtf8ThroughCodePage(full.c_str(), codePageClass)
+                                   : ExportTextUtf8(full.c_str(), codePageClass);
+  std::string url = full.compare(0, 2, "//") == 0 ? "file:" : full.compare(0, 1, "/") == 0 ? "file://" : "file:///";
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F || c == '#' || c == '%' || c == '?' || c == '\\') appendEncoded(&url, c);
+    else url += ch;
+  }
+  return url;
+}
 
 void WriteXhtmlPreamble(ExportSink* sink, int32_t codePageClass) {
   for (const char* line : HeadLines) {
@@ -94,7 +133,8 @@ void WriteXhtmlPreamble(ExportSink* sink, int32_t codePageClass) {
   }
 }
 
-void WriteXhtmlTable(ExportSink* sink, int32_t codePageClass, const ExportTable* table) {
+void WriteXhtmlTable(ExportSink* sink, const ExportStyle& style, const ExportTable* table) {
+  const int32_t codePageClass = style.codePageClass;
   ExportRowCells walk;
   InitRowCells(&walk, table);
   writeHeaderRow(sink, codePageClass, table, walk.columnCount);
@@ -105,7 +145,7 @@ void WriteXhtmlTable(ExportSink* sink, int32_t codePageClass, const ExportTable*
     for (int32_t c = 0; c < shown; ++c) {
       const char* cell = c < walk.columnCount ? walk.cells[c] : nullptr;
       if (c == 0) {
-        writePathCell(sink, codePageClass, cell);
+        writePathCell(sink, style, cell);
         continue;
       }
       SinkText(sink, "      <td>");

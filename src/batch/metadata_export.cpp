@@ -54,10 +54,11 @@ bool takeAhead(ExportReadAhead* ahead, const char* path, JpegFile** file) {
 }
 }  // namespace
 
-bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass) {
+bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass, const char* linkFolder) {
   InitExportTable(&run->table);
   run->ahead = nullptr;
-  run->style = ExportStyle{ExportFormatOf(outputPath), codePageClass};
+  run->style = ExportStyle{ExportFormatOf(outputPath), codePageClass, linkFolder};
+  run->table.wholeValues = run->style.format == ExportFormatCsv;  // a spreadsheet takes values whole
   if (!OpenExportFile(&run->output, outputPath)) return false;
   WriteExportPreamble(&run->output.sink, run->style);
   return true;

@@ -19,8 +19,10 @@ struct MetadataExport {
 
 // Begins the safe write of outputPath (the file named is replaced, or made, only when the export is
 // complete) and writes the preamble of its format. False when the write cannot be begun (the reason
-// in run->output.write.outcome); then nothing else needs to be called.
-bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass);
+// in run->output.write.outcome); then nothing else needs to be called. `linkFolder`: the folder
+// that relative target paths are in, for the page's links (null: the paths are full).
+bool BeginMetadataExport(MetadataExport* run, const char* outputPath, int32_t codePageClass,
+                         const char* linkFolder = nullptr);
 // Has worker threads read and parse paths[0..count) (copied; null entries are passed over) ahead
 // of AddMetadataExportFile, which then takes each file in that order. The rows, the text lookup
 // and the output stay on the calling thread, so the bytes are those of the serial export.

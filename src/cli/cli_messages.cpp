@@ -47,14 +47,16 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
                                const std::string& destination, const std::string& exifFile) {
   if (outcome.failure != SafeWriteOk) return destination + ": " + safeWriteMessage(outcome);
   if (code == JpegErrorWrite) return destination + ": " + safeWriteMessage(SafeWriteOutcome{SafeWriteFailed, 0});
-  if (code == JpegErrorOpenImage) return source + ": " + openFailureMessage(source);
   const bool exifFileFailed = code == JpegErrorOpenExif || code == JpegErrorNotExifBlock;
   const std::string& file = exifFileFailed && !exifFile.empty() ? exifFile : source;
-  return file + ": " + consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
+  return file + ": " + readFailureText(code, source);
 }
 
-std::string readFailureMessage(int32_t code, const std::string& path) {
-  return fileFailureMessage(code, SafeWriteOutcome{SafeWriteOk, 0}, path, path);
+std::string readFailureMessage(int32_t code, const std::string& path) { return path + ": " + readFailureText(code, path); }
+
+std::string readFailureText(int32_t code, const std::string& path) {
+  if (code == JpegErrorOpenImage) return openFailureMessage(path);
+  return consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
 }
 
 std::string staleTemporaryMessage(const std::string& path) {
@@ -69,6 +71,10 @@ std::string notRegularFileMessage(const std::string& path) {
   SafeWriteOutcome why{SafeWriteOk, 0};
   if (checkReadableFile(path.c_str(), &why) || why.failure == SafeWriteFailed) return "";
   return path + ": " + consoleText(LoadText(SafeWriteFailureText(why.failure)), TableCodePage);
+}
+
+std::string folderFailureMessage(const std::string& folder, const std::string& why) {
+  return folder + ": " + consoleText(LoadText(TextFolderUnreadable), TableCodePage) + " (" + why + ")";
 }
 
 std::string newNameRefusalMessage(const std::string& path, const std::string& newPath) {

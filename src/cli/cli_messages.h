@@ -23,6 +23,8 @@ std::string fileFailureMessage(int32_t code, const SafeWriteOutcome& outcome, co
 // The line for a failed read of `path` (info, quant): "<path>: <message>", with the reason why it
 // cannot be opened for JpegErrorOpenImage; converted for the console.
 std::string readFailureMessage(int32_t code, const std::string& path);
+// The same message without "<path>: " (the JSON and CSV forms of info give the path apart).
+std::string readFailureText(int32_t code, const std::string& path);
 // The line for a temporary file that a killed write left and a later write of its file removed:
 // "<path>: <text>", converted for the console.
 std::string staleTemporaryMessage(const std::string& path);
@@ -32,6 +34,9 @@ void reportStaleTemporary(const char* path);
 // a pipe, a device): "<path>: <text of the refusal>", converted for the console; "" for a regular
 // file and for a path that cannot be looked at (the command then gives its own reason).
 std::string notRegularFileMessage(const std::string& path);
+
+// "<folder>: <text 781, the folder cannot be read> (<why>)", converted for the console.
+std::string folderFailureMessage(const std::string& folder, const std::string& why);
 
 // "<path>: <text 766, the new name is no file name in its folder> (new name: <name>)".
 std::string newNameRefusalMessage(const std::string& path, const std::string& newPath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_console.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
 #include "display/jpeg_decoder.h"
@@ -24,7 +25,8 @@ const char DecodeUsage[] =
     "  --force     replace an existing OUT\n"
     "An existing OUT is left unchanged unless --force is given; an OUT that is a JPEG file (by its\n"
     "first bytes) or FILE itself is refused even with --force.\n"
-    "A damaged file is written as far as it decodes (the rest grey) with a warning.\n";
+    "A damaged file is written as far as it decodes (the rest grey) with a warning.\n"
+    "OUT - writes the PPM or PGM to standard output.\n";
 
 bool endsWithBmp(const std::string& path) {
   if (path.size() < 4) return false;
@@ -37,18 +39,12 @@ void putLe(std::vector<unsigned char>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back((unsigned char)(v >> (8 * i)));
 }
 
-// rows: top row first, stride bytes apart (a multiple of four). Through the safe write path: an
-// existing OUT is replaced only by a complete image; false with *outcome telling why.
-bool writeImage(const std::string& path, int width, int height, int channels, const unsigned char* rows,
-                size_t stride, SafeWriteOutcome* outcome) {
-  SafeWrite output;
-  if (!beginSafeWrite(&output, path.c_str(), SafeWriteDefaultWaitMs)) {
-    reportSafeWriteOutcome(&output, outcome);
-    return false;
-  }
-  FILE* file = output.stream;
+// rows: top row first, stride bytes apart (a multiple of four), written to `file` as a BMP or as
+// a PPM or PGM; false when a write failed.
+bool writeImageBytes(FILE* file, bool bmp, int width, int height, int channels, const unsigned char* rows,
+                     size_t stride) {
   bool ok = true;
-  if (endsWithBmp(path)) {
+  if (bmp) {
     uint32_t paletteBytes = channels == 1 ? 1024 : 0;
     uint32_t offset = 14 + 40 + paletteBytes;
     std::vector<unsigned char> head;
@@ -89,6 +85,19 @@ bool writeImage(const std::string& path, int width, int height, int channels, co
       ok = std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
     }
   }
+  return ok;
+}
+
+// Through the safe write path: an existing OUT is replaced only by a complete image; false with
+// *outcome telling why.
+bool writeImage(const std::string& path, int width, int height, int channels, const unsigned char* rows,
+                size_t stride, SafeWriteOutcome* outcome) {
+  SafeWrite output;
+  if (!beginSafeWrite(&output, path.c_str(), SafeWriteDefaultWaitMs)) {
+    reportSafeWriteOutcome(&output, outcome);
+    return false;
+  }
+  bool ok = writeImageBytes(output.stream, endsWithBmp(path), width, height, channels, rows, stride);
   if (!ok) {
     noteSafeWriteError(&output);
     reportSafeWriteOutcome(&output, outcome);
@@ -142,7 +151,8 @@ int runDecode(const std::vector<std::string>& options) {
   }
   if (files.size() != 2) return cliFail("decode needs FILE and OUT (see quillmark-cli decode --help)", 2);
   if (fit && scale) return cliFail("--scale and --fit exclude each other", 2);
-  if (checkCliOutput(files[1], {files[0]}, CliOutputRules{force, true})) return 1;
+  const bool toStandardOutput = files[1] == "-";
+  if (!toStandardOutput && checkCliOutput(files[1], {files[0]}, CliOutputRules{force, true})) return 1;
 
   SafeWriteOutcome readable{SafeWriteOk, 0};
   if (!checkReadableFile(files[0].c_str(), &readable)) return cliFail(files[0] + ": " + openFailureMessage(files[0]));
@@ -179,6 +189,12 @@ int runDecode(const std::vector<std::string>& options) {
   }
   if (status == JpegDecodeStatus::Damaged)
     std::fprintf(stderr, "quillmark-cli: warning: %s is damaged or truncated; the rest is grey\n", files[0].c_str());
+  if (toStandardOutput) {  // the PPM or PGM bytes as they are
+    cliBinaryStream(stdout);
+    bool written = writeImageBytes(stdout, false, target.width, target.height, target.channels, pixels, (size_t)stride);
+    std::free(pixels);
+    return written && std::fflush(stdout) == 0 ? 0 : cliFail("-: the image could not be written to standard output");
+  }
   SafeWriteOutcome outcome{SafeWriteOk, 0};
   bool written = writeImage(files[1], target.width, target.height, target.channels, pixels, (size_t)stride, &outcome);
   std::free(pixels);

@@ -18,12 +18,13 @@
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
+#include "cli/cli_targets.h"
 #include "cli/rename_plan.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli rename [--dry-run] RULE FILE...\n\n"
+    "usage: quillmark-cli rename [--dry-run] [-r] RULE FILE|FOLDER...\n\n"
     "Renames every FILE in its own folder by one rule, as the \"Name\" tab of the window does:\n"
     "  lower          the extension (from the last dot of the name) in lower case\n"
     "  upper          the extension in upper case\n"
@@ -46,7 +47,9 @@ const char Usage[] =
     "N is a whole number from 0 to 4294967295. A new name must be a file name in the file's own\n"
     "folder: one with \\ or /, < > : \" | ? * or a control character, a device name (CON, PRN,\n"
     "AUX, NUL, COM1-9, LPT1-9) or a dot or space at its end is refused and the file keeps its\n"
-    "name. A folder, a pipe or a device given as a FILE is refused and keeps its name.\n\n"
+    "name. A FOLDER stands for its .jpg and .jpeg files, and with -r (--recursive) for those of\n"
+    "the folders below it too; a folder itself keeps its name, and number counts in each folder\n"
+    "apart. A pipe or a device given as a FILE is refused and keeps its name.\n\n"
     "Every new name is made before any file moves. When two files would get the same name, or\n"
     "a new name is that of an existing file outside the files that move, no file is renamed:\n"
     "the clashes are listed and the exit status is 1. Files that trade names (renumbering, a\n"
@@ -138,6 +141,7 @@ int runRename(const std::vector<std::string>& options) {
   if (cliWantsHelp(options, RenameCommand)) return 0;
   std::vector<std::string> args = options;
   const bool dryRun = takeFlagOption(&args, "--dry-run");
+  const bool recursive = takeRecursiveOption(&args);
   if (args.empty()) return cliFail("rename needs a RULE and FILEs (see quillmark-cli rename --help)", 2);
   const RenameRule* rule = nullptr;
   for (const RenameRule& r : Rules) {
@@ -153,16 +157,18 @@ int runRename(const std::vector<std::string>& options) {
   if (counted && !parseCount(value, &count)) {
     return cliFail("'" + value + "' is not a whole number from 0 to 4294967295", 2);
   }
+  int failures = 0;
+  const std::vector<std::string> targets = expandCliTargets({args.begin() + first, args.end()}, recursive, &failures);
   std::vector<char*> paths;
-  for (size_t i = first; i < args.size(); ++i) paths.push_back(const_cast<char*>(args[i].c_str()));
+  for (const std::string& target : targets) paths.push_back(const_cast<char*>(target.c_str()));
   if (args[0] == "number") SortForRenumbering(paths.data(), static_cast<int>(paths.size()));
   const bool byDate = args[0] == "date";
   const DatePlan dates = byDate ? planDateNames(value, paths) : DatePlan();
   std::set<std::string> fromFileTime;  // new paths made from the file's time
+  const std::vector<CliFolderPlace> places = placesInFolders(paths);  // numbers count per folder
   // The plan: every new name first. A file whose name cannot be made keeps it (and is reported).
   RenamePlan plan;
   std::vector<std::string> keeping;
-  int failures = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string refusal = notRegularFileMessage(paths[i]);  // only files are renamed
     if (!refusal.empty()) {
@@ -184,8 +190,7 @@ int runRename(const std::vector<std::string>& options) {
       continue;
     }
     char* newPath = byDate ? DuplicateText(dates.targets[dates.target[i]].newPath.c_str())
-                           : newPathFor(args[0], value, count, paths[i], static_cast<int>(i),
-                                        static_cast<int>(paths.size()), &why);
+                           : newPathFor(args[0], value, count, paths[i], places[i].index, places[i].count, &why);
     const bool fileTime = byDate && dates.sources[dates.target[i]] == CaptureDateFileTime;
     if (!newPath) {
       cliFail(std::string(paths[i]) + ": " + why + "; the file keeps its name");

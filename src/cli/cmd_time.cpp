@@ -11,16 +11,18 @@
 #include "cli/cli_files.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
+#include "cli/cli_progress.h"
+#include "cli/cli_targets.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli time [--dry-run] now FILE...\n"
-    "       quillmark-cli time [--dry-run] set \"YYYY-MM-DD hh:mm:ss\" FILE...\n"
-    "       quillmark-cli time [--dry-run] shift Y M D h m s FILE...\n"
-    "       quillmark-cli time [--dry-run] exif FILE...\n\n"
+    "usage: quillmark-cli time [--dry-run] [-r] now FILE|FOLDER...\n"
+    "       quillmark-cli time [--dry-run] [-r] set \"YYYY-MM-DD hh:mm:ss\" FILE|FOLDER...\n"
+    "       quillmark-cli time [--dry-run] [-r] shift Y M D h m s FILE|FOLDER...\n"
+    "       quillmark-cli time [--dry-run] [-r] exif FILE|FOLDER...\n\n"
     "Changes the modification time of every FILE, as the \"Time\" tab of the window does:\n"
     "  now    the current time\n"
     "  set    the given local time, turned into universal time with the offset the time zone\n"
@@ -30,10 +32,13 @@ const char Usage[] =
     "         month is 1 May); results before 1601 or after 30827 are refused\n"
     "  exif   the photograph's EXIF date of original, a local time converted as with set;\n"
     "         files without that date are reported and left alone\n"
-    "A folder, a pipe or a device given as a FILE is refused and keeps its time. The time set is\n"
-    "read back: one that the file system cannot hold (it stores another, more than 2 seconds off)\n"
-    "is a failure that prints both times, and the file keeps its time. Each change is printed in\n"
-    "universal time; the exit status is 1 when any file failed.\n"
+    "A FOLDER stands for its .jpg and .jpeg files in name order, and with -r (--recursive) for\n"
+    "those of the folders below it too; a folder itself keeps its time. A pipe or a device given\n"
+    "as a FILE is refused and keeps its time. Over many files, a progress line shows on stderr\n"
+    "when it is a terminal.\n"
+    "The time set is read back: one that the file system cannot hold (it stores another, more\n"
+    "than 2 seconds off) is a failure that prints both times, and the file keeps its time. Each\n"
+    "change is printed in universal time; the exit status is 1 when any file failed.\n"
     "With --dry-run the changes are printed and no time is set.\n";
 
 std::string timeText(const CliFileTime& t) {
@@ -168,6 +173,7 @@ int runTime(const std::vector<std::string>& options) {
   if (cliWantsHelp(options, TimeCommand)) return 0;
   std::vector<std::string> args = options;
   const bool dryRun = takeFlagOption(&args, "--dry-run");
+  const bool recursive = takeRecursiveOption(&args);
   if (args.empty()) return cliFail("time needs now, set, shift or exif and FILEs (see quillmark-cli time --help)", 2);
   const std::string mode = args[0];
   size_t first = 1;
@@ -193,9 +199,14 @@ int runTime(const std::vector<std::string>& options) {
   }
   if (args.size() <= first) return cliFail("time " + mode + " needs at least one FILE", 2);
   int failures = 0;
-  for (size_t i = first; i < args.size(); ++i) {
-    if (!changeOne(mode, args[i], given, offsets, dryRun)) ++failures;
+  const std::vector<std::string> files = expandCliTargets({args.begin() + first, args.end()}, recursive, &failures);
+  CliProgress progress;
+  beginCliProgress(&progress, stderr, files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    stepCliProgress(&progress, i, files[i]);
+    if (!changeOne(mode, files[i], given, offsets, dryRun)) ++failures;
   }
+  endCliProgress(&progress);
   return failures ? 1 : 0;
 }
 

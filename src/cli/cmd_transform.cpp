@@ -5,6 +5,8 @@
 #include "cli.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
+#include "cli/cli_progress.h"
+#include "cli/cli_targets.h"
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 #include "transform/coefficient_store.h"
@@ -14,8 +16,11 @@ namespace {
 
 const char Usage[] =
     "usage: quillmark-cli transform OPERATION [--trim] [--perfect] [--force] SOURCE DESTINATION\n"
-    "       quillmark-cli transform OPERATION [--trim] [--perfect] --in-place FILE...\n\n"
+    "       quillmark-cli transform OPERATION [--trim] [--perfect] [-r] --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
+    "With --in-place a FILE may be a folder, for its .jpg and .jpeg files in name order, and -r\n"
+    "(--recursive) takes those of the folders below it too; a progress line shows on stderr\n"
+    "when it is a terminal.\n"
     "OPERATION is one of:\n"
     "  mirror-x       mirror left-right\n"
     "  mirror-y       mirror top-bottom\n"
@@ -37,6 +42,7 @@ const char Usage[] =
     "  --perfect      refuse a file with partial blocks that the operation would move, as\n"
     "                 jpegtran -perfect: it is reported (exit status 1) and nothing is written\n"
     "  --in-place     rewrite each FILE itself with its result\n"
+    "  -r, --recursive  with --in-place, the JPEG files of the folders below a FILE folder too\n"
     "  --force        replace an existing DESTINATION\n\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
@@ -97,6 +103,7 @@ int runTransform(const std::vector<std::string>& arguments) {
   const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
   const bool trim = takeFlagOption(&args, "--trim");
   const bool perfect = takeFlagOption(&args, "--perfect");
+  const bool recursive = takeRecursiveOption(&args);
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
@@ -107,9 +114,15 @@ int runTransform(const std::vector<std::string>& arguments) {
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
+    const std::vector<std::string> files = expandCliTargets({args.begin() + 2, args.end()}, recursive, &failures);
     CoefficientStore* store = createCoefficientStore();  // its memory serves every file
-    for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(*command, options, perfect, args[i], args[i], store)) ++failures;
+    CliProgress progress;
+    beginCliProgress(&progress, stderr, files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+      stepCliProgress(&progress, i, files[i]);
+      if (!transformOne(*command, options, perfect, files[i], files[i], store)) ++failures;
+    }
+    endCliProgress(&progress);
     destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }

@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "xml/xml_parser.h"
+#include "xml/xml_utf8.h"
 
 namespace {
 
@@ -41,20 +42,8 @@ void appendUtf8(std::string* out, const XmlString& text) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02lX", c);
       *out += hex;
-    } else if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | c >> 6));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | c >> 12));
-      out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
     } else {
-      out->push_back(static_cast<char>(0xF0 | c >> 18));
-      out->push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      xmlAppendUtf8Character(c, out);
     }
   }
 }

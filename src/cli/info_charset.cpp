@@ -3,28 +3,14 @@
 #include "cli/info_charset.h"
 
 #include "xml/code_page_tables.h"
-
-namespace {
-void appendUtf8(std::string& out, unsigned c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-}  // namespace
+#include "xml/xml_utf8.h"
 
 std::string ansiToUtf8(const char* text, int codePage) {
   std::string out;
   if (!text) return out;
   const char16_t* table = codePage == 1250 ? cp1250Upper : cp1252Upper;  // bytes below 0x80 are ASCII in both
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    appendUtf8(out, *p < 0x80 ? *p : table[*p - 0x80]);
+    xmlAppendUtf8Character(*p < 0x80 ? *p : table[*p - 0x80], &out);
   return out;
 }
 
@@ -35,4 +21,8 @@ std::string consoleText(const char* text, int codePage) {
 #else
   return ansiToUtf8(text, codePage);
 #endif
+}
+
+std::string rowTextToUtf8(std::string text, int codePage) {
+  return xmlIsUtf8(text.c_str()) ? text : ansiToUtf8(text.c_str(), codePage);
 }

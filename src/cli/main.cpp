@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_progress.h"
 #include "base/safe_write.h"
 #include "base/worker_pool.h"
 #include "uikit/texts.h"
@@ -29,8 +30,23 @@ void printOverview(FILE* out) {
                "another kind of file (export, decode, exif-save) never writes over a JPEG file or over\n"
                "the file it reads, even with --force. rename, time and import plan every file first and\n"
                "take --dry-run, which prints the plan and changes nothing.\n\n"
-               "exit status: 0 success, 1 a file failed or was refused, 2 bad arguments.\n\n"
-               "'quillmark-cli COMMAND --help' describes a command.\n");
+               "info, export, transform --in-place, time and rename take folders for their .jpg and .jpeg\n"
+               "files, and -r (--recursive) for those of the folders below too. - stands for standard\n"
+               "input in 'info -' and for standard output in 'decode FILE -'. A run over many files shows\n"
+               "a progress line on stderr when it is a terminal.\n\n"
+               "exit status (every command):\n"
+               "  0  success: every file was done\n"
+               "  1  a file failed or was refused (named on stderr); the command says whether the others\n"
+               "     were done\n"
+               "  2  bad arguments (an unknown command or option, a missing or invalid value): nothing was\n"
+               "     done\n\n"
+               "'quillmark-cli COMMAND --help' describes a command; 'quillmark-cli COMMAND --version'\n"
+               "prints the version as --version does. The manual page quillmark-cli(1) describes them all.\n");
+}
+
+int printVersion() {
+  std::printf("quillmark-cli %s\n", "1.2a");
+  return 0;
 }
 }  // namespace
 
@@ -39,6 +55,7 @@ CliRegistration::CliRegistration(const CliCommand& command) { commandTable().pus
 const std::vector<CliCommand>& cliCommands() { return commandTable(); }
 
 int cliFail(const std::string& message, int status) {
+  clearCliProgress(ActiveCliProgress);  // the message on a line of its own; the line comes back at the next file
   std::fprintf(stderr, "quillmark-cli: %s\n", message.c_str());
   return status;
 }
@@ -83,12 +100,13 @@ int main(int argc, char** argv) {
     printOverview(stdout);
     return 0;
   }
-  if (first == "--version") {
-    std::printf("quillmark-cli %s\n", "1.2a");
-    return 0;
-  }
+  if (first == "--version") return printVersion();
   for (const CliCommand& c : commandTable()) {
-    if (first == c.name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (first != c.name) continue;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& a : args)
+      if (a == "--version") return printVersion();  // COMMAND --version as --version
+    return c.run(args);
   }
   return cliFail("unknown command '" + first + "' (see quillmark-cli --help)", 2);
 }

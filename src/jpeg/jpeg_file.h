@@ -95,6 +95,7 @@ struct JpegFile {
   uintptr_t progressUser;                  // handed to ProgressCallback
   // Set by the caller before reading, kept by reset.
   int32_t codePage;                        // CodePageClass (2 or 3); 0 after construction
+  uint8_t utf8Rows;                        // nonzero: EXIF and XMP rows keep the file's UTF-8 (see loadJpegFile)
   // Segment index.
   MarkerIndex markerIndex;
   DhtIndex dhtIndex;
@@ -110,7 +111,7 @@ void destroyJpegFile(JpegFile* file);
 void initJpegFile(JpegFile* file);
 void releaseJpegFile(JpegFile* file);
 
-// Clears everything a read fills; keeps the row lists, codePage, ProgressCallback, progressUser.
+// Clears everything a read fills; keeps the row lists, codePage, utf8Rows, ProgressCallback, progressUser.
 bool resetJpegFile(JpegFile* file);
 
 // Opens path for binary reading and checks SOI. Null with JpegErrorOpenImage (cannot open; also a

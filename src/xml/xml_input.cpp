@@ -5,6 +5,7 @@
 #include "xml/xml_input.h"
 
 #include "xml/xml_result.h"
+#include "xml/xml_utf8.h"
 
 namespace {
 bool startsWith(const unsigned char* b, size_t size, const unsigned char* prefix, size_t n) {
@@ -12,40 +13,6 @@ bool startsWith(const unsigned char* b, size_t size, const unsigned char* prefix
   for (size_t i = 0; i < n; ++i)
     if (b[i] != prefix[i]) return false;
   return true;
-}
-// One UTF-8 character from b (left > 0 bytes, b[0] >= 0x80). *used is the bytes taken: the
-// whole sequence, the maximal ill-formed part for U+FFFD, or 0 when a well-formed start is cut
-// off by the end.
-unsigned long decodeUtf8(const unsigned char* b, size_t left, size_t* used) {
-  const unsigned lead = b[0];
-  size_t extra;
-  unsigned long value;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte (RFC 3629 table)
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, value = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, value = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, value = lead & 0x07;
-  else {
-    *used = 1;  // a continuation byte, an overlong lead (C0, C1) or a byte above F4
-    return 0xFFFD;
-  }
-  if (lead == 0xE0) low = 0xA0;        // overlong below U+0800
-  else if (lead == 0xED) high = 0x9F;  // surrogates
-  else if (lead == 0xF0) low = 0x90;   // overlong below U+10000
-  else if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  for (size_t i = 1; i <= extra; ++i) {
-    if (i >= left) {
-      *used = 0;
-      return 0;
-    }
-    unsigned next = b[i];
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
-      *used = i;
-      return 0xFFFD;
-    }
-    value = value << 6 | (next & 0x3F);
-  }
-  *used = 1 + extra;
-  return value;
 }
 }  // namespace
 
@@ -129,7 +96,7 @@ int xmlReadChar(XmlInput* input, char16_t* c) {
       } else if (input->form == XmlFormEightBit && input->upperHalf) {
         value = input->upperHalf[lead - 0x80], used = 1;
       } else {
-        value = decodeUtf8(b, left, &used);
+        value = xmlDecodeUtf8(b, left, &used);
         if (used == 0) return XmlInputEnds;
       }
       break;

@@ -1,6 +1,7 @@
 // XMP packet to display rows (XMP specification part 1, RDF/XML serialization, as far as the
 // metadata pane needs it): the packet is parsed as UTF-8 without document type checks, and names
-// and values go to the 8-bit code page of the file with a blank for anything it cannot show.
+// and values go to the 8-bit code page of the file with a blank for anything it cannot show, or
+// back to UTF-8 for a file read with utf8Rows.
 #include "xmp/xmp_reader.h"
 
 #include <cstdlib>
@@ -8,17 +9,15 @@
 #include <string>
 
 #include "xml/xml_parser.h"
+#include "xml/xml_utf8.h"
 
 namespace {
 
-int targetEncoding(const JpegFile* file) {
-  return file->codePage == CodePageCentralEurope ? XmlEncodingCp1250 : XmlEncodingCp1252;
-}
-
-// A malloc'd copy of text converted to the file's code page, or null.
+// A malloc'd copy of text converted to the file's code page (UTF-8 for utf8Rows), or null.
 char* convertText(const JpegFile* file, const XmlString& text) {
   std::string bytes;
-  if (xmlToEightBit(text, targetEncoding(file), ' ', &bytes) != XmlOk) return nullptr;
+  if (file->utf8Rows) xmlAppendUtf8(text, &bytes);
+  else if (xmlToEightBit(text, xmpEightBitEncoding(file), ' ', &bytes) != XmlOk) return nullptr;
   char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, bytes.c_str(), bytes.size() + 1);
@@ -131,6 +130,10 @@ void elementRows(JpegFile* file, const CDOMElement* element) {
 }
 
 }  // namespace
+
+int xmpEightBitEncoding(const JpegFile* file) {
+  return file->codePage == CodePageCentralEurope ? XmlEncodingCp1250 : XmlEncodingCp1252;
+}
 
 char* elementText(const JpegFile* file, const CDOMElement* element) {
   if (!element) return nullptr;

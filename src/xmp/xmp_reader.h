@@ -28,7 +28,12 @@ bool parseXmpPacket(JpegFile* file, const unsigned char* packet, size_t length);
 // (rdf:Bag, rdf:Seq or rdf:Alt), each as one row under the element's name.
 bool processDescription(JpegFile* file, const CDOMElement* description);
 
-// The first text or CDATA child of element converted to the file's 8-bit code page (malloc'd),
+// The XML library's encoding of the file's 8-bit texts: Windows-1250 for CodePageCentralEurope,
+// else Windows-1252.
+int xmpEightBitEncoding(const JpegFile* file);
+
+// The first text or CDATA child of element converted to the file's 8-bit code page, or to UTF-8
+// with utf8Rows (malloc'd),
 // or null when there is none or memory is short.
 char* elementText(const JpegFile* file, const CDOMElement* element);
 

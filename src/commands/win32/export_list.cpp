@@ -47,7 +47,7 @@ bool ExportMetadataList(const char* outputPath, SafeWriteOutcome* outcome) {
 void ExportFlow() {
   char name[1024] = "";
   char filter[TextBufferSize];
-  std::snprintf(filter, sizeof filter, "%s", LoadText(TextExportFilter));
+  std::snprintf(filter, sizeof filter, "%s%s", LoadText(TextExportFilter), LoadText(TextExportFilterCsv));
   if (!AskFileName(MainWindow, name, 1023, filter, TextExportTitle, false)) return;
   SafeWriteOutcome outcome{SafeWriteOk, 0};
   if (!ExportMetadataList(name, &outcome)) {

@@ -1,5 +1,5 @@
 // "Export list...": the metadata table of the file list's target files written to one file as
-// tab-separated text, an XHTML page or an SQL script (the format from the file's extension).
+// tab-separated text, an XHTML page, an SQL script or CSV (the format from the file's extension).
 #pragma once
 #include "base/safe_write.h"
 

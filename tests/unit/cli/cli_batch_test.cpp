@@ -118,22 +118,23 @@ TEST(CliRename, NeverReplacesAFileAndRefusesNumbersThatDoNotFit) {
   EXPECT_EQ(runCli("rename lower '" + dir + "/missing.JPG'").status, 1);
 }
 
-// Only regular files are renamed or timed: a folder, a pipe and a device node are refused the way
-// every writer refuses them, and stay as they were; the regular file beside them is still done.
-TEST(CliRenameAndTime, RefuseFoldersPipesAndDevices) {
+// Only regular files are renamed or timed: a pipe and a device node are refused the way every
+// writer refuses them, and stay as they were; a folder stands for its JPEG files (none here) and
+// keeps its own name and time; the regular file beside them is still done.
+TEST(CliRenameAndTime, RefusePipesAndDevicesAndLeaveFoldersAsTheyAre) {
   const std::string dir = scratchDir();
   makeFiles(dir, {"a.jpg"});
-  mkdir((dir + "/folder").c_str(), 0755);
+  mkdir((dir + "/folder.jpg").c_str(), 0755);
+  setModified(dir + "/folder.jpg", 1000000000);
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
-  std::vector<std::pair<std::string, std::string>> refused = {{"folder", "The path names a folder, not a file"},
-                                                              {"pipe", "The path names a device or a pipe, not a file"}};
+  std::vector<std::pair<std::string, std::string>> refused = {{"pipe", "The path names a device or a pipe, not a file"}};
   if (mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)  // a null device (root only)
     refused.push_back({"device", "The path names a device or a pipe, not a file"});
   else
     std::printf("[ note ] no device node can be made here: only the folder and the pipe are tried\n");
   for (const auto& r : refused) setModified(dir + "/" + r.first, 1000000000);
   setModified(dir + "/a.jpg", 1000000000);
-  std::string list;
+  std::string list = " '" + dir + "/folder.jpg'";
   for (const auto& r : refused) list += " '" + dir + "/" + r.first + "'";
   const std::vector<std::string> before = namesIn(dir);
   CliRun run = runCli("rename prefix x_" + list + files(dir, {"a.jpg"}));
@@ -151,6 +152,7 @@ TEST(CliRenameAndTime, RefuseFoldersPipesAndDevices) {
     EXPECT_EQ(modified(dir + "/" + r.first), 1000000000) << r.first;
   }
   EXPECT_NE(modified(dir + "/x_a.jpg"), 1000000000);
+  EXPECT_EQ(modified(dir + "/folder.jpg"), 1000000000);
 }
 
 TEST(CliRename, ABatchIsPlannedFirstAndDoneWholeOrNotAtAll) {

@@ -77,7 +77,8 @@ TEST(ExportFormat, FromTheOutputPath) {
   } cases[] = {
       {"C:\\photos\\list.HTML", ExportFormatXhtml}, {"list.htm", ExportFormatXhtml},
       {"list.sqlite", ExportFormatSql},             {"LIST.SQL", ExportFormatSql},
-      {"list.csv", ExportFormatText},               {"C:\\photos\\list", ExportFormatText},
+      {"list.csv", ExportFormatCsv},                {"LIST.CSV", ExportFormatCsv},
+      {"list.cs", ExportFormatText},                {"C:\\photos\\list", ExportFormatText},
       {".htm", ExportFormatText},  // a dot at index 0 is not looked at
       {"a.ht", ExportFormatText},                   {"a.sq.txt", ExportFormatText},
   };
@@ -105,12 +106,12 @@ TEST(ExportXhtml, HeadRowsAndClosingByteForByte) {
                          "      <td class=\"header\"><b>B</b></td>\r\n"
                          "    </tr>\r\n"
                          "    <tr>\r\n"
-                         "      <td><a href=\"file://C:\\a.jpg\">C:\\a.jpg</a></td>\r\n"
+                         "      <td><a href=\"file:///C:/a.jpg\">C:\\a.jpg</a></td>\r\n"
                          "      <td>x</td>\r\n"
                          "      <td>&nbsp;</td>\r\n"
                          "    </tr>\r\n"
                          "    <tr>\r\n"
-                         "      <td><a href=\"file://C:\\b.jpg\">C:\\b.jpg</a></td>\r\n"
+                         "      <td><a href=\"file:///C:/b.jpg\">C:\\b.jpg</a></td>\r\n"
                          "      <td>&nbsp;</td>\r\n"
                          "      <td>y</td>\r\n"
                          "    </tr>\r\n" +
@@ -130,12 +131,48 @@ TEST(ExportXhtml, EscapesReferencesAndPlaceholders) {
            "<td><a href=\"file://\">&nbsp;</a></td>\r\n",              // row without a path
            "<td>a&amp;b&lt;c&gt;d\"e</td>\r\n",
            "<td>&#176;&#269;&#9;&#10;&#65533;&#65533;\x7F</td>\r\n",   // references; no control byte
-           "<td><a href=\"file://C:\\x &quot;y&quot; &amp; z&#269;.jpg\">C:\\x \"y\" &amp; z&#269;.jpg</a></td>\r\n",
+           "<td><a href=\"file:///C:/x%20&quot;y&quot;%20&amp;%20z%C4%8D.jpg\">C:\\x \"y\" &amp; z&#269;.jpg</a></td>\r\n",
        })
     EXPECT_NE(std::string::npos, page.find(part)) << part;
   // Under Windows-1252 the same byte is another letter.
   EXPECT_NE(std::string::npos, write(ExportFormatXhtml, CodePageWestern, &t.table).find("<b>&#232;</b>"));
   for (unsigned char c : page) EXPECT_LT(c, 0x80);
+}
+
+// The page's links open the file: a file:/// URL of the full path, the bytes that break a URL
+// percent-encoded, characters above 127 as their UTF-8.
+TEST(ExportXhtml, LinksAreFileUrlsOfTheFullPath) {
+  struct Case {
+    const char* path;
+    const char* linkFolder;
+    int32_t codePageClass;
+    const char* url;
+  } const cases[] = {
+      {"C:\\Photos\\a b.jpg", nullptr, CodePageWestern, "file:///C:/Photos/a%20b.jpg"},
+      {"C:\\P\\#1 100%?.jpg", nullptr, CodePageWestern, "file:///C:/P/%231%20100%25%3F.jpg"},
+      {"C:\\\xC8" "as\\caf\xE9.jpg", nullptr, CodePageCentralEurope, "file:///C:/%C4%8Cas/caf%C3%A9.jpg"},
+      {"C:\\caf\xE9.jpg", nullptr, CodePageWestern, "file:///C:/caf%C3%A9.jpg"},
+      {"C:\\tab\there\x7F.jpg", nullptr, CodePageWestern, "file:///C:/tab%09here%7F.jpg"},
+      {"\\\\server\\share\\a.jpg", nullptr, CodePageWestern, "file://server/share/a.jpg"},
+      {"photos\\a.jpg", "C:\\Work", CodePageWestern, "file:///C:/Work/photos/a.jpg"},
+      {"photos/a b.jpg", "/home/ana", CodePageWestern, "file:///home/ana/photos/a%20b.jpg"},
+      {"/home/ana/\xC4\x8D\\x.jpg", "/tmp", CodePageWestern, "file:///home/ana/%C4%8D%5Cx.jpg"},  // UTF-8 name
+      {"/home/ana/caf\xE9.jpg", nullptr, CodePageWestern, "file:///home/ana/caf%C3%A9.jpg"},       // not UTF-8
+      {"a.jpg", nullptr, CodePageWestern, "file:///a.jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.url, ExportFileUrl(c.path, c.linkFolder, c.codePageClass)) << c.path;
+}
+
+TEST(ExportCsv, ByteOrderMarkQuotedFieldsAndUtf8) {
+  Table t({"Name", "A,B", "\xC8" "as"},
+          {{{0, "C:\\a.jpg"}, {1, "say \"hi\""}, {2, "line1\r\nline2\ttab"}}, {{0, "C:\\b.jpg"}, {2, "46\xB0 \xE8"}}});
+  EXPECT_EQ("\xEF\xBB\xBF"
+            "Name,\"A,B\",\xC4\x8C" "as\r\n"
+            "C:\\a.jpg,\"say \"\"hi\"\"\",\"line1\r\nline2\ttab\"\r\n"
+            "C:\\b.jpg,,46\xC2\xB0 \xC4\x8D\r\n",
+            write(ExportFormatCsv, CodePageCentralEurope, &t.table));
+  Table empty({}, {});
+  EXPECT_EQ("\xEF\xBB\xBF", write(ExportFormatCsv, CodePageWestern, &empty.table, false));
 }
 
 TEST(ExportXhtml, TablesWithoutColumnsOrRowsStayValid) {

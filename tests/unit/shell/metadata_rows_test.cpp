@@ -10,6 +10,8 @@
 #include "shell/metadata_rows.h"
 #include "test_paths.h"
 #include "uikit/texts.h"
+#include "../exif/tiff_fixture.h"
+#include "../jpeg/jpeg_fixture.h"
 
 namespace {
 
@@ -105,6 +107,42 @@ TEST(MetadataRows, AnErrorWithoutMessageHasAnEmptyValue) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "Error");
   EXPECT_EQ(rows[0].value, "");
+}
+
+// EXIF text written as UTF-8 by a phone or an editor shows in the pane's 8-bit code page, as XMP
+// text does (a blank for a letter the code page lacks); other bytes stay as the file has them, and
+// the command line's UTF-8 reading (utf8Rows) keeps the UTF-8.
+TEST(MetadataRows, Utf8ExifTextShowsInTheCodePage) {
+  struct Case {
+    const char* artist;  // the bytes of the file's Artist value
+    int32_t codePage;
+    bool utf8Rows;
+    const char* shown;
+  } const cases[] = {
+      {"Caf\xC3\xA9", CodePageWestern, false, "Caf\xE9"},                      // UTF-8 "Café"
+      {"\xC5\xBDiga \xC4\x8C" "eh", CodePageCentralEurope, false, "\x8Eiga \xC8" "eh"},  // "Žiga Čeh" in 1250
+      {"\xC5\xBDiga \xC4\x8C" "eh", CodePageWestern, false, "\x8Eiga  eh"},       // 1252 lacks Č
+      {"Caf\xE9", CodePageWestern, false, "Caf\xE9"},                            // 8-bit text as it is
+      {"46\xB0 \xC3", CodePageWestern, false, "46\xB0 \xC3"},                    // no UTF-8: unchanged
+      {"plain", CodePageWestern, false, "plain"},
+      {"Caf\xC3\xA9", CodePageWestern, true, "Caf\xC3\xA9"},
+  };
+  CurrentLanguage = LanguageEnglish;
+  for (const Case& c : cases) {
+    TiffBuilder tiff(false);
+    tiff.ascii(0, 0x013B, c.artist);
+    JpegBuilder jpeg;
+    const std::string path = writeScratch("artist.jpg", jpeg.soi().exif(tiff.build()).frame(8, 8, {{1, 0x11, 0}}).eoi().bytes);
+    JpegFile* file = createJpegFile();
+    file->codePage = c.codePage;
+    file->utf8Rows = c.utf8Rows;
+    loadJpegFile(file, path.c_str(), true, false);
+    auto rows = CollectMetadataRows(*file, {false, true, false});
+    destroyJpegFile(file);
+    ASSERT_EQ(rows.size(), 1u) << c.artist;
+    EXPECT_EQ(rows[0].name, "Artist");
+    EXPECT_EQ(rows[0].value, c.shown) << c.artist;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // "Export list..." (command 258) in the real main window: the save dialog answered with a path,
-// the three formats, only the selected files, Cancel after the first file, "Cannot write file"
-// with its reason for a file that cannot be created or written (which keeps its bytes), and the
-// same bytes as quillmark-cli.exe given the window's own paths in the list's order.
+// the four formats (the page's links as file:/// URLs), only the selected files, Cancel after the
+// first file, "Cannot write file" with its reason for a file that cannot be created or written
+// (which keeps its bytes), and the same bytes as quillmark-cli.exe given the window's own paths.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -62,12 +62,21 @@ void CALLBACK onBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
   boxTimer = 0;
 }
 
+std::vector<std::string> fileTypes;  // the save dialog's list of file types, as last seen
+
 // Presses "Export list...", types `target` into the save dialog and answers a box that follows.
 void exportTo(const std::string& target) {
   box = BoxSeen{};
   DialogAnswer save;
   save.inspect = [&](HWND dialog) {
     fileDialog = dialog;
+    fileTypes.clear();
+    HWND types = GetDlgItem(dialog, 0x470);  // cmb1
+    for (LRESULT i = 0, n = SendMessageA(types, CB_GETCOUNT, 0, 0); types && i < n; ++i) {
+      char name[256] = "";
+      SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+      fileTypes.push_back(name);
+    }
     HWND field = GetDlgItem(dialog, 0x47C);             // cmb13
     if (!field) field = GetDlgItem(dialog, 0x480);      // edt1
     ASSERT_TRUE(field);
@@ -79,6 +88,14 @@ void exportTo(const std::string& target) {
   EXPECT_TRUE(lastDialogAnswered());
   if (boxTimer) KillTimer(nullptr, boxTimer);
   boxTimer = 0;
+}
+
+// The file:/// URL of a folder whose path holds no byte that a URL must encode.
+std::string fileUrl(const std::string& folder) {
+  EXPECT_EQ(std::string::npos, folder.find_first_of(" #%?")) << folder;
+  std::string url = "file:///";
+  for (char c : folder) url += c == '\\' ? '/' : c;
+  return url;
 }
 
 std::string fileText(const std::string& path) {
@@ -116,7 +133,7 @@ TEST_F(ExportWindow, WritesTheThreeFormatsOfAllOrTheSelectedFiles) {
   std::string page = fileText(folder + "\\list.htm");
   EXPECT_EQ(0u, page.find("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\""));
   EXPECT_EQ(5u, countOf(page, "    <tr>\r\n"));  // the header and four files
-  EXPECT_NE(std::string::npos, page.find("<a href=\"file://" + folder + "\\p04.jpg\">"));
+  EXPECT_NE(std::string::npos, page.find("<a href=\"" + fileUrl(folder) + "/p04.jpg\">" + folder + "\\p04.jpg</a>"));
   EXPECT_FALSE(box.shown);
 
   exportTo(folder + "\\list.sql");
@@ -135,6 +152,24 @@ TEST_F(ExportWindow, WritesTheThreeFormatsOfAllOrTheSelectedFiles) {
   EXPECT_EQ(3u, countOf(text, "\r\n"));  // header, empty line, one row
   EXPECT_NE(std::string::npos, text.find("\r\n\r\n" + listText(FileList, 2, 0).insert(0, folder + "\\") + "\t"));
   EXPECT_EQ(4, listRows(FileList));
+}
+
+// The page links a name with a blank, "#" and "%" by its percent-encoded URL, and the save dialog
+// offers CSV after the three types of the format, whose table is UTF-8 with a byte-order mark.
+TEST_F(ExportWindow, PageLinksAreFileUrlsAndTheDialogOffersCsv) {
+  QM_REQUIRE_CORPUS();
+  writeFileBytes(folder + "\\x y#1%.jpg", readFileBytes(corpusJpegFiles()[0]));
+  start();
+  exportTo(folder + "\\list.htm");
+  EXPECT_NE(std::string::npos, fileText(folder + "\\list.htm")
+                                   .find("<a href=\"" + fileUrl(folder) + "/x%20y%231%25.jpg\">" + folder + "\\x y#1%.jpg</a>"));
+  ASSERT_EQ(4u, fileTypes.size());
+  EXPECT_EQ("Comma-separated values for spreadsheets (*.csv)", fileTypes[3]);
+  exportTo(folder + "\\list.csv");
+  std::string table = fileText(folder + "\\list.csv");
+  EXPECT_EQ(0u, table.find("\xEF\xBB\xBFName,Width,Height,")) << table.substr(0, 40);
+  EXPECT_NE(std::string::npos, table.find("\r\n" + folder + "\\x y#1%.jpg,")) << table;
+  EXPECT_FALSE(box.shown) << box.text;
 }
 
 // Presses Cancel of the progress window as soon as it appears: the walk ends after the first file.
@@ -223,7 +258,7 @@ TEST_F(ExportWindow, SameBytesAsTheCommandLine) {
   std::string paths;
   for (int r = 0; r < listRows(FileList); ++r) paths += " \"" + folder + "\\" + listText(FileList, r, 0) + "\"";
   std::string cli = windowsPath(buildDir() + "/src/cli/quillmark-cli.exe");
-  for (const char* name : {"same.htm", "same.sql", "same.txt"}) {
+  for (const char* name : {"same.htm", "same.sql", "same.txt", "same.csv"}) {
     std::string windowOut = folder + "\\window-" + name, cliOut = folder + "\\cli-" + name;
     exportTo(windowOut);
     std::string command = "\"" + cli + "\" export --lang " + (slovenian ? "slo" : "eng") + " \"" + cliOut + "\"" + paths;
