@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/jpeg_avx2.h"
 #include "display/jpeg_decoder_internal.h"
 
 #if defined(__SSE2__)
@@ -23,6 +24,7 @@ enum : int {
   IdctPass1Shift = IdctConstBits - IdctPass1Bits,      // 11
   IdctPass2Shift = IdctConstBits + IdctPass1Bits + 3,  // 18
 };
+static_assert((int)IdctPass1Shift == (int)IdctShift1 && (int)IdctPass2Shift == (int)IdctShift2, "one fixed point for every form");
 
 // basis[n][u][i]: weight of frequency u in output sample i of an n-point result (n = 8, 4, 2),
 // i.e. sqrt(2) * C(u) * the mean of cos((2x + 1) u pi / 16) over the 8 / n samples x that
@@ -50,6 +52,29 @@ struct Basis {
   }
 };
 const Basis IdctBasis;
+
+template <int N>
+int32_t weightPair(const int32_t (*w)[N], int a, int b, int i) {
+  uint32_t lo = (uint16_t)(int16_t)w[a][i];
+  uint32_t hi = (uint16_t)(int16_t)w[b][i];
+  return (int32_t)(lo | (hi << 16));
+}
+
+template <int N>
+IdctWeightPairs makeWeightPairs(const int32_t (*w)[N]) {
+  IdctWeightPairs p = {};
+  for (int i = 0; i < N / 2; ++i) {
+    p.even04[i] = weightPair<N>(w, 0, 4, i);
+    p.even26[i] = weightPair<N>(w, 2, 6, i);
+    p.odd13[i] = weightPair<N>(w, 1, 3, i);
+    p.odd57[i] = weightPair<N>(w, 5, 7, i);
+  }
+  return p;
+}
+
+const IdctWeightPairs IdctPairs8 = makeWeightPairs<8>(IdctBasis.w8);
+const IdctWeightPairs IdctPairs4 = makeWeightPairs<4>(IdctBasis.w4);
+const IdctWeightPairs IdctPairs2 = makeWeightPairs<2>(IdctBasis.w2);
 
 inline uint8_t clampSample(int64_t v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -148,24 +173,17 @@ void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int 
 
 #if QM_IDCT_SSE2
 // Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times, from an n-point table.
-template <int N>
-inline __m128i pair(const int32_t (*w)[N], int a, int b, int i) {
-  uint32_t lo = (uint16_t)(int16_t)w[a][i];
-  uint32_t hi = (uint16_t)(int16_t)w[b][i];
-  return _mm_set1_epi32((int)(lo | (hi << 16)));
-}
-
 // The weights of an N-point pass (N = 8, 4, 2): outputs i and N - 1 - i share them, the odd
 // frequencies with the sign changed.
 template <int N>
 struct Sse2Weights {
   __m128i even04[N / 2], even26[N / 2], odd13[N / 2], odd57[N / 2];
-  explicit Sse2Weights(const int32_t (*w)[N]) {
+  explicit Sse2Weights(const IdctWeightPairs& p) {
     for (int i = 0; i < N / 2; ++i) {
-      even04[i] = pair<N>(w, 0, 4, i);
-      even26[i] = pair<N>(w, 2, 6, i);
-      odd13[i] = pair<N>(w, 1, 3, i);
-      odd57[i] = pair<N>(w, 5, 7, i);
+      even04[i] = _mm_set1_epi32(p.even04[i]);
+      even26[i] = _mm_set1_epi32(p.even26[i]);
+      odd13[i] = _mm_set1_epi32(p.odd13[i]);
+      odd57[i] = _mm_set1_epi32(p.odd57[i]);
     }
   }
 };
@@ -213,9 +231,9 @@ inline void pass(const __m128i in[8], __m128i out[N], const Sse2Weights<N>& wt, 
   }
 }
 
-const Sse2Weights<8> IdctSse2Weights8(IdctBasis.w8);
-const Sse2Weights<4> IdctSse2Weights4(IdctBasis.w4);
-const Sse2Weights<2> IdctSse2Weights2(IdctBasis.w2);
+const Sse2Weights<8> IdctSse2Weights8(IdctPairs8);
+const Sse2Weights<4> IdctSse2Weights4(IdctPairs4);
+const Sse2Weights<2> IdctSse2Weights2(IdctPairs2);
 
 inline void loadDequantized(const int16_t* coef, const uint16_t* quant, __m128i r[8]) {
   for (int v = 0; v < 8; ++v) {
@@ -279,26 +297,30 @@ void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int 
   else transform2x2(coef, quant, out, stride);
 }
 
-void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
-  if (size == 1) {
-    out[0] = dcSample(coef, quant);
-    return;
-  }
+const IdctWeightPairs& idctWeightPairs(int size) {
+  return size == 8 ? IdctPairs8 : (size == 4 ? IdctPairs4 : IdctPairs2);
+}
+
+namespace {
+
+// A block without AC coefficients whose dequantized DC lies in the range of real files is one
+// value, exactly the full transform's: filled, true. Otherwise false and nothing written.
+bool fillFlatBlock(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
 #if QM_IDCT_SSE2
-  bool flat = acAllZeroSse2(coef);
+  if (!acAllZeroSse2(coef)) return false;
 #else
-  bool flat = acAllZero(coef);
+  if (!acAllZero(coef)) return false;
 #endif
-  if (flat) {
-    // The legit range of a dequantized DC keeps the flat case identical to the full transform.
-    int64_t dc = (int64_t)coef[0] * quant[0];
-    if (dc >= -8192 && dc <= 8192) {
-      int64_t mid = (dc * IdctBasis.w8[0][0] + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
-      int64_t v = ((mid * IdctBasis.w8[0][0] + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128;
-      fillBlock(out, stride, size, clampSample(v));
-      return;
-    }
-  }
+  int64_t dc = (int64_t)coef[0] * quant[0];
+  if (dc < -8192 || dc > 8192) return false;
+  int64_t mid = (dc * IdctBasis.w8[0][0] + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
+  int64_t v = ((mid * IdctBasis.w8[0][0] + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128;
+  fillBlock(out, stride, size, clampSample(v));
+  return true;
+}
+
+// The transform of one block at size 8, 4 or 2 by the SSE2 (or portable) form.
+void transformBlock(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
   switch (size) {
     case 8:
 #if QM_IDCT_SSE2
@@ -315,6 +337,47 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
     default: transform2x2(coef, quant, out, stride); break;
 #endif
   }
+}
+
+}  // namespace
+
+void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
+  if (size == 1) {
+    out[0] = dcSample(coef, quant);
+    return;
+  }
+  if (!fillFlatBlock(coef, quant, size, out, stride)) transformBlock(coef, quant, size, out, stride);
+}
+
+void inverseDctRow(const int16_t* blocks, int count, const uint16_t* quant, int size, uint8_t* out, int stride,
+                   DecoderKernels kernels) {
+  if (size == 1) {
+    for (int i = 0; i < count; ++i) out[i] = dcSample(blocks + 64 * i, quant);
+    return;
+  }
+#if QM_DECODER_AVX2
+  if (kernels == DecoderKernels::Avx2) {
+    // The blocks that need the transform go in pairs; flat ones are filled on the way.
+    const int16_t* waiting = nullptr;
+    uint8_t* waitingOut = nullptr;
+    for (int i = 0; i < count; ++i) {
+      const int16_t* coef = blocks + 64 * i;
+      uint8_t* dest = out + i * size;
+      if (fillFlatBlock(coef, quant, size, dest, stride)) continue;
+      if (!waiting) {
+        waiting = coef;
+        waitingOut = dest;
+        continue;
+      }
+      inverseDctPairAvx2(waiting, coef, quant, size, waitingOut, dest, stride);
+      waiting = nullptr;
+    }
+    if (waiting) transformBlock(waiting, quant, size, waitingOut, stride);
+    return;
+  }
+#endif
+  (void)kernels;
+  for (int i = 0; i < count; ++i) inverseDct(blocks + 64 * i, quant, size, out + i * size, stride);
 }
 
 }  // namespace jpegdec

@@ -76,6 +76,10 @@ void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage,
   ReadSettingText(access, AutoDownloadSection, "Dir", s->autoDownloadDir, SettingsFolderSize, workingDir);
   ReadSettingText(access, AutoDownloadSection, "DateFormat", s->dateFormat, SettingsDateFormatSize, "%4y-%2m-%2d");
   s->threads = ReadSettingInteger(access, WindowSection, "Threads", 0);
+  char kernels[16];
+  ReadSettingText(access, WindowSection, "DecoderKernels", kernels, sizeof kernels, "auto");
+  s->decoderKernels = DecoderKernels::Automatic;
+  parseDecoderKernels(kernels, &s->decoderKernels);
 }
 
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& p) {

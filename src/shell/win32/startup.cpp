@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "display/decoder_kernels.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
@@ -79,6 +80,7 @@ void readSettings(StartupSettings* s) {
   std::snprintf(AutoDownloadFolder, sizeof AutoDownloadFolder, "%s", s->autoDownloadDir);
   std::snprintf(SubfolderFormat, sizeof SubfolderFormat, "%s", s->dateFormat);
   setWorkerThreadLimit(s->threads);
+  setDecoderKernels(s->decoderKernels);
 }
 
 void writeWindowPlacement() {

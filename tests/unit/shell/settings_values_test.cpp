@@ -52,6 +52,7 @@ TEST(SettingsValues, FirstStartGivesTheDefaults) {
   EXPECT_STREQ(s.autoDownloadDir, "C:\\Start");
   EXPECT_STREQ(s.dateFormat, "%4y-%2m-%2d");
   EXPECT_EQ(s.threads, 0) << "one thread per processor";
+  EXPECT_EQ(s.decoderKernels, DecoderKernels::Automatic);
 }
 
 TEST(SettingsValues, IntegersAreTheirLeadingDigits) {
@@ -73,6 +74,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   ini.keys[{"AutoDL", "DateFormat"}] = std::string(100, 'd');
   ini.keys[{"Dir", "CurrentDir"}] = std::string(600, 'f');
   ini.keys[{"Window", "Threads"}] = "2";
+  ini.keys[{"Window", "DecoderKernels"}] = "SSE2";
   StartupSettings s;
   ReadStartupSettings(accessTo(ini), LanguageEnglish, "C:\\", &s);
   EXPECT_TRUE(s.flags.preview);
@@ -84,6 +86,12 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   EXPECT_EQ(std::string(s.dateFormat), std::string(62, 'd'));
   EXPECT_EQ(std::string(s.currentDir), std::string(510, 'f'));
   EXPECT_EQ(s.threads, 2);
+  EXPECT_EQ(s.decoderKernels, DecoderKernels::Sse2);
+  for (const char* other : {"avx512", "2"}) {
+    ini.keys[{"Window", "DecoderKernels"}] = other;
+    ReadStartupSettings(accessTo(ini), LanguageEnglish, "C:\\", &s);
+    EXPECT_EQ(s.decoderKernels, DecoderKernels::Automatic) << other;
+  }
 }
 
 TEST(SettingsValues, ExitWritesEveryKeyInOrderAndForm) {
