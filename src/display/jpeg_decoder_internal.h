@@ -17,7 +17,7 @@ namespace jpegdec {
 enum : int {
   HuffmanFastBits = 11,   // Huffman codes up to this length decode with one lookup
   HuffmanFastAcEnd = 64,  // fastAc: the run of an end of block
-  HuffmanSkipBits = 12,   // skipAc: the window of AC codes passed over in one lookup
+  HuffmanSkipBits = 13,   // skipAc: the window of AC codes passed over in one lookup
 };
 enum : uint16_t {
   HuffmanSkipEnd = 0x8000,     // skipAc: the symbol ends the block
