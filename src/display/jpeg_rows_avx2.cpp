@@ -8,30 +8,31 @@
 
 #include "display/jpeg_rows.h"
 
-// Compiled for AVX2 with no template or inline function of a header (see jpeg_idct_avx2.cpp).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "display/jpeg_avx2_begin.h"  // the rest is compiled for AVX2
+#include "display/jpeg_rows_lanes.h"   // its templates too, for the AVX2 lanes alone
 
 namespace jpegdec {
 namespace {
 
 inline __m256i load16(const uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i*)p)); }
 
-inline __m256i times3(__m256i v) { return _mm256_add_epi16(v, _mm256_add_epi16(v, v)); }
-
-// Even and odd output samples of sixteen inputs, interleaved and stored as 32 bytes.
-inline void storeInterleaved(__m256i even, __m256i odd, uint8_t* out) {
-  __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
-  _mm256_storeu_si256((__m256i*)out, _mm256_packus_epi16(lo, hi));
-}
-
-inline __m256i colSum16(const uint8_t* nearRow, const uint8_t* farRow, int x) {
-  return _mm256_add_epi16(times3(load16(nearRow + x)), load16(farRow + x));
-}
+// Sixteen 16-bit lanes for the upsampling loops of jpeg_rows_lanes.h.
+struct Avx2Lanes {
+  using Reg = __m256i;
+  enum : int { Width = 16 };
+  static Reg widen(const uint8_t* p) { return load16(p); }
+  static Reg splat(short v) { return _mm256_set1_epi16(v); }
+  static Reg add(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+  template <int N>
+  static Reg shr(Reg a) {
+    return _mm256_srli_epi16(a, N);
+  }
+  // Even and odd output samples of sixteen inputs, interleaved and stored as 32 bytes.
+  static void storeInterleaved(Reg even, Reg odd, uint8_t* out) {
+    __m256i lo = _mm256_unpacklo_epi16(even, odd), hi = _mm256_unpackhi_epi16(even, odd);
+    _mm256_storeu_si256((__m256i*)out, _mm256_packus_epi16(lo, hi));
+  }
+};
 
 // (a * w0 + b * w1 + 32768) >> 16 for sixteen 16-bit pairs (see the SSE2 form).
 inline __m256i weighted(__m256i a, __m256i b, int32_t weights) {
@@ -91,34 +92,10 @@ inline __m256i part(__m256i b, __m256i g, __m256i r, int k) {
 }  // namespace
 
 void upsampleRowH2V2Avx2(const uint8_t* nearRow, const uint8_t* farRow, int n, uint8_t* out) {
-  // Blocks of sixteen need samples x - 1 .. x + 16: they run from x = 1 while x + 16 < n.
-  const __m256i eight = _mm256_set1_epi16(8), seven = _mm256_set1_epi16(7);
-  upsampleRowH2V2Portable(nearRow, farRow, n, 0, 1, out);
-  int x = 1;
-  for (; x + 16 < n; x += 16) {
-    __m256i left = colSum16(nearRow, farRow, x - 1);
-    __m256i mid = colSum16(nearRow, farRow, x);
-    __m256i right = colSum16(nearRow, farRow, x + 1);
-    __m256i m3 = times3(mid);
-    __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, left), eight), 4);
-    __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, right), seven), 4);
-    storeInterleaved(even, odd, out + 2 * x);
-  }
-  upsampleRowH2V2Portable(nearRow, farRow, n, x, n, out);
+  RowLanes<Avx2Lanes>::upsampleH2V2(nearRow, farRow, n, out);
 }
 
-void upsampleRowH2Avx2(const uint8_t* row, int n, uint8_t* out) {
-  const __m256i one = _mm256_set1_epi16(1), two = _mm256_set1_epi16(2);
-  upsampleRowH2Portable(row, n, 0, 1, out);
-  int x = 1;
-  for (; x + 16 < n; x += 16) {
-    __m256i m3 = times3(load16(row + x));
-    __m256i even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, load16(row + x - 1)), one), 2);
-    __m256i odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m3, load16(row + x + 1)), two), 2);
-    storeInterleaved(even, odd, out + 2 * x);
-  }
-  upsampleRowH2Portable(row, n, x, n, out);
-}
+void upsampleRowH2Avx2(const uint8_t* row, int n, uint8_t* out) { RowLanes<Avx2Lanes>::upsampleH2(row, n, out); }
 
 void ycbcrRowToBgrAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w, uint8_t* bgr) {
   int x = 0;
@@ -138,9 +115,5 @@ void ycbcrRowToBgrAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, i
 
 }  // namespace jpegdec
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "display/jpeg_avx2_end.h"
 #endif
