@@ -318,6 +318,19 @@ QM_BLOCK_FUNCTION decodeBlockDcOnly(BitReader& reader, const HuffmanTable& dc, c
   return ok;
 }
 
+// `count` blocks of one component whose output is their DC value alone, one after another in an
+// MCU, on one copy of the reader; stops at the first that fails.
+QM_BLOCK_FUNCTION decodeBlocksDcOnly(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+                                       int16_t* const* coefs, int count) {
+  BitReader r = reader;
+  int p = pred;
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) ok = decodeBlockDcOnlyWith(r, dc, ac, p, coefs[i]);
+  pred = p;
+  reader = r;
+  return ok;
+}
+
 // Progressive DC scan, first pass or refinement (G.1.2.1).
 bool decodeDcProgressive(Frame* f, BitReader& r, Component& c, int16_t* coef) {
   ensureBits(r);
@@ -535,6 +548,7 @@ struct McuLayout {
   Component* comp[McuMaxBlocks];
   int16_t* rowBase[McuMaxBlocks];
   size_t step[McuMaxBlocks];
+  int sameFrom[McuMaxBlocks];  // blocks of the same component from this one on
 };
 
 void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
@@ -550,6 +564,7 @@ void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
         m.comp[m.count] = &c;
         m.rowBase[m.count] = row + (size_t)bx * 64;
         m.step[m.count] = (size_t)bw * 64;
+        m.sameFrom[m.count] = bw * bh - (by * bw + bx);
         ++m.count;
       }
     }
@@ -558,13 +573,20 @@ void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
 
 // One MCU of a sequential scan.
 inline bool decodeSequentialMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
-  for (int j = 0; j < m.count; ++j) {
+  for (int j = 0; j < m.count;) {
     Component& c = *m.comp[j];
-    int16_t* block = m.rowBase[j] + (size_t)mx * m.step[j];
     const HuffmanTable& dc = f->dcTables[c.dcTable];
     const HuffmanTable& ac = f->acTables[c.acTable];
-    bool ok = c.dcOnly ? decodeBlockDcOnly(r, dc, ac, c.dcPred, block) : decodeBlock(r, dc, ac, c.dcPred, block);
-    if (!ok) return false;
+    if (c.dcOnly) {  // the component's blocks of this MCU in one call
+      int16_t* blocks[McuMaxBlocks];
+      const int n = m.sameFrom[j];
+      for (int i = 0; i < n; ++i) blocks[i] = m.rowBase[j + i] + (size_t)mx * m.step[j + i];
+      if (!decodeBlocksDcOnly(r, dc, ac, c.dcPred, blocks, n)) return false;
+      j += n;
+      continue;
+    }
+    if (!decodeBlock(r, dc, ac, c.dcPred, m.rowBase[j] + (size_t)mx * m.step[j])) return false;
+    ++j;
   }
   return true;
 }
