@@ -549,11 +549,13 @@ struct McuLayout {
   int16_t* rowBase[McuMaxBlocks];
   size_t step[McuMaxBlocks];
   int sameFrom[McuMaxBlocks];  // blocks of the same component from this one on
+  bool dcRuns = false;         // a component whose output is its DC value has several blocks
 };
 
 void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
   const bool interleaved = f->scanCount > 1;
   m.count = 0;
+  m.dcRuns = false;
   for (int i = 0; i < f->scanCount; ++i) {
     Component& c = f->comp[f->scanComp[i]];
     const int bw = interleaved ? c.h : 1, bh = interleaved ? c.v : 1;
@@ -565,6 +567,7 @@ void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
         m.rowBase[m.count] = row + (size_t)bx * 64;
         m.step[m.count] = (size_t)bw * 64;
         m.sameFrom[m.count] = bw * bh - (by * bw + bx);
+        if (c.dcOnly && bw * bh > 1) m.dcRuns = true;
         ++m.count;
       }
     }
@@ -573,11 +576,25 @@ void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
 
 // One MCU of a sequential scan.
 inline bool decodeSequentialMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
+  for (int j = 0; j < m.count; ++j) {
+    Component& c = *m.comp[j];
+    int16_t* block = m.rowBase[j] + (size_t)mx * m.step[j];
+    const HuffmanTable& dc = f->dcTables[c.dcTable];
+    const HuffmanTable& ac = f->acTables[c.acTable];
+    bool ok = c.dcOnly ? decodeBlockDcOnly(r, dc, ac, c.dcPred, block) : decodeBlock(r, dc, ac, c.dcPred, block);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The same where a component whose output is its DC value has several blocks in the MCU: those
+// go in one call (a separate loop, so that full-size decoding keeps the plain one).
+inline bool decodeSequentialMcuDcRuns(Frame* f, BitReader& r, const McuLayout& m, int mx) {
   for (int j = 0; j < m.count;) {
     Component& c = *m.comp[j];
     const HuffmanTable& dc = f->dcTables[c.dcTable];
     const HuffmanTable& ac = f->acTables[c.acTable];
-    if (c.dcOnly) {  // the component's blocks of this MCU in one call
+    if (c.dcOnly) {
       int16_t* blocks[McuMaxBlocks];
       const int n = m.sameFrom[j];
       for (int i = 0; i < n; ++i) blocks[i] = m.rowBase[j + i] + (size_t)mx * m.step[j + i];
@@ -592,7 +609,7 @@ inline bool decodeSequentialMcu(Frame* f, BitReader& r, const McuLayout& m, int 
 }
 
 inline bool decodeMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
-  if (!f->progressive) return decodeSequentialMcu(f, r, m, mx);
+  if (!f->progressive) return m.dcRuns ? decodeSequentialMcuDcRuns(f, r, m, mx) : decodeSequentialMcu(f, r, m, mx);
   for (int j = 0; j < m.count; ++j)
     if (!decodeScanBlock(f, r, *m.comp[j], m.rowBase[j] + (size_t)mx * m.step[j])) return false;
   return true;
