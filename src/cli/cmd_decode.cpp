@@ -10,18 +10,23 @@
 #include "cli/cli_console.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
+#include "display/decoder_kernels.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 
 namespace {
 
 const char DecodeUsage[] =
-    "usage: quillmark-cli decode [--scale 1|2|4|8] [--fit WxH] [--grey] [--force] FILE OUT\n\n"
+    "usage: quillmark-cli decode [--scale 1|2|4|8] [--fit WxH] [--grey] [--kernels auto|sse2|avx2] [--force]\n"
+    "                            FILE OUT\n\n"
     "Decodes FILE with the preview decoder and writes OUT: a BMP when OUT ends in .bmp,\n"
     "otherwise a PPM (colour) or PGM (grey).\n\n"
     "  --scale N   reduce by N (1, 2, 4 or 8); the default is full size\n"
     "  --fit WxH   reduce as the preview does for a W x H pane\n"
     "  --grey      write one grey channel even for a colour file\n"
+    "  --kernels K the decoder's vector code: auto (AVX2 where the processor has it, the\n"
+    "              default), sse2, or avx2 (SSE2 on a processor without AVX2); the image is\n"
+    "              the same with each\n"
     "  --force     replace an existing OUT\n"
     "An existing OUT is left unchanged unless --force is given; an OUT that is a JPEG file (by its\n"
     "first bytes) or FILE itself is refused even with --force.\n"
@@ -141,6 +146,11 @@ int runDecode(const std::vector<std::string>& options) {
       if (x == std::string::npos || !parseInt(box.substr(0, x), &fitW) || !parseInt(box.substr(x + 1), &fitH))
         return cliFail("--fit takes WxH, for example 400x300", 2);
       fit = true;
+    } else if (a == "--kernels") {
+      DecoderKernels kernels = DecoderKernels::Automatic;
+      if (i + 1 >= args.size() || !parseDecoderKernels(args[++i].c_str(), &kernels))
+        return cliFail("--kernels takes auto, sse2 or avx2", 2);
+      setDecoderKernels(kernels);
     } else if (a == "--grey" || a == "--gray") {
       grey = true;
     } else if (a.size() > 1 && a[0] == '-') {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/decoder_kernels.h"
 #include "display/jpeg_decoder.h"
 #include "jpeg/zigzag.h"  // NaturalOrder, with its spare entries past 63
 
@@ -16,7 +17,7 @@ namespace jpegdec {
 enum : int {
   HuffmanFastBits = 11,   // Huffman codes up to this length decode with one lookup
   HuffmanFastAcEnd = 64,  // fastAc: the run of an end of block
-  HuffmanSkipBits = 12,   // skipAc: the window of AC codes passed over in one lookup
+  HuffmanSkipBits = 13,   // skipAc: the window of AC codes passed over in one lookup
 };
 enum : uint16_t {
   HuffmanSkipEnd = 0x8000,     // skipAc: the symbol ends the block
@@ -229,6 +230,10 @@ bool emitPlanesInParallel(Frame* frame, int scale, const JpegPixelTarget& target
 // Inverse DCT (jpeg_idct.cpp): dequantizes the natural-order block and writes size x size
 // samples (size 8, 4, 2 or 1), the box average of the full 8x8 result for the reductions.
 void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride);
+// The same for `count` blocks of 64 coefficients one after another, their samples side by side
+// from `out` (block i at out + i * size), with the given kernels (Sse2 or Avx2).
+void inverseDctRow(const int16_t* blocks, int count, const uint16_t* quant, int size, uint8_t* out, int stride,
+                   DecoderKernels kernels);
 // The portable references of the 8x8 and of the 4x4 and 2x2 transforms (size 4 or 2); the
 // fast paths must match them exactly.
 void inverseDct8x8Reference(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride);

@@ -318,6 +318,19 @@ QM_BLOCK_FUNCTION decodeBlockDcOnly(BitReader& reader, const HuffmanTable& dc, c
   return ok;
 }
 
+// `count` blocks of one component whose output is their DC value alone, one after another in an
+// MCU, on one copy of the reader; stops at the first that fails.
+QM_BLOCK_FUNCTION decodeBlocksDcOnly(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
+                                       int16_t* const* coefs, int count) {
+  BitReader r = reader;
+  int p = pred;
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) ok = decodeBlockDcOnlyWith(r, dc, ac, p, coefs[i]);
+  pred = p;
+  reader = r;
+  return ok;
+}
+
 // Progressive DC scan, first pass or refinement (G.1.2.1).
 bool decodeDcProgressive(Frame* f, BitReader& r, Component& c, int16_t* coef) {
   ensureBits(r);
@@ -535,11 +548,14 @@ struct McuLayout {
   Component* comp[McuMaxBlocks];
   int16_t* rowBase[McuMaxBlocks];
   size_t step[McuMaxBlocks];
+  int sameFrom[McuMaxBlocks];  // blocks of the same component from this one on
+  bool dcRuns = false;         // a component whose output is its DC value has several blocks
 };
 
 void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
   const bool interleaved = f->scanCount > 1;
   m.count = 0;
+  m.dcRuns = false;
   for (int i = 0; i < f->scanCount; ++i) {
     Component& c = f->comp[f->scanComp[i]];
     const int bw = interleaved ? c.h : 1, bh = interleaved ? c.v : 1;
@@ -550,6 +566,8 @@ void layOutMcuRow(Frame* f, int my, int16_t* const* strips, McuLayout& m) {
         m.comp[m.count] = &c;
         m.rowBase[m.count] = row + (size_t)bx * 64;
         m.step[m.count] = (size_t)bw * 64;
+        m.sameFrom[m.count] = bw * bh - (by * bw + bx);
+        if (c.dcOnly && bw * bh > 1) m.dcRuns = true;
         ++m.count;
       }
     }
@@ -569,8 +587,29 @@ inline bool decodeSequentialMcu(Frame* f, BitReader& r, const McuLayout& m, int 
   return true;
 }
 
+// The same where a component whose output is its DC value has several blocks in the MCU: those
+// go in one call (a separate loop, so that full-size decoding keeps the plain one).
+inline bool decodeSequentialMcuDcRuns(Frame* f, BitReader& r, const McuLayout& m, int mx) {
+  for (int j = 0; j < m.count;) {
+    Component& c = *m.comp[j];
+    const HuffmanTable& dc = f->dcTables[c.dcTable];
+    const HuffmanTable& ac = f->acTables[c.acTable];
+    if (c.dcOnly) {
+      int16_t* blocks[McuMaxBlocks];
+      const int n = m.sameFrom[j];
+      for (int i = 0; i < n; ++i) blocks[i] = m.rowBase[j + i] + (size_t)mx * m.step[j + i];
+      if (!decodeBlocksDcOnly(r, dc, ac, c.dcPred, blocks, n)) return false;
+      j += n;
+      continue;
+    }
+    if (!decodeBlock(r, dc, ac, c.dcPred, m.rowBase[j] + (size_t)mx * m.step[j])) return false;
+    ++j;
+  }
+  return true;
+}
+
 inline bool decodeMcu(Frame* f, BitReader& r, const McuLayout& m, int mx) {
-  if (!f->progressive) return decodeSequentialMcu(f, r, m, mx);
+  if (!f->progressive) return m.dcRuns ? decodeSequentialMcuDcRuns(f, r, m, mx) : decodeSequentialMcu(f, r, m, mx);
   for (int j = 0; j < m.count; ++j)
     if (!decodeScanBlock(f, r, *m.comp[j], m.rowBase[j] + (size_t)mx * m.step[j])) return false;
   return true;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/jpeg_avx2.h"
 #include "display/jpeg_decoder_internal.h"
+#include "display/jpeg_idct_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +25,7 @@ enum : int {
   IdctPass1Shift = IdctConstBits - IdctPass1Bits,      // 11
   IdctPass2Shift = IdctConstBits + IdctPass1Bits + 3,  // 18
 };
+static_assert((int)IdctPass1Shift == (int)IdctShift1 && (int)IdctPass2Shift == (int)IdctShift2, "one fixed point for every form");
 
 // basis[n][u][i]: weight of frequency u in output sample i of an n-point result (n = 8, 4, 2),
 // i.e. sqrt(2) * C(u) * the mean of cos((2x + 1) u pi / 16) over the 8 / n samples x that
@@ -50,6 +53,29 @@ struct Basis {
   }
 };
 const Basis IdctBasis;
+
+template <int N>
+int32_t weightPair(const int32_t (*w)[N], int a, int b, int i) {
+  uint32_t lo = (uint16_t)(int16_t)w[a][i];
+  uint32_t hi = (uint16_t)(int16_t)w[b][i];
+  return (int32_t)(lo | (hi << 16));
+}
+
+template <int N>
+IdctWeightPairs makeWeightPairs(const int32_t (*w)[N]) {
+  IdctWeightPairs p = {};
+  for (int i = 0; i < N / 2; ++i) {
+    p.even04[i] = weightPair<N>(w, 0, 4, i);
+    p.even26[i] = weightPair<N>(w, 2, 6, i);
+    p.odd13[i] = weightPair<N>(w, 1, 3, i);
+    p.odd57[i] = weightPair<N>(w, 5, 7, i);
+  }
+  return p;
+}
+
+const IdctWeightPairs IdctPairs8 = makeWeightPairs<8>(IdctBasis.w8);
+const IdctWeightPairs IdctPairs4 = makeWeightPairs<4>(IdctBasis.w4);
+const IdctWeightPairs IdctPairs2 = makeWeightPairs<2>(IdctBasis.w2);
 
 inline uint8_t clampSample(int64_t v) { return (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -148,74 +174,48 @@ void transform2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int 
 
 #if QM_IDCT_SSE2
 // Weight pairs for pmaddwd: {w[a][i], w[b][i]} repeated four times, from an n-point table.
-template <int N>
-inline __m128i pair(const int32_t (*w)[N], int a, int b, int i) {
-  uint32_t lo = (uint16_t)(int16_t)w[a][i];
-  uint32_t hi = (uint16_t)(int16_t)w[b][i];
-  return _mm_set1_epi32((int)(lo | (hi << 16)));
-}
-
-// The weights of an N-point pass (N = 8, 4, 2): outputs i and N - 1 - i share them, the odd
-// frequencies with the sign changed.
+// The weights of an N-point pass (N = 8, 4, 2), broadcast once.
 template <int N>
 struct Sse2Weights {
-  __m128i even04[N / 2], even26[N / 2], odd13[N / 2], odd57[N / 2];
-  explicit Sse2Weights(const int32_t (*w)[N]) {
+  __m128i w04[N / 2], w26[N / 2], w13[N / 2], w57[N / 2];
+  explicit Sse2Weights(const IdctWeightPairs& p) {
     for (int i = 0; i < N / 2; ++i) {
-      even04[i] = pair<N>(w, 0, 4, i);
-      even26[i] = pair<N>(w, 2, 6, i);
-      odd13[i] = pair<N>(w, 1, 3, i);
-      odd57[i] = pair<N>(w, 5, 7, i);
+      w04[i] = _mm_set1_epi32(p.even04[i]);
+      w26[i] = _mm_set1_epi32(p.even26[i]);
+      w13[i] = _mm_set1_epi32(p.odd13[i]);
+      w57[i] = _mm_set1_epi32(p.odd57[i]);
     }
   }
+  __m128i even04(int i) const { return w04[i]; }
+  __m128i even26(int i) const { return w26[i]; }
+  __m128i odd13(int i) const { return w13[i]; }
+  __m128i odd57(int i) const { return w57[i]; }
 };
 
-inline void transpose8x8(__m128i r[8]) {
-  __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
-// One pass, lane by lane: in[u] holds frequency u of eight independent lines, out[i] sample i
-// of N of them, descaled by `shift` with rounding `bias` and saturated to 16 bits.
-template <int N>
-inline void pass(const __m128i in[8], __m128i out[N], const Sse2Weights<N>& wt, __m128i bias, int shift) {
-  __m128i p04l = _mm_unpacklo_epi16(in[0], in[4]), p04h = _mm_unpackhi_epi16(in[0], in[4]);
-  __m128i p26l = _mm_unpacklo_epi16(in[2], in[6]), p26h = _mm_unpackhi_epi16(in[2], in[6]);
-  __m128i p13l = _mm_unpacklo_epi16(in[1], in[3]), p13h = _mm_unpackhi_epi16(in[1], in[3]);
-  __m128i p57l = _mm_unpacklo_epi16(in[5], in[7]), p57h = _mm_unpackhi_epi16(in[5], in[7]);
-  for (int i = 0; i < N / 2; ++i) {
-    __m128i el = _mm_add_epi32(_mm_madd_epi16(p04l, wt.even04[i]), _mm_madd_epi16(p26l, wt.even26[i]));
-    __m128i eh = _mm_add_epi32(_mm_madd_epi16(p04h, wt.even04[i]), _mm_madd_epi16(p26h, wt.even26[i]));
-    __m128i ol = _mm_add_epi32(_mm_madd_epi16(p13l, wt.odd13[i]), _mm_madd_epi16(p57l, wt.odd57[i]));
-    __m128i oh = _mm_add_epi32(_mm_madd_epi16(p13h, wt.odd13[i]), _mm_madd_epi16(p57h, wt.odd57[i]));
-    el = _mm_add_epi32(el, bias);
-    eh = _mm_add_epi32(eh, bias);
-    __m128i sl = _mm_srai_epi32(_mm_add_epi32(el, ol), shift);
-    __m128i sh = _mm_srai_epi32(_mm_add_epi32(eh, oh), shift);
-    __m128i dl = _mm_srai_epi32(_mm_sub_epi32(el, ol), shift);
-    __m128i dh = _mm_srai_epi32(_mm_sub_epi32(eh, oh), shift);
-    out[i] = _mm_packs_epi32(sl, sh);
-    out[N - 1 - i] = _mm_packs_epi32(dl, dh);
+// Eight 16-bit lanes for the passes of jpeg_idct_lanes.h.
+struct Sse2IdctLanes {
+  using Reg = __m128i;
+  static Reg zero() { return _mm_setzero_si128(); }
+  static Reg lo16(Reg a, Reg b) { return _mm_unpacklo_epi16(a, b); }
+  static Reg hi16(Reg a, Reg b) { return _mm_unpackhi_epi16(a, b); }
+  static Reg lo32(Reg a, Reg b) { return _mm_unpacklo_epi32(a, b); }
+  static Reg hi32(Reg a, Reg b) { return _mm_unpackhi_epi32(a, b); }
+  static Reg lo64(Reg a, Reg b) { return _mm_unpacklo_epi64(a, b); }
+  static Reg hi64(Reg a, Reg b) { return _mm_unpackhi_epi64(a, b); }
+  static Reg madd(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
+  static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
+  static Reg sub32(Reg a, Reg b) { return _mm_sub_epi32(a, b); }
+  static Reg packs32(Reg a, Reg b) { return _mm_packs_epi32(a, b); }
+  template <int N>
+  static Reg shr32(Reg a) {
+    return _mm_srai_epi32(a, N);
   }
-}
+};
+using Sse2Idct = IdctLanes<Sse2IdctLanes>;
 
-const Sse2Weights<8> IdctSse2Weights8(IdctBasis.w8);
-const Sse2Weights<4> IdctSse2Weights4(IdctBasis.w4);
-const Sse2Weights<2> IdctSse2Weights2(IdctBasis.w2);
+const Sse2Weights<8> IdctSse2Weights8(IdctPairs8);
+const Sse2Weights<4> IdctSse2Weights4(IdctPairs4);
+const Sse2Weights<2> IdctSse2Weights2(IdctPairs2);
 
 inline void loadDequantized(const int16_t* coef, const uint16_t* quant, __m128i r[8]) {
   for (int v = 0; v < 8; ++v) {
@@ -229,12 +229,9 @@ const __m128i IdctSse2Bias1 = _mm_set1_epi32(1 << (IdctPass1Shift - 1));
 const __m128i IdctSse2Bias2 = _mm_set1_epi32((1 << (IdctPass2Shift - 1)) + (128 << IdctPass2Shift));
 
 void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride) {
-  __m128i r[8], t[8];
+  __m128i r[8];
   loadDequantized(coef, quant, r);
-  pass<8>(r, t, IdctSse2Weights8, IdctSse2Bias1, IdctPass1Shift);
-  transpose8x8(t);
-  pass<8>(t, r, IdctSse2Weights8, IdctSse2Bias2, IdctPass2Shift);
-  transpose8x8(r);
+  Sse2Idct::transform<8, IdctPass1Shift, IdctPass2Shift>(r, IdctSse2Weights8, IdctSse2Bias1, IdctSse2Bias2);
   for (int y = 0; y < 8; y += 2) {
     __m128i b = _mm_packus_epi16(r[y], r[y + 1]);
     _mm_storel_epi64((__m128i*)(out + (size_t)y * stride), b);
@@ -247,14 +244,9 @@ void inverseDct8x8Sse2(const int16_t* coef, const uint16_t* quant, uint8_t* out,
 template <int N>
 void inverseDctReducedSse2(const int16_t* coef, const uint16_t* quant, const Sse2Weights<N>& wt, uint8_t* out,
                            int stride) {
-  __m128i r[8], t[8];
+  __m128i r[8];
   loadDequantized(coef, quant, r);
-  pass<N>(r, t, wt, IdctSse2Bias1, IdctPass1Shift);
-  for (int i = N; i < 8; ++i) t[i] = _mm_setzero_si128();
-  transpose8x8(t);
-  pass<N>(t, r, wt, IdctSse2Bias2, IdctPass2Shift);
-  for (int i = N; i < 8; ++i) r[i] = _mm_setzero_si128();
-  transpose8x8(r);
+  Sse2Idct::transform<N, IdctPass1Shift, IdctPass2Shift>(r, wt, IdctSse2Bias1, IdctSse2Bias2);
   for (int y = 0; y < N; ++y) {
     uint32_t samples = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(r[y], r[y]));
     std::memcpy(out + (size_t)y * stride, &samples, N);
@@ -279,26 +271,30 @@ void inverseDctReducedReference(const int16_t* coef, const uint16_t* quant, int 
   else transform2x2(coef, quant, out, stride);
 }
 
-void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
-  if (size == 1) {
-    out[0] = dcSample(coef, quant);
-    return;
-  }
+const IdctWeightPairs& idctWeightPairs(int size) {
+  return size == 8 ? IdctPairs8 : (size == 4 ? IdctPairs4 : IdctPairs2);
+}
+
+namespace {
+
+// A block without AC coefficients whose dequantized DC lies in the range of real files is one
+// value, exactly the full transform's: filled, true. Otherwise false and nothing written.
+bool fillFlatBlock(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
 #if QM_IDCT_SSE2
-  bool flat = acAllZeroSse2(coef);
+  if (!acAllZeroSse2(coef)) return false;
 #else
-  bool flat = acAllZero(coef);
+  if (!acAllZero(coef)) return false;
 #endif
-  if (flat) {
-    // The legit range of a dequantized DC keeps the flat case identical to the full transform.
-    int64_t dc = (int64_t)coef[0] * quant[0];
-    if (dc >= -8192 && dc <= 8192) {
-      int64_t mid = (dc * IdctBasis.w8[0][0] + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
-      int64_t v = ((mid * IdctBasis.w8[0][0] + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128;
-      fillBlock(out, stride, size, clampSample(v));
-      return;
-    }
-  }
+  int64_t dc = (int64_t)coef[0] * quant[0];
+  if (dc < -8192 || dc > 8192) return false;
+  int64_t mid = (dc * IdctBasis.w8[0][0] + (1 << (IdctPass1Shift - 1))) >> IdctPass1Shift;
+  int64_t v = ((mid * IdctBasis.w8[0][0] + (1 << (IdctPass2Shift - 1))) >> IdctPass2Shift) + 128;
+  fillBlock(out, stride, size, clampSample(v));
+  return true;
+}
+
+// The transform of one block at size 8, 4 or 2 by the SSE2 (or portable) form.
+void transformBlock(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
   switch (size) {
     case 8:
 #if QM_IDCT_SSE2
@@ -315,6 +311,47 @@ void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* o
     default: transform2x2(coef, quant, out, stride); break;
 #endif
   }
+}
+
+}  // namespace
+
+void inverseDct(const int16_t* coef, const uint16_t* quant, int size, uint8_t* out, int stride) {
+  if (size == 1) {
+    out[0] = dcSample(coef, quant);
+    return;
+  }
+  if (!fillFlatBlock(coef, quant, size, out, stride)) transformBlock(coef, quant, size, out, stride);
+}
+
+void inverseDctRow(const int16_t* blocks, int count, const uint16_t* quant, int size, uint8_t* out, int stride,
+                   DecoderKernels kernels) {
+  if (size == 1) {
+    for (int i = 0; i < count; ++i) out[i] = dcSample(blocks + 64 * i, quant);
+    return;
+  }
+#if QM_DECODER_AVX2
+  if (kernels == DecoderKernels::Avx2) {
+    // The blocks that need the transform go in pairs; flat ones are filled on the way.
+    const int16_t* waiting = nullptr;
+    uint8_t* waitingOut = nullptr;
+    for (int i = 0; i < count; ++i) {
+      const int16_t* coef = blocks + 64 * i;
+      uint8_t* dest = out + i * size;
+      if (fillFlatBlock(coef, quant, size, dest, stride)) continue;
+      if (!waiting) {
+        waiting = coef;
+        waitingOut = dest;
+        continue;
+      }
+      inverseDctPairAvx2(waiting, coef, quant, size, waitingOut, dest, stride);
+      waiting = nullptr;
+    }
+    if (waiting) transformBlock(waiting, quant, size, waitingOut, stride);
+    return;
+  }
+#endif
+  (void)kernels;
+  for (int i = 0; i < count; ++i) inverseDct(blocks + 64 * i, quant, size, out + i * size, stride);
 }
 
 }  // namespace jpegdec

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "display/jpeg_rows.h"
 
 namespace jpegdec {
 namespace {
@@ -46,6 +45,8 @@ bool OutputStage::init(Frame* frame, int scale, const JpegPixelTarget& target, b
   model_ = colorModelOf(*frame);
   lumaSize_ = 8 / scale;
   zeroBlocks_ = zeroBlocksAfterUse;
+  kernels_ = decoderKernelsInUse();
+  rows_ = &rowKernels(kernels_);
   outW_ = jpegScaledSize(frame->width, scale);
   outH_ = jpegScaledSize(frame->height, scale);
   rowsPerMcuRow_ = frame->vMax * lumaSize_;
@@ -120,10 +121,10 @@ const uint8_t* OutputStage::upsampledRow(int c, int outY) {
     const uint8_t* nearRow = sampleRow(c, iy);
     const uint8_t* farRow = sampleRow(c, (outY & 1) ? iy + 1 : iy - 1);
     if (u.hFactor == 1) upsampleRowV2(nearRow, farRow, n, (outY & 1) ? 2 : 1, out);
-    else upsampleRowH2V2(nearRow, farRow, n, out);
+    else rows_->upsampleH2V2(nearRow, farRow, n, out);
     return out;
   }
-  upsampleRowH2(sampleRow(c, outY), n, out);
+  rows_->upsampleH2(sampleRow(c, outY), n, out);
   return out;
 }
 
@@ -147,7 +148,7 @@ void OutputStage::emitRow(int outY) {
   uint8_t* bgr = grey ? bgrRow_.data() : dst;
   switch (model_) {
     case ColorModel::YCbCr:
-      ycbcrRowToBgr(p[0], p[1], p[2], w, bgr);
+      rows_->ycbcrToBgr(p[0], p[1], p[2], w, bgr);
       break;
     case ColorModel::Rgb:
       for (int x = 0; x < w; ++x) {
@@ -197,13 +198,12 @@ void OutputStage::mcuRowDecoded(int mcuRow, int16_t* const* rowCoefs) {
       int sampleY = (mcuRow * c.v + by) * s;
       bool usedRow = inBand && sampleY < c.sampleH && !(lumaOnly && i > 0);
       uint8_t* dest = ring_[i].bytes.data() + (size_t)(sampleY % ring_[i].rows) * ring_[i].stride;
-      int16_t* block = rowCoefs[i] + (size_t)by * c.blocksW * 64;
-      for (int bx = 0; bx < c.blocksW; ++bx, block += 64) {
-        if (usedRow && bx < usedBlocksW) inverseDct(block, c.quant, s, dest + bx * s, ring_[i].stride);
-        if (zeroBlocks_) {
-          if (c.dcOnly) block[0] = 0;
-          else std::memset(block, 0, 64 * sizeof(int16_t));
-        }
+      int16_t* blocks = rowCoefs[i] + (size_t)by * c.blocksW * 64;
+      if (usedRow) inverseDctRow(blocks, usedBlocksW, c.quant, s, dest, ring_[i].stride, kernels_);
+      if (zeroBlocks_) {
+        if (!c.dcOnly) std::memset(blocks, 0, (size_t)c.blocksW * 64 * sizeof(int16_t));
+        else
+          for (int bx = 0; bx < c.blocksW; ++bx) blocks[(size_t)bx * 64] = 0;
       }
     }
   }

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "display/jpeg_decoder_internal.h"
+#include "display/jpeg_rows.h"
 
 namespace jpegdec {
 
 class OutputStage : public McuRowSink {
  public:
-  // Sizes everything for 1/scale output into `target`; false when memory runs out.
+  // Sizes everything for 1/scale output into `target`, with the kernels decoderKernelsInUse()
+  // names; false when memory runs out.
   bool init(Frame* frame, int scale, const JpegPixelTarget& target, bool zeroBlocksAfterUse);
   // Inverse DCT of MCU row `mcuRow` (blocks as the scan decoder lays them out), then the
   // output rows that have all their context.
@@ -44,6 +46,8 @@ class OutputStage : public McuRowSink {
   int outW_ = 0, outH_ = 0;
   int rowsPerMcuRow_ = 0;
   bool zeroBlocks_ = false;
+  DecoderKernels kernels_ = DecoderKernels::Sse2;
+  const RowKernels* rows_ = nullptr;
   int bandFirst_ = 0, bandEnd_ = 0;  // MCU rows whose output rows this stage makes
   Ring ring_[4];
   Upsampler up_[4];

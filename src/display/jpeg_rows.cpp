@@ -2,6 +2,8 @@
 // kernels the output stage calls.
 #include "display/jpeg_rows.h"
 
+#include "display/jpeg_avx2.h"
+
 namespace jpegdec {
 namespace {
 
@@ -56,5 +58,15 @@ void ycbcrRowToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w
   ycbcrRowToBgrPortable(y, cb, cr, w, 0, bgr);
 }
 #endif
+
+const RowKernels& rowKernels(DecoderKernels kernels) {
+  static const RowKernels Sse2Rows = {upsampleRowH2V2, upsampleRowH2, ycbcrRowToBgr};
+#if QM_DECODER_AVX2
+  static const RowKernels Avx2Rows = {upsampleRowH2V2Avx2, upsampleRowH2Avx2, ycbcrRowToBgrAvx2};
+  if (kernels == DecoderKernels::Avx2) return Avx2Rows;
+#endif
+  (void)kernels;
+  return Sse2Rows;
+}
 
 }  // namespace jpegdec

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "display/decoder_kernels.h"
+
 namespace jpegdec {
 
 // Doubles a row of n >= 2 samples across and down: `nearRow` is the sample row nearest to the
@@ -21,6 +23,14 @@ void upsampleRowH2V2Portable(const uint8_t* nearRow, const uint8_t* farRow, int 
 void upsampleRowH2Portable(const uint8_t* row, int n, int from, int to, uint8_t* out);
 void upsampleRowV2Portable(const uint8_t* nearRow, const uint8_t* farRow, int n, int bias, int from, uint8_t* out);
 void ycbcrRowToBgrPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w, int from, uint8_t* bgr);
+
+// The kernels of one set (Sse2 or Avx2): the forms above, or their AVX2 forms where there are any.
+struct RowKernels {
+  void (*upsampleH2V2)(const uint8_t* nearRow, const uint8_t* farRow, int n, uint8_t* out);
+  void (*upsampleH2)(const uint8_t* row, int n, uint8_t* out);
+  void (*ycbcrToBgr)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int w, uint8_t* bgr);
+};
+const RowKernels& rowKernels(DecoderKernels kernels);
 
 // The JFIF conversion constants in 16-bit fixed point.
 constexpr int fixed16(double c) { return (int)(c * 65536.0 + 0.5); }

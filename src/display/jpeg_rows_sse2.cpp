@@ -2,6 +2,7 @@
 // BGR, eight or sixteen samples at a time, with the same integer steps as the portable forms
 // (which finish each row's last samples).
 #include "display/jpeg_rows.h"
+#include "display/jpeg_rows_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,16 +16,23 @@ inline __m128i load8(const uint8_t* p) {
   return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), _mm_setzero_si128());
 }
 
-inline __m128i colSum8(const uint8_t* nearRow, const uint8_t* farRow, int x) {
-  __m128i n = load8(nearRow + x);
-  return _mm_add_epi16(_mm_add_epi16(n, _mm_add_epi16(n, n)), load8(farRow + x));
-}
-
-// Even and odd output samples of eight inputs, interleaved and stored as 16 bytes.
-inline void storeInterleaved(__m128i even, __m128i odd, uint8_t* out) {
-  __m128i lo = _mm_unpacklo_epi16(even, odd), hi = _mm_unpackhi_epi16(even, odd);
-  _mm_storeu_si128((__m128i*)out, _mm_packus_epi16(lo, hi));
-}
+// Eight 16-bit lanes for the upsampling loops of jpeg_rows_lanes.h.
+struct Sse2Lanes {
+  using Reg = __m128i;
+  enum : int { Width = 8 };
+  static Reg widen(const uint8_t* p) { return load8(p); }
+  static Reg splat(short v) { return _mm_set1_epi16(v); }
+  static Reg add(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+  template <int N>
+  static Reg shr(Reg a) {
+    return _mm_srli_epi16(a, N);
+  }
+  // Even and odd output samples of eight inputs, interleaved and stored as 16 bytes.
+  static void storeInterleaved(Reg even, Reg odd, uint8_t* out) {
+    __m128i lo = _mm_unpacklo_epi16(even, odd), hi = _mm_unpackhi_epi16(even, odd);
+    _mm_storeu_si128((__m128i*)out, _mm_packus_epi16(lo, hi));
+  }
+};
 
 inline __m128i times3(__m128i v) { return _mm_add_epi16(v, _mm_add_epi16(v, v)); }
 
@@ -80,34 +88,10 @@ inline void storeBgr16(__m128i b, __m128i g, __m128i r, uint8_t* out) {
 }  // namespace
 
 void upsampleRowH2V2(const uint8_t* nearRow, const uint8_t* farRow, int n, uint8_t* out) {
-  // Blocks of eight need samples x - 1 .. x + 8: they run from x = 1 while x + 8 < n.
-  const __m128i eight = _mm_set1_epi16(8), seven = _mm_set1_epi16(7);
-  upsampleRowH2V2Portable(nearRow, farRow, n, 0, 1, out);
-  int x = 1;
-  for (; x + 8 < n; x += 8) {
-    __m128i left = colSum8(nearRow, farRow, x - 1);
-    __m128i mid = colSum8(nearRow, farRow, x);
-    __m128i right = colSum8(nearRow, farRow, x + 1);
-    __m128i m3 = times3(mid);
-    __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m3, left), eight), 4);
-    __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m3, right), seven), 4);
-    storeInterleaved(even, odd, out + 2 * x);
-  }
-  upsampleRowH2V2Portable(nearRow, farRow, n, x, n, out);
+  RowLanes<Sse2Lanes>::upsampleH2V2(nearRow, farRow, n, out);
 }
 
-void upsampleRowH2(const uint8_t* row, int n, uint8_t* out) {
-  const __m128i one = _mm_set1_epi16(1), two = _mm_set1_epi16(2);
-  upsampleRowH2Portable(row, n, 0, 1, out);
-  int x = 1;
-  for (; x + 8 < n; x += 8) {
-    __m128i m3 = times3(load8(row + x));
-    __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m3, load8(row + x - 1)), one), 2);
-    __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m3, load8(row + x + 1)), two), 2);
-    storeInterleaved(even, odd, out + 2 * x);
-  }
-  upsampleRowH2Portable(row, n, x, n, out);
-}
+void upsampleRowH2(const uint8_t* row, int n, uint8_t* out) { RowLanes<Sse2Lanes>::upsampleH2(row, n, out); }
 
 void upsampleRowV2(const uint8_t* nearRow, const uint8_t* farRow, int n, int bias, uint8_t* out) {
   const __m128i b = _mm_set1_epi16((short)bias), zero = _mm_setzero_si128();

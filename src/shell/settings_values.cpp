@@ -80,6 +80,10 @@ void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage,
   s->flags.downloadKeepBoth = ReadSettingBool(access, WindowSection, "DownloadKeepBoth", false);
   ReadSettingText(access, WindowSection, "DateNameFormat", s->dateNameFormat, SettingsDateFormatSize,
                   DefaultDateNameFormat);
+  char kernels[16];
+  ReadSettingText(access, WindowSection, "DecoderKernels", kernels, sizeof kernels, "auto");
+  s->decoderKernels = DecoderKernels::Automatic;
+  parseDecoderKernels(kernels, &s->decoderKernels);
 }
 
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& p) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/decoder_kernels.h"
 #include "uikit/texts.h"
 
 // Reads and writes single keys. `read` fills `buffer` (size bytes, cut to fit) and returns
@@ -46,6 +47,7 @@ struct StartupSettings {
   char dateFormat[64];          // SubfolderFormat
   char dateNameFormat[64];      // DateNameFormat: the rename by capture date
   int32_t threads;              // "Threads": most threads of decoding and transforms; 0: one per processor
+  DecoderKernels decoderKernels;  // "DecoderKernels": auto, sse2 or avx2; Automatic when missing or other
 };
 
 // The value of an integer key: its leading decimal digits; no digits or a negative number give 0.
@@ -61,9 +63,10 @@ void WriteSettingBool(const SettingsAccess& access, const char* section, const c
 
 // Start-up step 6: the window keys, the switches, "Language" (defaultLanguage when missing, then
 // masked), then "CurrentDir", "Dir" of "AutoDL" (both defaulting to `workingDir`) and "DateFormat",
-// "Threads" of "Window" (0 when missing), and of "Window" "DownloadPerDay" and
-// "DownloadKeepBoth" (off when missing) and "DateNameFormat" (DefaultDateNameFormat). "Threads" is set by editing the file: the exit
-// does not write it, and it stays as the user left it.
+// "Threads" and "DecoderKernels" of "Window" (0 and auto when missing), and of "Window"
+// "DownloadPerDay" and "DownloadKeepBoth" (off when missing) and "DateNameFormat"
+// (DefaultDateNameFormat). "Threads" and "DecoderKernels" are set by editing the file: the exit
+// does not write them, and they stay as the user left them.
 void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage, const char* workingDir,
                          StartupSettings* settings);
 

@@ -1,10 +1,12 @@
 // Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline (with and without
-// restart markers) and progressive, at 1/8, 1/2 and full size: the median of several runs of
-// each, and our time over djpeg's. Serially, times are CPU time (user + system) of each side, so
-// that a busy machine does not skew the ratio; ours is measured decoding into a ready buffer, the
-// ratio's basis, and into a freshly allocated one (with its ratio). Then our wall-clock time with
-// 1, 2, 4 and 8 threads over djpeg's wall-clock time, each output checked to be the serial one
-// byte for byte. The test images are made here from a corpus photograph (ImageMagick and cjpeg).
+// restart markers) and progressive, on a dense one (noise over a smooth picture at quality 92,
+// some 13 MB) and on the corpus's camera photograph, at 1/8, 1/2 and full size: the median of
+// several runs of each, with the SSE2 and the AVX2 kernels, and our time over djpeg's. Serially,
+// times are CPU time (user + system) of each side, so that a busy machine does not skew the
+// ratio; ours is measured decoding into a ready buffer, the ratio's basis, and into a freshly
+// allocated one (with its ratio, automatic kernels). Then our wall-clock time with 1, 2, 4 and 8
+// threads over djpeg's wall-clock time, each output checked to be the serial one byte for byte.
+// The test images are made here from a corpus photograph (ImageMagick and cjpeg).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "display/decoder_kernels.h"
 #include "display/jpeg_decoder.h"
 #include "display/preview_bitmap.h"
 #include "timing.h"
@@ -46,11 +49,6 @@ double wallNow() {
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-struct OwnTimes {
-  double decode = -1;  // read and decode into a buffer the caller already has
-  double fresh = -1;   // the same with the buffer allocated in the timed part, as loadJpegBitmap does
-};
 
 // One decode of ours into `pixels`, or into a freshly allocated buffer when `pixels` is null.
 // Returns the CPU time, or -1 when the decode did not complete.
@@ -84,16 +82,9 @@ size_t targetBytes(const std::string& path, int scale) {
   return bytes;
 }
 
-// Our side, both ways. The ready buffer is the decoder's own cost: on a fresh one each first
-// touch of a page is a page fault (some 18000 for a full-size 24-megapixel bitmap), which
-// djpeg, writing rows through one small buffer, never pays.
-OwnTimes timeOurs(const std::string& path, int scale, std::vector<unsigned char>& ready) {
-  OwnTimes t;
-  if (ready.empty()) return t;
-  t.decode = decodeOnce(path, scale, ready.data());
-  t.fresh = decodeOnce(path, scale, nullptr);
-  return t;
-}
+// Our side is timed into a ready buffer, the decoder's own cost: on a fresh one each first touch
+// of a page is a page fault (some 18000 for a full-size 24-megapixel bitmap), which djpeg,
+// writing rows through one small buffer, never pays.
 
 // djpeg's side: the whole program, output to /dev/null (its PPM writing is a plain copy).
 double timeDjpeg(const std::string& path, int scale, bool wall = false) {
@@ -178,8 +169,18 @@ int main(int argc, char** argv) {
   std::string dir = QM_BENCH_PHOTOS;
   run("mkdir -p '" + dir + "'");
   std::string ppm = dir + "/big.ppm";
-  std::string files[3] = {dir + "/24mp_420.jpg", dir + "/24mp_420_restarts.jpg", dir + "/24mp_420_progressive.jpg"};
+  std::string files[5] = {dir + "/24mp_420.jpg", dir + "/24mp_420_restarts.jpg", dir + "/24mp_420_progressive.jpg",
+                          dir + "/24mp_420_dense.jpg", source};
   struct stat st;
+  if (stat(files[3].c_str(), &st) != 0) {
+    std::printf("making the dense 6000 x 4000 test photograph...\n");
+    if (!run("convert '" + source + "' -resize 6000x4000! -blur 0x2 -attenuate 1.0 +noise Gaussian '" + ppm + "'") ||
+        !run("cjpeg -quality 92 -sample 2x2 -outfile '" + files[3] + "' '" + ppm + "'")) {
+      std::printf("bench_decoder: could not make the dense test photograph\n");
+      return 1;
+    }
+    std::remove(ppm.c_str());
+  }
   if (stat(files[1].c_str(), &st) != 0 || stat(files[2].c_str(), &st) != 0) {
     std::printf("making the 6000 x 4000 test photographs...\n");
     if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian '" + ppm + "'") ||
@@ -191,30 +192,34 @@ int main(int argc, char** argv) {
     }
     std::remove(ppm.c_str());
   }
-  std::printf("%-28s %5s %8s %8s %7s %14s   (median CPU ms of %d runs, serial)\n", "file", "scale", "ours",
-              "djpeg", "ratio", "fresh buffer", runs);
+  const bool avx2 = processorHasAvx2();
+  std::printf("%-28s %5s %8s %8s %8s %7s %7s %14s   (median CPU ms of %d runs, serial%s)\n", "file", "scale", "SSE2",
+              "AVX2", "djpeg", "SSE2/dj", "AVX2/dj", "fresh buffer", runs, avx2 ? "" : "; no AVX2 here");
   setWorkerThreadLimit(1);
   const bool threadsOnly = argc > 2 && std::string(argv[2]) == "threads";  // bench_decoder RUNS threads
   for (const std::string& file : files) {
     if (threadsOnly) break;
+    stat(file.c_str(), &st);
+    std::string name = file.substr(file.rfind('/') + 1) + " (" + std::to_string((st.st_size + 500000) / 1000000) + " MB)";
     for (int scale : {8, 2, 1}) {
       // The target's rows, touched once before timing.
       std::vector<unsigned char> ready(targetBytes(file, scale), 0);
-      std::vector<double> ours, fresh, theirs;
+      std::vector<double> sse2, wide, fresh, theirs;
       for (int i = 0; i < runs; ++i) {
-        OwnTimes t = timeOurs(file, scale, ready);
-        ours.push_back(t.decode);
-        fresh.push_back(t.fresh);
+        setDecoderKernels(DecoderKernels::Sse2);
+        sse2.push_back(decodeOnce(file, scale, ready.data()));
+        setDecoderKernels(DecoderKernels::Automatic);
+        if (avx2) wide.push_back(decodeOnce(file, scale, ready.data()));
+        fresh.push_back(decodeOnce(file, scale, nullptr));
         theirs.push_back(timeDjpeg(file, scale));
       }
-      double a = median(ours), f = median(fresh), b = median(theirs);
-      std::string name = file.substr(file.rfind('/') + 1);
-      if (a < 0 || f < 0 || b < 0) {
+      double a = median(sse2), w = avx2 ? median(wide) : a, f = median(fresh), b = median(theirs);
+      if (a < 0 || w < 0 || f < 0 || b < 0) {
         std::printf("%-28s   1/%d  decode failed\n", name.c_str(), scale);
         continue;
       }
-      std::printf("%-28s   1/%d %8.1f %8.1f %7.2f %7.1f (%4.2f)\n", name.c_str(), scale, a * 1000, b * 1000, a / b,
-                  f * 1000, f / b);
+      std::printf("%-28s   1/%d %8.1f %8.1f %8.1f %7.2f %7.2f %7.1f (%4.2f)\n", name.c_str(), scale, a * 1000,
+                  w * 1000, b * 1000, a / b, w / b, f * 1000, f / b);
       std::fflush(stdout);
     }
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "display/decoder_kernels.h"
 #include "display/win32/matrix_window.h"
 #include "jpeg/jpeg_file.h"
 #include "resources/text_ids.h"
@@ -81,6 +82,7 @@ void readSettings(StartupSettings* s) {
   std::snprintf(SubfolderFormat, sizeof SubfolderFormat, "%s", s->dateFormat);
   std::snprintf(DateNameFormat, sizeof DateNameFormat, "%s", s->dateNameFormat);
   setWorkerThreadLimit(s->threads);
+  setDecoderKernels(s->decoderKernels);
 }
 
 void writeWindowPlacement() {

@@ -72,6 +72,29 @@ TEST(CliDisplay, DamagedFilesAreReportedAndOversizedFramesRefused) {
   }
 }
 
+TEST(CliDisplay, EveryKernelSetGivesTheSameImageAndABadOneIsRefused) {
+  std::string folder = scratchDir();
+  Bytes photo = makePhotograph(folder);
+  if (photo.empty()) GTEST_SKIP() << "cjpeg not found";
+  std::string path = folder + "/in.jpg";
+  ASSERT_TRUE(writeFileBytes(path, photo));
+  for (const char* kernels : {"sse2", "avx2", "AUTO"}) {
+    for (const char* scale : {"1", "2"}) {
+      std::string out = folder + "/out-" + kernels + "-" + scale + ".ppm";
+      CliRun run = runCli(std::string("decode --kernels ") + kernels + " --scale " + scale + " " + shellArg(path) + " " +
+                          shellArg(out));
+      ASSERT_EQ(run.status, 0) << kernels << ": " << run.out;
+      Bytes image = readFileBytes(out);
+      Bytes reference = readFileBytes(folder + "/out-sse2-" + scale + ".ppm");
+      ASSERT_FALSE(image.empty());
+      EXPECT_TRUE(image == reference) << kernels << " at 1/" << scale;
+    }
+  }
+  CliRun refused = runCli("decode --kernels avx512 " + shellArg(path) + " " + shellArg(folder + "/bad.ppm"));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("--kernels takes auto, sse2 or avx2"), std::string::npos) << refused.out;
+}
+
 }  // namespace
 
 #endif

@@ -1,6 +1,7 @@
 // Our decode into plain rows and image comparison for the decoder tests. Every decode runs
-// serially and then with 2, 4 and 8 threads (the parallel paths opened to small files), and the
-// parallel results must be the serial one byte for byte.
+// serially with the SSE2 kernels, serially with the AVX2 ones where the processor has them, and
+// with 2, 4 and 8 threads (the parallel paths opened to small files), and every other result
+// must be the first one byte for byte.
 #include "decoder_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ ParallelDecodeScope::~ParallelDecodeScope() {
   setWorkerThreadLimit(0);
 }
 
+std::vector<DecoderKernels> testedKernelSets() {
+  std::vector<DecoderKernels> sets = {DecoderKernels::Sse2};
+  if (processorHasAvx2()) sets.push_back(DecoderKernels::Avx2);
+  return sets;
+}
+
 namespace {
 
 JpegDecodeStatus decodeOnce(JpegDecoder* d, int scale, const JpegPixelTarget& shape, std::vector<unsigned char>* buffer) {
@@ -50,7 +57,15 @@ JpegDecodeStatus decodeWith(JpegDecoder* d, int scale, int channels, RasterImage
   JpegDecodeStatus status;
   {
     ParallelDecodeScope serial(1);
+    DecoderKernelsScope sse2(DecoderKernels::Sse2);
     status = decodeOnce(d, scale, target, &buffer);
+  }
+  if (processorHasAvx2()) {
+    ParallelDecodeScope serial(1);
+    DecoderKernelsScope avx2(DecoderKernels::Avx2);
+    std::vector<unsigned char> again;
+    EXPECT_EQ(decodeOnce(d, scale, target, &again), status) << "status with the AVX2 kernels, scale " << scale;
+    EXPECT_TRUE(again == buffer) << "pixels with the AVX2 kernels differ, scale " << scale;
   }
   for (int threads : {2, 4, 8}) {
     ParallelDecodeScope parallel(threads);

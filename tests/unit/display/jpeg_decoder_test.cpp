@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -496,22 +497,35 @@ TEST(JpegDecoder, FastInverseDctsEqualThePortableOnes) {
   std::uniform_int_distribution<int> small(-60, 60), dc(-1024, 1023), q(1, 40);
   uint16_t quant[64];
   for (int i = 0; i < 64; ++i) quant[i] = (uint16_t)q(rng);
-  int16_t coef[64];
-  for (int trial = 0; trial < 2000; ++trial) {
-    int used = 1 + trial % 64;  // from DC alone to all 64 coefficients
-    std::memset(coef, 0, sizeof coef);
-    coef[0] = (int16_t)(dc(rng) / quant[0]);
-    for (int k = 1; k < used; ++k) coef[NaturalOrder[k]] = (int16_t)(small(rng) / (1 + k / 8));
-    uint8_t fast[64], portable[64];
-    jpegdec::inverseDct(coef, quant, 8, fast, 8);
-    jpegdec::inverseDct8x8Reference(coef, quant, portable, 8);
-    ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial;
-    for (int size : {4, 2}) {
-      std::memset(fast, 0xAA, sizeof fast);
-      std::memset(portable, 0xAA, sizeof portable);
-      jpegdec::inverseDct(coef, quant, size, fast, 8);
-      jpegdec::inverseDctReducedReference(coef, quant, size, portable, 8);
-      ASSERT_EQ(0, std::memcmp(fast, portable, 64)) << "trial " << trial << ", " << size << "x" << size;
+  // Rows of seven blocks as the output stage hands them over: from the DC alone to all 64
+  // coefficients, every fifth block flat, so that the AVX2 pairs meet odd counts and gaps.
+  const int RowBlocks = 7;
+  std::vector<int16_t> row(64 * RowBlocks);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int b = 0; b < RowBlocks; ++b) {
+      int16_t* coef = row.data() + 64 * b;
+      int used = (trial * RowBlocks + b) % 5 == 4 ? 1 : 1 + (trial * RowBlocks + b) % 64;
+      coef[0] = (int16_t)(dc(rng) / quant[0]);
+      for (int k = 1; k < used; ++k) coef[NaturalOrder[k]] = (int16_t)(small(rng) / (1 + k / 8));
+    }
+    for (int size : {8, 4, 2}) {
+      const int stride = RowBlocks * size + 3;
+      std::vector<uint8_t> portable(stride * size, 0xAA);
+      for (int b = 0; b < RowBlocks; ++b) {
+        if (size == 8) jpegdec::inverseDct8x8Reference(row.data() + 64 * b, quant, portable.data() + 8 * b, stride);
+        else jpegdec::inverseDctReducedReference(row.data() + 64 * b, quant, size, portable.data() + size * b, stride);
+      }
+      for (DecoderKernels kernels : testedKernelSets()) {
+        std::vector<uint8_t> fast(stride * size, 0xAA);
+        jpegdec::inverseDctRow(row.data(), RowBlocks, quant, size, fast.data(), stride, kernels);
+        ASSERT_EQ(fast, portable) << "trial " << trial << ", " << size << "x" << size << ", "
+                                  << decoderKernelsName(kernels);
+      }
+      std::vector<uint8_t> single(stride * size, 0xAA);
+      for (int b = 0; b < RowBlocks; ++b)
+        jpegdec::inverseDct(row.data() + 64 * b, quant, size, single.data() + size * b, stride);
+      ASSERT_EQ(single, portable) << "trial " << trial << ", " << size << "x" << size << ", one block at a time";
     }
   }
 }
@@ -548,6 +562,37 @@ TEST(JpegDecoder, ReducedTransformsAreMeansOfTheFullOne) {
         EXPECT_NEAR(quarter[y * 2 + x], m / 16, 1.5);
       }
   }
+}
+
+TEST(JpegDecoder, KernelsAreNamedAndForcedAsAsked) {
+  struct Case {
+    const char* text;
+    bool valid;
+    DecoderKernels kernels;  // Automatic too when refused: left unchanged
+    const char* name;
+  } cases[] = {
+      {"auto", true, DecoderKernels::Automatic, "auto"}, {"SSE2", true, DecoderKernels::Sse2, "sse2"},
+      {"Avx2", true, DecoderKernels::Avx2, "avx2"},      {"avx", false, DecoderKernels::Automatic, "auto"},
+      {"sse2 ", false, DecoderKernels::Automatic, "auto"}, {"", false, DecoderKernels::Automatic, "auto"},
+  };
+  for (const Case& c : cases) {
+    DecoderKernels parsed = DecoderKernels::Automatic;
+    EXPECT_EQ(parseDecoderKernels(c.text, &parsed), c.valid) << "'" << c.text << "'";
+    EXPECT_EQ(parsed, c.kernels) << "'" << c.text << "'";
+    EXPECT_STREQ(decoderKernelsName(parsed), c.name) << "'" << c.text << "'";
+  }
+  const DecoderKernels best = processorHasAvx2() ? DecoderKernels::Avx2 : DecoderKernels::Sse2;
+  std::printf("[   NOTE   ] the AVX2 kernels are %s\n", processorHasAvx2() ? "tested beside the SSE2 ones"
+                                                                           : "not tested: no AVX2 here");
+  {
+    DecoderKernelsScope forced(DecoderKernels::Sse2);
+    EXPECT_EQ(decoderKernelsInUse(), DecoderKernels::Sse2);
+  }
+  {
+    DecoderKernelsScope forced(DecoderKernels::Avx2);
+    EXPECT_EQ(decoderKernelsInUse(), best) << "AVX2 where the processor has it, else SSE2";
+  }
+  EXPECT_EQ(decoderKernelsInUse(), best) << "the automatic choice";
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The output stage's row kernels: the fast forms against the portable ones on random rows of
-// every length around the vector widths, extreme values and unaligned destinations.
+// The output stage's row kernels: the SSE2 and AVX2 forms against the portable ones on random
+// rows of every length around the vector widths, extreme values and unaligned destinations.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "decoder_fixtures.h"
 #include "display/jpeg_rows.h"
 
 namespace {
@@ -25,12 +26,15 @@ TEST(JpegRows, UpsamplingEqualsThePortableForm) {
     SCOPED_TRACE(n);
     std::vector<uint8_t> nearRow = randomRow(rng, n), farRow = randomRow(rng, n);
     std::vector<uint8_t> fast(2 * n + 32, 0xAA), portable(2 * n + 32, 0xAA);
-    jpegdec::upsampleRowH2V2(nearRow.data(), farRow.data(), n, fast.data());
-    jpegdec::upsampleRowH2V2Portable(nearRow.data(), farRow.data(), n, 0, n, portable.data());
-    EXPECT_EQ(fast, portable) << "both directions";
-    jpegdec::upsampleRowH2(nearRow.data(), n, fast.data());
-    jpegdec::upsampleRowH2Portable(nearRow.data(), n, 0, n, portable.data());
-    EXPECT_EQ(fast, portable) << "across";
+    for (DecoderKernels kernels : testedKernelSets()) {
+      const jpegdec::RowKernels& rows = jpegdec::rowKernels(kernels);
+      rows.upsampleH2V2(nearRow.data(), farRow.data(), n, fast.data());
+      jpegdec::upsampleRowH2V2Portable(nearRow.data(), farRow.data(), n, 0, n, portable.data());
+      EXPECT_EQ(fast, portable) << "both directions, " << decoderKernelsName(kernels);
+      rows.upsampleH2(nearRow.data(), n, fast.data());
+      jpegdec::upsampleRowH2Portable(nearRow.data(), n, 0, n, portable.data());
+      EXPECT_EQ(fast, portable) << "across, " << decoderKernelsName(kernels);
+    }
     for (int bias : {1, 2}) {
       jpegdec::upsampleRowV2(nearRow.data(), farRow.data(), n, bias, fast.data());
       jpegdec::upsampleRowV2Portable(nearRow.data(), farRow.data(), n, bias, 0, portable.data());
@@ -45,10 +49,13 @@ TEST(JpegRows, ColourConversionEqualsThePortableFormAndLeavesTheRestAlone) {
     for (int offset = 0; offset < 16; offset += 5) {  // destinations at every alignment class
       SCOPED_TRACE(testing::Message() << "width " << w << ", offset " << offset);
       std::vector<uint8_t> y = randomRow(rng, w), cb = randomRow(rng, w), cr = randomRow(rng, w);
-      std::vector<uint8_t> fast(3 * w + 64, 0xAA), portable(3 * w + 64, 0xAA);
-      jpegdec::ycbcrRowToBgr(y.data(), cb.data(), cr.data(), w, fast.data() + offset);
+      std::vector<uint8_t> portable(3 * w + 64, 0xAA);
       jpegdec::ycbcrRowToBgrPortable(y.data(), cb.data(), cr.data(), w, 0, portable.data() + offset);
-      ASSERT_EQ(fast, portable);
+      for (DecoderKernels kernels : testedKernelSets()) {
+        std::vector<uint8_t> fast(3 * w + 64, 0xAA);
+        jpegdec::rowKernels(kernels).ycbcrToBgr(y.data(), cb.data(), cr.data(), w, fast.data() + offset);
+        ASSERT_EQ(fast, portable) << decoderKernelsName(kernels);
+      }
     }
   }
   // Every chroma pair, at the luma extremes and in between.
@@ -60,9 +67,11 @@ TEST(JpegRows, ColourConversionEqualsThePortableFormAndLeavesTheRestAlone) {
         cb[i] = (uint8_t)i;
         cr[i] = (uint8_t)c2;
       }
-      jpegdec::ycbcrRowToBgr(y.data(), cb.data(), cr.data(), 256, fast.data());
       jpegdec::ycbcrRowToBgrPortable(y.data(), cb.data(), cr.data(), 256, 0, portable.data());
-      ASSERT_EQ(fast, portable) << "luma " << luma << ", Cr " << c2;
+      for (DecoderKernels kernels : testedKernelSets()) {
+        jpegdec::rowKernels(kernels).ycbcrToBgr(y.data(), cb.data(), cr.data(), 256, fast.data());
+        ASSERT_EQ(fast, portable) << "luma " << luma << ", Cr " << c2 << ", " << decoderKernelsName(kernels);
+      }
     }
   }
   // Known values: grey stays grey; pure red as JFIF gives it.

@@ -55,6 +55,7 @@ TEST(SettingsValues, FirstStartGivesTheDefaults) {
   EXPECT_FALSE(s.flags.downloadPerDay) << "the download keeps one folder unless asked";
   EXPECT_FALSE(s.flags.downloadKeepBoth);
   EXPECT_STREQ(s.dateNameFormat, "%4y-%2m-%2d_%2h%2i%2s");
+  EXPECT_EQ(s.decoderKernels, DecoderKernels::Automatic);
 }
 
 TEST(SettingsValues, IntegersAreTheirLeadingDigits) {
@@ -78,6 +79,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   ini.keys[{"Window", "Threads"}] = "2";
   ini.keys[{"Window", "DownloadPerDay"}] = "1";
   ini.keys[{"Window", "DateNameFormat"}] = "%f_%4y";
+  ini.keys[{"Window", "DecoderKernels"}] = "SSE2";
   StartupSettings s;
   ReadStartupSettings(accessTo(ini), LanguageEnglish, "C:\\", &s);
   EXPECT_TRUE(s.flags.preview);
@@ -92,6 +94,12 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   EXPECT_TRUE(s.flags.downloadPerDay);
   EXPECT_FALSE(s.flags.downloadKeepBoth);
   EXPECT_STREQ(s.dateNameFormat, "%f_%4y");
+  EXPECT_EQ(s.decoderKernels, DecoderKernels::Sse2);
+  for (const char* other : {"avx512", "2"}) {
+    ini.keys[{"Window", "DecoderKernels"}] = other;
+    ReadStartupSettings(accessTo(ini), LanguageEnglish, "C:\\", &s);
+    EXPECT_EQ(s.decoderKernels, DecoderKernels::Automatic) << other;
+  }
 }
 
 TEST(SettingsValues, ExitWritesEveryKeyInOrderAndForm) {
