@@ -1,8 +1,8 @@
-// The six lossless transforms of a 24-megapixel 4:2:0 photograph with 1, 2, 4 and 8 threads against
-// jpegtran, measured in the same run: median wall-clock times (threads make CPU time the wrong
-// measure), our output checked to be the serial output byte for byte at every thread count. Ours
+// The six lossless transforms of the two 24-megapixel 4:2:0 photographs (a camera's and a dense one)
+// with 1, 2, 4 and 8 threads against jpegtran, measured in the same run: median wall-clock times
+// (threads make CPU time the wrong measure), our output checked to be the serial output byte for byte at every thread count. Ours
 // is timed from the call to the complete output in its temporary file; the commit (flush to disk
-// and rename) is left out, as jpegtran does neither. Uses the photograph bench_transform makes.
+// and rename) is left out, as jpegtran does neither. Uses the photographs bench_transform makes.
 // Usage: bench_transform_threads [runs] [image.jpg]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,33 +61,27 @@ double timeJpegtran(std::vector<std::string> args) {
   return secondsNow() - t0;
 }
 
-}  // namespace
+struct Row {
+  const char* command;
+  std::vector<std::string> jpegtranOptions;
+};
+const Row Rows[] = {
+    {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
+    {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
+    {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
+};
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::string folder = QM_BENCH_PHOTOS;
-  std::string image = argc > 2 ? argv[2] : folder + "/bench_transform_24mp.jpg";
-  if (access(image.c_str(), R_OK) != 0 || std::system("command -v jpegtran >/dev/null 2>&1") != 0) {
-    std::printf("bench_transform_threads: needs jpegtran and %s (run bench_transform first)\n", image.c_str());
-    return 0;
-  }
+// The six commands on one photograph at 1, 2, 4 and 8 threads beside jpegtran; false when a run
+// failed or an output differs from the serial one.
+bool measurePhotograph(const std::string& folder, const std::string& image, int runs) {
   std::string ours = folder + "/bench_threads_ours.jpg", theirs = folder + "/bench_threads_jpegtran.jpg";
-  struct Row {
-    const char* command;
-    std::vector<std::string> jpegtranOptions;
-  };
-  const Row rows[] = {
-      {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
-      {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
-      {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
-  };
   const int counts[4] = {1, 2, 4, 8};
-  std::printf("image %s, %d runs each, median wall-clock ms; ratio = ours / jpegtran (processors: %d)\n",
+  std::printf("\nimage %s, %d runs each, median wall-clock ms; ratio = ours / jpegtran (processors: %d)\n",
               image.c_str(), runs, workerThreadCount());
   std::printf("%-13s %9s %9s %9s %9s %9s   %6s %6s %6s %6s\n", "command", "jpegtran", "1 thr", "2 thr", "4 thr",
               "8 thr", "1", "2", "4", "8");
   bool failed = false;
-  for (const Row& row : rows) {
+  for (const Row& row : Rows) {
     const TransformCommand* command = findTransformCommand(row.command);
     std::vector<std::string> tool = {"jpegtran", "-copy", "all"};
     tool.insert(tool.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
@@ -115,7 +109,27 @@ int main(int argc, char** argv) {
     if (!same) failed = true;
   }
   setWorkerThreadLimit(0);
-  std::printf("goals with 8 threads: rotations 0.1 (0.15 with 4), flips and 180 0.1\n");
   std::remove(theirs.c_str());
+  return !failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::string folder = QM_BENCH_PHOTOS;
+  std::vector<std::string> images;
+  if (argc > 2) images.push_back(argv[2]);
+  else images = {folder + "/bench_transform_24mp.jpg", folder + "/bench_transform_24mp_dense.jpg"};
+  bool failed = false;
+  for (const std::string& image : images) {
+    if (access(image.c_str(), R_OK) != 0 || std::system("command -v jpegtran >/dev/null 2>&1") != 0) {
+      std::printf("bench_transform_threads: needs jpegtran and %s (run bench_transform first)\n", image.c_str());
+      continue;
+    }
+    failed = !measurePhotograph(folder, image, runs) || failed;
+  }
+  std::printf("goals with 8 threads: rotations 0.074 against this jpegtran (0.1 against the fastest, which "
+              "turns in 0.74 of its time), flips and 180 0.1\n");
   return failed ? 1 : 0;
 }
