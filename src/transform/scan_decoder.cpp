@@ -76,47 +76,8 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
   mask = 0;
   std::memset(block, 0, 64 * sizeof(int16_t));
 
-  // DC.
   int32_t diff = 0;
-  if (r.bits < 32) fillBuffer(r);
-  if (r.bits >= 32) {
-    int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
-    int total = e & 15, length = (e >> 4) & 15;
-    if (total) {
-      dropBits(r, total);
-      diff = e >> 16;
-    } else if (length) {
-      dropBits(r, length);
-      int s = e >> 16;
-      if (s) {
-        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-        dropBits(r, s);
-      }
-    } else {
-      int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
-      if (s < 0) return false;
-      if (s > 16) {
-        *r.error = JpegErrorValue;
-        return false;
-      }
-      if (s) {
-        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-        dropBits(r, s);
-      }
-    }
-  } else {
-    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
-    if (s < 0) return false;
-    if (s > 16) {
-      *r.error = JpegErrorValue;
-      return false;
-    }
-    if (s) {
-      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, s); });
-      if (bits < 0) return false;
-      diff = extend(bits, s);
-    }
-  }
+  if (!decodeDcDifference(r, c, diff)) return false;
   int16_t dc = static_cast<int16_t>(r.predictors[predictor] + diff);
   r.predictors[predictor] = dc;
   storeCoefficient(block, mask, c, 0, dc);
@@ -289,19 +250,6 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
 
 }  // namespace
 
-
-namespace {
-
-// At a restart interval: the rest of the current byte is dropped; then the RSTn next in turn (after
-// fill bytes) must follow: another marker or data there means lost or damaged data (false, error set).
-// The predictors start again.
-inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
-  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
-  d->sinceRestart = 0;
-  return restartAt(r, &d->restartNumber);
-}
-
-}  // namespace
 
 namespace scanbits {
 

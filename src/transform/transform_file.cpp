@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/coded_copy.h"
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -217,6 +218,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   Outcome outcome = Outcome::Failed;
   ScanEncoder* e = nullptr;
+  CodedCopy* copy = nullptr;
   const uint8_t* bytes = streamWholeData(source);
   int64_t size = fileLength(source);
   for (int p = 0; p < ns; ++p) {
@@ -233,12 +235,14 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) goto done;
   e = beginScanEncoding(file, destination, ns, scanComponents);
   if (!e) goto done;
+  copy = beginCodedCopy(d, e, flags);  // the symbols copied where they allow, else coded again
   for (int32_t row = 0; row < file->mcuRows; ++row) {
+    const bool copied = copy && copyCodedMcuRow(copy, d, e) == RowCopy::Copied;
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
-    if (!decodeMcuRow(d, row, rows, firstBlockRow) ||
+    if ((!copied && !decodeMcuRow(d, row, rows, firstBlockRow)) ||
         (row > quietRows && !reportTransformProgress(file, 0, row, file->mcuRows)))
       goto done;
-    encodeMcuRow(e, row, rows, firstBlockRow);
+    if (!copied) encodeMcuRow(e, row, rows, firstBlockRow);
     if (encoderLacksCode(e)) {
       outcome = Outcome::LacksCode;
       goto done;
@@ -255,6 +259,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     outcome = ok ? Outcome::Done : Outcome::Failed;
   }
 done:
+  endCodedCopy(copy);
   abandonScanEncoding(e);
   endScanDecoding(d, nullptr);
   freeBlockPlanes(rows);
