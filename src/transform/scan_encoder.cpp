@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
@@ -58,6 +59,7 @@ struct CompactBlock {
     dc = (mask & 1) ? readStoredValue(next) : 0;
     acMask = mask & ~uint64_t(1);
   }
+  bool smallValue() const { return *next != 0x80; }  // one byte, not 0x80 and 16 bits
   int32_t value(int, int& size) {
     int8_t small = static_cast<int8_t>(*next);
     if (small != -128) {
@@ -97,7 +99,8 @@ namespace {
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
 template <typename Block>
-inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, const Code* dc, const Code* ac) {
+inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, const Code* dc, const Code* ac,
+                            const uint32_t* joined) {
   uint64_t mask = block.acMask;
   int32_t diff = block.dc - predictor;
   predictor = block.dc;
@@ -109,9 +112,17 @@ inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, cons
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) putSymbol(w, ac[SymbolZrl], 0, 0);
+    k = z + 1;
+    if constexpr (std::is_same<Block, CompactBlock>::value) {
+      if (block.smallValue()) {  // the symbol's code and the value's bits in one look-up
+        uint32_t e = joined[run << 8 | *block.next++];
+        w.absent |= e;
+        putBits(w, e >> 8, int(e & JoinedLengthMask));
+        continue;
+      }
+    }
     int32_t v = block.value(z, s);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
-    k = z + 1;
   }
   if (k < 64) putSymbol(w, ac[SymbolEob], 0, 0);
 }
@@ -125,7 +136,22 @@ struct McuBlocks {
   int32_t* predictor[McuBlockLimit];
   const Code* dc[McuBlockLimit];
   const Code* ac[McuBlockLimit];
+  const uint32_t* joined[McuBlockLimit];
 };
+
+// For each run of 0..15 zeros and one-byte stored value: the symbol's code and the value's bits.
+void buildJoinedTable(uint32_t* joined, const Code* ac) {
+  for (int run = 0; run < 16; ++run) {
+    for (int byte = 0; byte < 256; ++byte) {
+      int32_t v = static_cast<int8_t>(byte);
+      int size = magnitudeCategory(v);
+      Code code = ac[run << 4 | size];
+      uint32_t length = code & CodeLengthMask;
+      joined[run << 8 | byte] = (code & CodeAbsent) ? JoinedAbsent
+                                                    : ((code >> 8) << size | magnitudeBits(v, size)) << 8 | (length + size);
+    }
+  }
+}
 
 // A function of its own, with the writer in registers: inlined, the loop ran short of them.
 template <typename Block, typename Pointer>
@@ -135,7 +161,7 @@ __attribute__((noinline))
 void encodeMcu(ScanWriter& io, const McuBlocks<Pointer>& mcu) {
   ScanWriter w = io;
   makeRoom(w);
-  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
+  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i], mcu.joined[i]);
   io = w;
 }
 
@@ -226,6 +252,10 @@ ScanEncoder* createEncoder(JpegFile* file, FILE* stream, BandOutput* band, int n
         e->codes[slot][i] = packCode(uint32_t(c.code) & ((1u << length) - 1), length);
       }
     }
+    for (int p = 0; p < ns && p < ScanComponentSlots; ++p) {
+      const int slot = scanComponents[p].acTable & 3;
+      if (!e->joined[slot][0]) buildJoinedTable(e->joined[slot], e->codes[scanComponents[p].acTable]);
+    }
     e->writer.chunk = static_cast<uint8_t*>(std::malloc(OutputChunkSize));
     if (!e->writer.chunk) {
       file->error = JpegErrorValue;
@@ -302,6 +332,7 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
             mcu.predictor[mcu.count] = &e->predictors[p];
             mcu.dc[mcu.count] = e->codes[sc.dcTable];
             mcu.ac[mcu.count] = e->codes[sc.acTable];
+            mcu.joined[mcu.count] = e->joined[sc.acTable & 3];
             ++mcu.count;
           }
         }

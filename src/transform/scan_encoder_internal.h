@@ -116,6 +116,10 @@ inline void padToByte(ScanWriter& w) {
   w.free = 64;
 }
 
+// A symbol's code and its value's bits joined in one word (for one-byte stored values): the bits
+// from bit 8 up, bit 7 set when the symbol has no code, their count in bits 0-4. Never 0 when made.
+enum : uint32_t { JoinedAbsent = CodeAbsent, JoinedLengthMask = 0x1F };
+
 inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
   w.absent |= code;
   int length = static_cast<int>(code & CodeLengthMask);
@@ -136,6 +140,8 @@ struct ScanEncoder {
   scanbits::ScanWriter writer;
   int64_t counts[HuffmanSlotCount][256];  // statistics pass
   scanbits::Code codes[HuffmanSlotCount][256];  // output pass
+  // Output pass, for the AC tables of the scan: each run and stored byte joined (JoinedAbsent).
+  uint32_t joined[4][16 * 256];
 };
 
 namespace scanbits {
