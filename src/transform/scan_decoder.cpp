@@ -69,12 +69,12 @@ inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDeco
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites, and the mask of its nonzero places. False on failure
-// (error code as set or none).
+// transformed block), which it fully overwrites unless maskedOnly (then only the places of the mask
+// hold their values), and the mask of its nonzero places. False on failure (error code as set or none).
 inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
-                            uint64_t& mask) {
+                            uint64_t& mask, bool maskedOnly) {
   mask = 0;
-  std::memset(block, 0, 64 * sizeof(int16_t));
+  if (!maskedOnly) std::memset(block, 0, 64 * sizeof(int16_t));
 
   int32_t diff = 0;
   if (!decodeDcDifference(r, c, diff)) return false;
@@ -158,7 +158,7 @@ bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& m
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i], mcu.maskedOnly);
   io = r;
   return ok;
 }
@@ -425,6 +425,7 @@ bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
     // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
     for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
       McuTargets group;
+      group.maskedOnly = true;  // packed by the mask
       group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
       for (int i = 0; i < group.count; ++i) {
         group.block[i] = d->mcuBlocks[i];

@@ -37,6 +37,7 @@ struct McuTargets {
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
   uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
+  bool maskedOnly = false;       // only the masked places are read: the zeros are not written
 };
 
 // Decodes the blocks of mcu in turn at the reader's predictors; false on failure (error as set or none).

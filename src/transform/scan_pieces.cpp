@@ -106,6 +106,7 @@ void runPiece(Pieces& c, int k) {
   const size_t mcuBytes = size_t(c.blocksPerMcu) * CompactBlockLimit + 8;
   int16_t blocks[McuBlockLimit][64];
   McuTargets mcu;
+  mcu.maskedOnly = true;  // packed by the mask
   mcu.count = c.blocksPerMcu;
   for (int i = 0; i < c.blocksPerMcu; ++i) {
     mcu.block[i] = blocks[i];
