@@ -246,7 +246,8 @@ void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns) {
             sourceColumn = x / sc.h;
             sourceBx = x % sc.h;
           }
-          const CopiedBlock* b = blocks + int64_t(sourceColumn) * c->blocksPerMcu + c->firstBlock[p] + by * sc.h + sourceBx;
+          const CopiedBlock* b =
+              blocks + int64_t(sourceColumn) * c->blocksPerMcu + c->firstBlock[p] + by * sc.h + sourceBx;
           int32_t diff = b->dc - e->predictors[p];
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "base/worker_pool.h"
+#include "transform/transform_timeline.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
   std::vector<std::vector<uint8_t>> shifted(static_cast<size_t>(n));
   std::atomic<bool> short_{false};
   auto shift = [&](int w) {
+    TimelineScope span(TimelineJoin);
     if (carries[w].count == 0) return;
     try {
       shiftBand(bands[w], carries[w], &shifted[w]);
@@ -172,6 +174,7 @@ int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
     }
   };
   if (!runWorkerTasksOf(n, shift) || short_) return BandsShortOfMemory;
+  TimelineScope writing(TimelineJoin);
   bool ok = true;
   for (int w = 0; w < n && ok; ++w) {
     const std::vector<uint8_t>& bytes = carries[w].count ? shifted[w] : bands[w].bytes;
@@ -200,6 +203,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   std::atomic<bool> lacking{false};
   BandProgress progress{file};
   auto encode = [&](int w) {
+    TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
     predictorsAt(file, ns, sc, store, first, predictors);
@@ -242,6 +246,7 @@ int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const C
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
   auto count = [&](int w) {
+    TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
     predictorsAt(file, ns, sc, store, first, predictors);

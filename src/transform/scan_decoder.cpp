@@ -16,6 +16,7 @@
 #include "transform/scan_decoder_internal.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
 
 using namespace scanbits;
@@ -497,6 +498,7 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
       return ns;
     }
   }
+  TimelineScope span(TimelineDecode);
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
     if (!ok || (row > reported && !reportProgress(file, 0, row, file->mcuRows))) {

@@ -16,6 +16,7 @@
 #include "transform/scan_encoder_internal.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
 
 using namespace scanbits;
@@ -147,8 +148,8 @@ void buildJoinedTable(uint32_t* joined, const Code* ac) {
       int size = magnitudeCategory(v);
       Code code = ac[run << 4 | size];
       uint32_t length = code & CodeLengthMask;
-      joined[run << 8 | byte] = (code & CodeAbsent) ? JoinedAbsent
-                                                    : ((code >> 8) << size | magnitudeBits(v, size)) << 8 | (length + size);
+      uint32_t bits = (code >> 8) << size | magnitudeBits(v, size);
+      joined[run << 8 | byte] = (code & CodeAbsent) ? JoinedAbsent : bits << 8 | (length + size);
     }
   }
 }
@@ -161,7 +162,8 @@ __attribute__((noinline))
 void encodeMcu(ScanWriter& io, const McuBlocks<Pointer>& mcu) {
   ScanWriter w = io;
   makeRoom(w);
-  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i], mcu.joined[i]);
+  for (int i = 0; i < mcu.count; ++i)
+    encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i], mcu.joined[i]);
   io = w;
 }
 
@@ -465,6 +467,7 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
   }
   ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
   if (!e) return false;
+  TimelineScope span(TimelineEncode);
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     encodeStoredMcuRow(e, row, store);
     // The count writes nothing: it reports the start of the encoding, so that a caller's window

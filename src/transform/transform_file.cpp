@@ -12,6 +12,7 @@
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
 
 namespace {
@@ -142,6 +143,7 @@ bool writeAll(FILE* stream, const void* data, size_t count) {
 // scan, data a camera appended) as it is, and an EOI after it when it holds none (a cut source),
 // so that every output ends its image. False with JpegErrorWrite when a write fails.
 bool writeTail(JpegFile* file, FILE* stream, const uint8_t* bytes, int64_t scanEnd, int64_t size) {
+  TimelineScope span(TimelineFinish);
   static const uint8_t eoi[2] = {0xFF, 0xD9};
   bool hasEoi = false;
   for (int64_t i = scanEnd; i + 1 < size && !hasEoi; ++i) hasEoi = bytes[i] == 0xFF && bytes[i + 1] == 0xD9;
@@ -237,6 +239,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   if (!e) goto done;
   copy = beginCodedCopy(d, e, flags);  // the symbols copied where they allow, else coded again
   for (int32_t row = 0; row < file->mcuRows; ++row) {
+    TimelineScope span(TimelineRows);
     const bool copied = copy && copyCodedMcuRow(copy, d, e) == RowCopy::Copied;
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
     if ((!copied && !decodeMcuRow(d, row, rows, firstBlockRow)) ||
@@ -297,7 +300,10 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coe
 }
 
 bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
-  if (!readJpegSegments(file, source, nullptr, true, true)) return false;
+  {
+    TimelineScope span(TimelineRead);
+    if (!readJpegSegments(file, source, nullptr, true, true)) return false;
+  }
   if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
@@ -332,16 +338,22 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
     file->error = JpegErrorValue;
     return false;
   }
-  JpegStream* source = openJpegFile(file, sourcePath);
+  // The source is read whole, then closed before the caller replaces it (it may be the target).
+  JpegStream* source = nullptr;
+  bool ok = false;
+  {
+    TimelineScope span(TimelineRead);
+    source = openJpegFile(file, sourcePath);
+    ok = source && streamLoadWhole(source);
+  }
   if (!source) {
     destroyCoefficientStore(own);
     return false;
   }
-  // The source is read whole, then closed before the caller replaces it (it may be the target).
-  bool ok = streamLoadWhole(source);
   if (!ok) file->error = JpegErrorValue;
   ok = ok && rewrite(file, source, output, store ? store : own, flags);
   if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
+  TimelineScope finishing(TimelineFinish);
   closeStream(source);
   destroyCoefficientStore(own);
   return ok;

@@ -3,7 +3,9 @@
 // (threads make CPU time the wrong measure), our output checked to be the serial output byte for byte at every thread count. Ours
 // is timed from the call to the complete output in its temporary file; the commit (flush to disk
 // and rename) is left out, as jpegtran does neither. Uses the photographs bench_transform makes.
-// Usage: bench_transform_threads [runs] [image.jpg]
+// Then the timeline of one rotate-right and one mirror-x with 8 threads: how long each phase ran
+// and on how many threads, and the share of the run spent on one thread.
+// Usage: bench_transform_threads [runs] [image.jpg] [--timeline: the timelines only]
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "jpeg/jpeg_file.h"
 #include "timing.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 
 extern "C" char** environ;
 
@@ -113,13 +116,79 @@ bool measurePhotograph(const std::string& folder, const std::string& image, int 
   return !failed;
 }
 
+const char* const PhaseNames[TimelinePhaseCount] = {"read", "decode", "index", "rows", "encode", "join", "finish"};
+
+// One run of the command with `threads` threads, its spans recorded: each phase's first start and
+// last end (ms from the call), its busy thread-ms over that stretch (the threads it averaged) and
+// the most spans of it at once; then how long 0-1, 2-3, 4-7 and 8 or more threads were busy (the
+// calling thread's untracked stretches count as one), the first of them the serial share.
+void printTimeline(const char* name, const std::string& image, const std::string& out, int threads) {
+  const TransformCommand* command = findTransformCommand(name);
+  setWorkerThreadLimit(threads);
+  timeOurs(command->flags, image, out, nullptr);  // the pool's threads made, the file in the cache
+  TransformTimeline timeline;
+  recordTransformTimeline(&timeline);
+  const double begin = timelineNow();
+  const double seconds = timeOurs(command->flags, image, out, nullptr);
+  const double end = timelineNow();
+  recordTransformTimeline(nullptr);
+  setWorkerThreadLimit(0);
+  std::vector<TimelineSpan> spans = timeline.spans;
+  std::printf("\ntimeline of one %s with %d threads: %.1f ms (ms from the call)\n", name, threads, 1000 * seconds);
+  std::printf("  %-8s %8s %8s %8s %8s %6s\n", "phase", "start", "end", "busy", "threads", "most");
+  for (int phase = 0; phase < TimelinePhaseCount; ++phase) {
+    double first = 1e30, last = -1e30, busy = 0;
+    std::vector<std::pair<double, int>> edges;
+    for (const TimelineSpan& s : spans) {
+      if (s.phase != phase) continue;
+      first = std::min(first, s.start);
+      last = std::max(last, s.end);
+      busy += s.end - s.start;
+      edges.push_back({s.start, 1});
+      edges.push_back({s.end, -1});
+    }
+    if (edges.empty()) continue;
+    std::sort(edges.begin(), edges.end());
+    int now = 0, most = 0;
+    for (const auto& e : edges) most = std::max(most, now += e.second);
+    std::printf("  %-8s %8.1f %8.1f %8.1f %8.2f %6d\n", PhaseNames[phase], 1000 * (first - begin),
+                1000 * (last - begin), 1000 * busy, last > first ? busy / (last - first) : 1.0, most);
+  }
+  std::vector<std::pair<double, int>> edges;
+  for (const TimelineSpan& s : spans) {
+    edges.push_back({std::max(s.start, begin), 1});
+    edges.push_back({std::min(s.end, end), -1});
+  }
+  std::sort(edges.begin(), edges.end());
+  double atLevel[4] = {0, 0, 0, 0};  // 0-1, 2-3, 4-7, 8 or more busy threads
+  int busyNow = 0;
+  double at = begin;
+  for (const auto& e : edges) {
+    int level = busyNow <= 1 ? 0 : busyNow <= 3 ? 1 : busyNow <= 7 ? 2 : 3;
+    atLevel[level] += std::max(0.0, e.first - at);
+    at = std::max(at, e.first);
+    busyNow += e.second;
+  }
+  atLevel[0] += std::max(0.0, end - at);
+  const double total = end - begin;
+  std::printf("  busy threads: 0-1 %.1f ms (serial share %.0f%%), 2-3 %.1f ms, 4-7 %.1f ms, 8+ %.1f ms\n",
+              1000 * atLevel[0], total > 0 ? 100 * atLevel[0] / total : 0, 1000 * atLevel[1], 1000 * atLevel[2],
+              1000 * atLevel[3]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  bool timelineOnly = false;
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--timeline") timelineOnly = true;
+    else arguments.push_back(argv[i]);
+  }
+  int runs = arguments.size() > 0 ? std::max(1, std::atoi(arguments[0].c_str())) : 5;
   std::string folder = QM_BENCH_PHOTOS;
   std::vector<std::string> images;
-  if (argc > 2) images.push_back(argv[2]);
+  if (arguments.size() > 1) images.push_back(arguments[1]);
   else images = {folder + "/bench_transform_24mp.jpg", folder + "/bench_transform_24mp_dense.jpg"};
   bool failed = false;
   for (const std::string& image : images) {
@@ -127,9 +196,12 @@ int main(int argc, char** argv) {
       std::printf("bench_transform_threads: needs jpegtran and %s (run bench_transform first)\n", image.c_str());
       continue;
     }
-    failed = !measurePhotograph(folder, image, runs) || failed;
+    if (!timelineOnly) failed = !measurePhotograph(folder, image, runs) || failed;
+    std::printf("\nimage %s\n", image.c_str());
+    for (const char* command : {"rotate-right", "mirror-x"})
+      printTimeline(command, image, folder + "/bench_threads_ours.jpg", 8);
   }
   std::printf("goals with 8 threads: rotations 0.074 against this jpegtran (0.1 against the fastest, which "
-              "turns in 0.74 of its time), flips and 180 0.1\n");
+              "turns in 0.74 of its time), flips and 180 0.1; serial share of a rotation 10%%\n");
   return failed ? 1 : 0;
 }

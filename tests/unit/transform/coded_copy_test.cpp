@@ -28,7 +28,8 @@ FixtureImage transformedFixture(FixtureImage image, const TransformFlags& flags)
     for (int by = 0; by < image.blockRows(c); ++by)
       for (int bx = 0; bx < columns; ++bx)
         for (int k = 0; k < 64; ++k)
-          image.blocks[c][size_t(by * columns + bx) * 64 + k] = planes[c][size_t(by * 8 + k / 8) * width + bx * 8 + k % 8];
+          image.blocks[c][size_t(by * columns + bx) * 64 + k] =
+              planes[c][size_t(by * 8 + k / 8) * width + bx * 8 + k % 8];
   }
   return image;
 }
@@ -69,7 +70,8 @@ TEST(CodedCopy, RowsWithSymbolsTheEncoderWouldNotWriteAreCodedAgain) {
     image.zeroRunBeforeEobEvery = 3;
     writeFileBytes(redundant, encodeFixture(image));
     ASSERT_FALSE(readFileBytes(plain) == readFileBytes(redundant));
-    const std::string fromPlain = scratchPath("copy_from_plain.jpg"), fromRedundant = scratchPath("copy_from_redundant.jpg");
+    const std::string fromPlain = scratchPath("copy_from_plain.jpg");
+    const std::string fromRedundant = scratchPath("copy_from_redundant.jpg");
     ASSERT_TRUE(runTransform(command, plain, fromPlain));
     const int64_t copied = rowsCopiedBy(command, redundant, fromRedundant);
     EXPECT_GE(copied, 0);

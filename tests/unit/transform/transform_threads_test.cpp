@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "transform/transform_timeline.h"
 #include "transform_fixture.h"
 
 namespace {
@@ -107,6 +108,55 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
     EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
     EXPECT_GE(counts.piecesDecoded - piecesBefore, 6 * (2 + 4 + 8)) << "at least one piece per thread";
   }
+}
+
+TEST(TransformThreads, TheTimelineShowsEachPhaseOnTheThreadsThatRanIt) {
+  const std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));
+  struct Case {
+    int threads;
+    const char* command;
+    std::vector<int> phases;  // the phases recorded
+    bool inPieces;            // one decoding span per piece, else one for the whole scan
+  } cases[] = {
+      {4, "rotate-right",
+       {TimelineRead, TimelineDecode, TimelineIndex, TimelineEncode, TimelineJoin, TimelineFinish}, true},
+      {1, "rotate-right", {TimelineRead, TimelineDecode, TimelineEncode, TimelineFinish}, false},
+      {1, "mirror-x", {TimelineRead, TimelineRows, TimelineFinish}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.threads) + " threads");
+    TransformThreadsScope threads(c.threads);
+    TransformTimeline timeline;
+    recordTransformTimeline(&timeline);
+    JpegFile* file = createJpegFile();
+    const double begin = timelineNow();
+    EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(),
+                                  findTransformCommand(c.command)->flags));
+    const double end = timelineNow();
+    recordTransformTimeline(nullptr);
+    destroyJpegFile(file);
+    std::vector<int> seen;
+    for (const TimelineSpan& span : timeline.spans) {
+      EXPECT_LE(begin, span.start);
+      EXPECT_LE(span.start, span.end);
+      EXPECT_LE(span.end, end);
+      if (std::find(seen.begin(), seen.end(), span.phase) == seen.end()) seen.push_back(span.phase);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.phases);
+    int decodeSpans = 0;
+    for (const TimelineSpan& span : timeline.spans) decodeSpans += span.phase == TimelineDecode;
+    EXPECT_EQ(decodeSpans > 1, c.inPieces);
+  }
+  // Once recording stops, nothing more is recorded.
+  TransformTimeline stopped;
+  recordTransformTimeline(&stopped);
+  recordTransformTimeline(nullptr);
+  JpegFile* file = createJpegFile();
+  EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), TransformCommands[0].flags));
+  destroyJpegFile(file);
+  EXPECT_TRUE(stopped.spans.empty());
 }
 
 struct LastReport {
