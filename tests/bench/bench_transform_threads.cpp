@@ -1,12 +1,14 @@
 // The six lossless transforms of the two 24-megapixel 4:2:0 photographs (a camera's and a dense one)
-// with 1, 2, 4 and 8 threads against jpegtran, measured in the same run: median wall-clock times
-// (threads make CPU time the wrong measure), our output checked to be the serial output byte for byte at every thread count. Ours
-// is timed from the call to the complete output in its temporary file; the commit (flush to disk
-// and rename) is left out, as jpegtran does neither. Uses the photographs bench_transform makes.
-// Then the timeline of one rotate-right and one mirror-x with 8 threads: how long each phase ran
-// and on how many threads, and the share of the run spent on one thread.
+// against jpegtran, measured in the same run: first the peak memory of each with 1 and 8 threads;
+// then median wall-clock times with 1, 2, 4 and 8 threads (threads make CPU time the wrong
+// measure), our output checked to be the serial output byte for byte at every thread count; last
+// the timeline of one rotate-right and one mirror-x with 8 threads: how long each phase ran and on
+// how many threads, and the share of the run spent on one thread. Ours is timed from the call to
+// the complete output in its temporary file; the commit (flush to disk and rename) is left out, as
+// jpegtran does neither. Uses the photographs bench_transform makes.
 // Usage: bench_transform_threads [runs] [image.jpg] [--timeline: the timelines only]
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +54,8 @@ double timeOurs(const TransformFlags& flags, const std::string& in, const std::s
   return ok ? t : -1;
 }
 
-double timeJpegtran(std::vector<std::string> args) {
+// jpegtran's wall-clock time, or -1; its peak resident KiB in *peakKiB when given.
+double timeJpegtran(std::vector<std::string> args, long* peakKiB = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -60,8 +63,25 @@ double timeJpegtran(std::vector<std::string> args) {
   pid_t pid;
   if (posix_spawnp(&pid, "jpegtran", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (peakKiB) *peakKiB = usage.ru_maxrss;
   return secondsNow() - t0;
+}
+
+// Our peak resident KiB for one transform with `threads` threads, in a child process of its own
+// (made while this process is still small, so that little of it is counted); -1 when it failed.
+long peakOurs(const TransformFlags& flags, const std::string& in, const std::string& out, int threads) {
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setWorkerThreadLimit(threads);
+    _exit(timeOurs(flags, in, out, nullptr) < 0 ? 1 : 0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
 }
 
 struct Row {
@@ -114,6 +134,30 @@ bool measurePhotograph(const std::string& folder, const std::string& image, int 
   setWorkerThreadLimit(0);
   std::remove(theirs.c_str());
   return !failed;
+}
+
+// The peak memory of every command with 1 and 8 threads beside jpegtran's; false when a run failed.
+bool printMemory(const std::string& folder, const std::string& image) {
+  std::string ours = folder + "/bench_threads_ours.jpg", theirs = folder + "/bench_threads_jpegtran.jpg";
+  std::printf("\nimage %s: peak memory, MiB; ratio = ours / jpegtran\n", image.c_str());
+  std::printf("%-13s %9s %9s %9s   %6s %6s\n", "command", "jpegtran", "1 thr", "8 thr", "1", "8");
+  bool ok = true;
+  for (const Row& row : Rows) {
+    std::vector<std::string> tool = {"jpegtran", "-copy", "all"};
+    tool.insert(tool.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
+    tool.insert(tool.end(), {"-outfile", theirs, image});
+    long reference = 0;
+    const TransformFlags flags = findTransformCommand(row.command)->flags;
+    ok = timeJpegtran(tool, &reference) >= 0 && ok;
+    long one = peakOurs(flags, image, ours, 1), eight = peakOurs(flags, image, ours, 8);
+    ok = ok && one > 0 && eight > 0 && reference > 0;
+    const double base = reference > 0 ? double(reference) : 1;
+    std::printf("%-13s %9.1f %9.1f %9.1f   %6.2f %6.2f\n", row.command, reference / 1024.0, one / 1024.0,
+                eight / 1024.0, one / base, eight / base);
+  }
+  std::remove(ours.c_str());
+  std::remove(theirs.c_str());
+  return ok;
 }
 
 const char* const PhaseNames[TimelinePhaseCount] = {"read", "decode", "index", "rows", "encode", "join", "finish"};
@@ -191,6 +235,9 @@ int main(int argc, char** argv) {
   if (arguments.size() > 1) images.push_back(arguments[1]);
   else images = {folder + "/bench_transform_24mp.jpg", folder + "/bench_transform_24mp_dense.jpg"};
   bool failed = false;
+  for (const std::string& image : images) {  // the memory first, while this process is small
+    if (!timelineOnly && access(image.c_str(), R_OK) == 0) failed = !printMemory(folder, image) || failed;
+  }
   for (const std::string& image : images) {
     if (access(image.c_str(), R_OK) != 0 || std::system("command -v jpegtran >/dev/null 2>&1") != 0) {
       std::printf("bench_transform_threads: needs jpegtran and %s (run bench_transform first)\n", image.c_str());

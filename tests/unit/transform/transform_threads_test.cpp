@@ -59,6 +59,34 @@ TEST(TransformThreads, BandsShortOfMemoryLeaveTheOutputToTheSerialEncoder) {
   }
 }
 
+TEST(TransformThreads, ABandShortOfMemoryAfterOthersWereWrittenLeavesTheScanToTheSerialEncoder) {
+  // Blocks without AC coefficients but in the top quarter of the source, whose blocks are full: after
+  // mirror-y and 180 the sparse bands come first and are written, each a few hundred bytes, and the
+  // dense ones pass the limit. The serial encoder then codes the scan again from its start.
+  FixtureImage image = makeFixture(512, 384, sampling(2, 2), 5);
+  for (size_t c = 0; c < image.blocks.size(); ++c) {
+    const size_t rowBlocks = size_t(image.blockColumns(c)) * 64, denseRows = size_t(image.blockRows(c)) / 4;
+    for (size_t i = 0; i < image.blocks[c].size(); ++i) {
+      if (i % 64 == 0) continue;
+      image.blocks[c][i] = i / rowBlocks < denseRows ? int16_t(int(i * 7 % 61) - 30) : 0;
+    }
+  }
+  const std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, encodeFixture(image)));
+  struct BandByteLimit {
+    BandByteLimit() { encoderBandLimits().maxBandBytes = 16 * 1024; }
+    ~BandByteLimit() { encoderBandLimits().maxBandBytes = 0; }
+  } limit;
+  int before = scansCodedInBands();
+  for (const char* command : {"mirror-y", "rotate-180"}) {
+    SCOPED_TRACE(command);
+    JpegError error = -1;
+    EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg"), &error));  // the same bytes at 1, 2, 4, 8
+    EXPECT_EQ(error, 0);
+  }
+  EXPECT_EQ(scansCodedInBands(), before) << "no scan was coded in bands";
+}
+
 // Chroma coded with other tables than luma, as in photographs: a guessed start that falls into
 // step with the codes but not with the MCU's blocks then soon leaves that wrong step again.
 FixtureImage withChromaTables(FixtureImage image) {
