@@ -60,13 +60,15 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
 
 
 // Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
+// A block's positions are written in rising order, each at most once (a run past the block lands on
+// the last position and ends it), so the mask only gains bits.
 inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
   int32_t place = c.place[k];
   int32_t sign = place >> 16;
   int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
   int at = place & 0xFF;
   block[at] = stored;
-  mask = (mask & ~(uint64_t(1) << at)) | (uint64_t(stored != 0) << at);  // exact even if a place is written again
+  mask |= uint64_t(stored != 0) << at;
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
