@@ -20,7 +20,8 @@ using namespace scanbits;
 namespace {
 
 // One lookup per LookaheadBits-bit prefix: the kind (bits 0-2), code length (3-7), magnitude size
-// (8-12), run (13-16), and code and magnitude bits together when they fit in the prefix (17-21, else 0).
+// (8-12), run (13-16), and the code and magnitude bits together (17-21; at most 31, which the buffer
+// of at least 32 bits holds).
 enum : uint32_t { KindLong = 0, KindValue = 1, KindEnd = 2, KindZeroRun = 3, KindRefused = 4 };
 struct CopyTable {
   uint32_t entries[1 << LookaheadBits];
@@ -68,8 +69,7 @@ void buildCopyTable(CopyTable* table, const Lookahead& look, const Code* codes) 
     uint32_t size = symbol & 15, run = symbol >> 4;
     uint32_t kind = KindValue;
     if (size == 0) kind = symbol == SymbolEob ? KindEnd : symbol == SymbolZrl ? KindZeroRun : KindRefused;
-    uint32_t total = length + size <= LookaheadBits ? length + size : 0;
-    table->entries[x] = kind | length << 3 | size << 8 | run << 13 | total << 17;
+    table->entries[x] = kind | length << 3 | size << 8 | run << 13 | (length + size) << 17;
   }
 }
 
@@ -136,8 +136,7 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
       if (kind == KindValue) {
         k += (e >> 13) & 15;
         if (k > 63) return false;
-        uint32_t size = (e >> 8) & 31, total = (e >> 17) & 31;
-        uint32_t n = total ? total : length + size;
+        uint32_t size = (e >> 8) & 31, n = (e >> 17) & 31;
         uint32_t field = peekBits(r, int(n)) ^ (flip[k] & ((1u << size) - 1));
         dropBits(r, int(n));
         pack(t, field, int(n));
