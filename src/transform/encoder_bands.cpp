@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "base/worker_pool.h"
+#include "transform/transform_timeline.h"
 
 namespace {
 
@@ -134,6 +137,109 @@ bool reportBands(void* context) {
   return reportTransformProgress(p->file, 1, done, p->file->mcuRows);
 }
 
+// The bands joined as they are finished: the carries advance over the finished bands in order, any
+// thread that has finished a band (or the calling thread, polling) shifts the bands whose carries
+// are known behind the bits before them, and the calling thread writes the shifted bands in order,
+// giving back their memory, while the later bands are still being coded.
+struct BandJoin {
+  std::vector<BandOutput>* bands;
+  std::vector<Carry> carries;                   // carries[w]: the bits before band w, once known
+  std::vector<std::vector<uint8_t>> shifted;    // band w behind carries[w] (when that has bits)
+  std::unique_ptr<std::atomic<bool>[]> coded;   // band w's output is complete (and lacks no code)
+  std::unique_ptr<std::atomic<bool>[]> ready;   // band w is shifted: it can be written
+  std::mutex lock;
+  int known = 0;                 // carries[0..known] are known (under the lock)
+  std::atomic<int> nextShift{0};  // the next band to shift, for whoever claims it
+  std::atomic<bool> short_{false};  // memory ran short for a shift
+  FILE* stream;                  // the calling thread's: bands 0..written-1 are in it
+  int written = 0;
+  bool failed = false;           // writing failed
+
+  BandJoin(std::vector<BandOutput>* b, FILE* s)
+      : bands(b), carries(b->size() + 1), shifted(b->size()), coded(new std::atomic<bool>[b->size()]),
+        ready(new std::atomic<bool>[b->size()]), stream(s) {
+    for (size_t w = 0; w < b->size(); ++w) coded[w] = ready[w] = false;
+  }
+};
+
+// Shifts the bands whose carries are known and that nobody has claimed yet.
+void shiftKnownBands(BandJoin& j) {
+  int known;
+  {
+    std::lock_guard<std::mutex> hold(j.lock);
+    known = j.known;
+  }
+  for (int k = j.nextShift.load(); k < known;) {
+    if (!j.nextShift.compare_exchange_weak(k, k + 1)) continue;  // k now holds the next unclaimed
+    TimelineScope span(TimelineJoin);
+    try {
+      if (j.carries[k].count) shiftBand((*j.bands)[k], j.carries[k], &j.shifted[k]);
+      j.ready[k].store(true, std::memory_order_release);
+    } catch (const std::bad_alloc&) {
+      j.short_ = true;  // never ready: nothing from it on is written
+    }
+    k = j.nextShift.load();
+  }
+}
+
+// Called by band w's task once its output is complete: the carries advance, then shifts.
+void bandCoded(BandJoin& j, int w) {
+  {
+    std::lock_guard<std::mutex> hold(j.lock);
+    j.coded[w] = true;
+    const int n = static_cast<int>(j.bands->size());
+    for (; j.known < n && j.coded[j.known]; ++j.known)
+      j.carries[j.known + 1] = carryAfter((*j.bands)[j.known], j.carries[j.known]);
+  }
+  shiftKnownBands(j);
+}
+
+// On the calling thread: writes the shifted bands that follow the written ones.
+void writeReadyBands(BandJoin& j) {
+  const int n = static_cast<int>(j.bands->size());
+  while (!j.failed && j.written < n && j.ready[j.written].load(std::memory_order_acquire)) {
+    TimelineScope span(TimelineJoin);
+    const int w = j.written;
+    BandOutput& band = (*j.bands)[w];
+    const std::vector<uint8_t>& bytes = j.carries[w].count ? j.shifted[w] : band.bytes;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), j.stream) != bytes.size()) j.failed = true;
+    std::vector<uint8_t>().swap(band.bytes);
+    std::vector<uint8_t>().swap(j.shifted[w]);
+    ++j.written;
+  }
+}
+
+// The final padding of the last band's bits; false when writing fails.
+bool writeFinalPadding(const Carry& last, FILE* stream) {
+  if (last.count == 0) return true;
+  uint8_t pad[2];
+  uint8_t* end = putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1));
+  size_t size = static_cast<size_t>(end - pad);
+  return std::fwrite(pad, 1, size, stream) == size;
+}
+
+// Writes what is left of the join once every band is coded, and the final padding: 1 done, 0
+// writing failed, BandsShortOfMemory when memory ran short for a shift.
+int finishBandJoin(BandJoin& j) {
+  shiftKnownBands(j);
+  writeReadyBands(j);
+  if (j.short_) return BandsShortOfMemory;
+  const int n = static_cast<int>(j.bands->size());
+  return !j.failed && j.written == n && writeFinalPadding(j.carries[n], j.stream) ? 1 : 0;
+}
+
+struct BandPoll {
+  BandProgress* progress;
+  BandJoin* join;
+};
+
+bool reportAndWriteBands(void* context) {
+  BandPoll* p = static_cast<BandPoll*>(context);
+  shiftKnownBands(*p->join);
+  writeReadyBands(*p->join);
+  return reportBands(p->progress);
+}
+
 }  // namespace
 
 std::atomic<int> BandedScans{0};
@@ -153,38 +259,12 @@ int encoderBandCount(const JpegFile* file) {
   blocks *= int64_t(file->mcuColumns) * file->mcuRows;
   if (blocks < limits.minBlocks) return 1;
   int64_t bands = file->mcuRows / (limits.minRowsPerBand > 0 ? limits.minRowsPerBand : 1);
-  int threads = workerThreadCount();
-  return bands < threads ? static_cast<int>(bands < 1 ? 1 : bands) : threads;
-}
-
-int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
-  const int n = static_cast<int>(bands.size());
-  std::vector<Carry> carries(static_cast<size_t>(n) + 1);
-  for (int w = 0; w < n; ++w) carries[w + 1] = carryAfter(bands[w], carries[w]);
-  std::vector<std::vector<uint8_t>> shifted(static_cast<size_t>(n));
-  std::atomic<bool> short_{false};
-  auto shift = [&](int w) {
-    if (carries[w].count == 0) return;
-    try {
-      shiftBand(bands[w], carries[w], &shifted[w]);
-    } catch (const std::bad_alloc&) {
-      short_ = true;
-    }
-  };
-  if (!runWorkerTasksOf(n, shift) || short_) return BandsShortOfMemory;
-  bool ok = true;
-  for (int w = 0; w < n && ok; ++w) {
-    const std::vector<uint8_t>& bytes = carries[w].count ? shifted[w] : bands[w].bytes;
-    ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    std::vector<uint8_t>().swap(shifted[w]);
-  }
-  const Carry& last = carries[n];
-  if (ok && last.count > 0) {
-    uint8_t pad[2];
-    size_t size = static_cast<size_t>(putStuffed(pad, (last.bits << (8 - last.count)) | ((1u << (8 - last.count)) - 1)) - pad);
-    ok = std::fwrite(pad, 1, size, stream) == size;
-  }
-  return ok ? 1 : 0;
+  // More bands than threads: the early ones are joined and written while the later ones are coded,
+  // and the last ones, being short, finish close together.
+  const int threads = workerThreadCount();
+  if (threads < 2) return 1;
+  const int64_t most = int64_t(threads) * (limits.bandsPerThread > 0 ? limits.bandsPerThread : 1);
+  return static_cast<int>(bands < 1 ? 1 : bands < most ? bands : most);
 }
 
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
@@ -199,7 +279,17 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   std::vector<char> failed(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> lacking{false};
   BandProgress progress{file};
+  fpos_t scanStart;
+  if (std::fgetpos(stream, &scanStart) != 0) return BandsShortOfMemory;  // the serial pass writes it
+  std::unique_ptr<BandJoin> join;
+  try {
+    join.reset(new BandJoin(&bands, stream));
+  } catch (const std::bad_alloc&) {
+    return BandsShortOfMemory;
+  }
+  BandPoll poll{&progress, join.get()};
   auto encode = [&](int w) {
+    TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
     predictorsAt(file, ns, sc, store, first, predictors);
@@ -216,24 +306,34 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
       workerMadeProgress();
     }
     if (!endBandEncoding(e)) failed[w] = 1;
+    else if (!lacking.load(std::memory_order_relaxed)) bandCoded(*join, w);
+    workerMadeProgress();  // the calling thread writes what is shifted
   };
   const bool ran = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); },
-                                  &encode, reportBands, &progress);
+                                  &encode, reportAndWriteBands, &poll);
   if (file->error == JpegErrorAborted) return 0;  // cancelled
-  bool short_ = !ran;  // a band's task threw: memory
+  bool short_ = !ran || join->short_;  // a band's task threw, or a shift had no memory
   for (char f : failed) short_ = short_ || f;  // a band's encoder or output could not grow
   if (short_) {
     file->error = 0;  // the bands' own shortage, set from their threads: the serial pass may yet do
-    return BandsShortOfMemory;
+    // What was written is the serial encoder's own start: it codes the scan again from there.
+    return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
   }
   if (lacking) return -1;
-  const int written = writeJoinedBands(bands, stream);
-  if (written != 1) {
-    if (written == 0) file->error = JpegErrorWrite;
-    return written;
+  const int finished = finishBandJoin(*join);
+  if (finished == BandsShortOfMemory) return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
+  if (finished == 0) {
+    file->error = JpegErrorWrite;
+    return 0;
   }
   ++BandedScans;
   return 1;
+}
+
+int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
+  BandJoin join(&bands, stream);
+  for (int w = 0; w < static_cast<int>(bands.size()); ++w) bandCoded(join, w);
+  return finishBandJoin(join);
 }
 
 int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store,
@@ -242,6 +342,7 @@ int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const C
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
   auto count = [&](int w) {
+    TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
     predictorsAt(file, ns, sc, store, first, predictors);

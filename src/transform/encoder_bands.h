@@ -50,6 +50,7 @@ enum : int { BandsShortOfMemory = -2 };
 // When the bands pay: below these the serial encoder is used. The tests lower them.
 struct EncoderBandLimits {
   int minRowsPerBand = 8;
+  int bandsPerThread = 3;
   int64_t minBlocks = 16 * 1024;  // blocks of the whole image
   size_t maxBandBytes = 0;        // 0: none; else a band's output may not pass it, as if memory ran short
 };
@@ -59,18 +60,21 @@ int scansCodedInBands();
 
 // Bands worth coding the file's image in (1: encode serially), from its frame.
 int encoderBandCount(const JpegFile* file);
-// The output pass over the store in `bands` bands, written to stream; reports stage 1 on the
-// calling thread. 1 done, 0 failed (error set: 19 cancelled, 21 writing), -1 a symbol lacks a code,
-// BandsShortOfMemory when memory ran short (-1 and BandsShortOfMemory: nothing is written, no error
-// set; the serial encoder can do the pass).
+// The output pass over the store in `bands` bands, written to stream in order as they are finished
+// (the calling thread writes each band once the bands before it are written, while the later ones
+// are still being coded); reports stage 1 on the calling thread. 1 done, 0 failed (error set: 19
+// cancelled, 21 writing), -1 a symbol lacks a code (the output is to be made again), BandsShortOfMemory
+// when memory ran short (no error set: the stream is back at the scan's start, where the bands
+// written so far are the serial encoder's own bytes, and the serial encoder can do the pass).
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
                         const CoefficientStore* store, int bands);
+// Writes bands already coded joined, in order, and the final padding: the serial encoder's bytes,
+// as the output pass joins its bands while they finish. 1 done, 0 writing failed,
+// BandsShortOfMemory when memory ran short for the shifts.
+int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream);
 // The statistics pass in bands (reporting stage 1 at 0 on the calling thread, as the serial count
 // does), then the tables that lack a code replaced: 1 done, 0 failed as endScanEncoding or
 // cancelled (19), BandsShortOfMemory when memory ran short for the bands (no error set).
 int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* scanComponents, const CoefficientStore* store,
                          int bands);
-// Writes the bands joined, in order, and the final padding: the serial encoder's bytes. Shifts
-// the bands that need it on the worker threads (before anything is written). 1 done, 0 writing
-// failed, BandsShortOfMemory when memory ran short for the shifts.
-int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream);
+

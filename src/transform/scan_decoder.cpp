@@ -16,6 +16,7 @@
 #include "transform/scan_decoder_internal.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
 
 using namespace scanbits;
@@ -59,64 +60,27 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
 
 
 // Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
+// A block's positions are written in rising order, each at most once (a run past the block lands on
+// the last position and ends it), so the mask only gains bits.
 inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
   int32_t place = c.place[k];
   int32_t sign = place >> 16;
   int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
   int at = place & 0xFF;
   block[at] = stored;
-  mask = (mask & ~(uint64_t(1) << at)) | (uint64_t(stored != 0) << at);  // exact even if a place is written again
+  mask |= uint64_t(stored != 0) << at;
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites, and the mask of its nonzero places. False on failure
-// (error code as set or none).
+// transformed block), which it fully overwrites unless maskedOnly (then only the places of the mask
+// hold their values), and the mask of its nonzero places. False on failure (error code as set or none).
 inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
-                            uint64_t& mask) {
+                            uint64_t& mask, bool maskedOnly) {
   mask = 0;
-  std::memset(block, 0, 64 * sizeof(int16_t));
+  if (!maskedOnly) std::memset(block, 0, 64 * sizeof(int16_t));
 
-  // DC.
   int32_t diff = 0;
-  if (r.bits < 32) fillBuffer(r);
-  if (r.bits >= 32) {
-    int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
-    int total = e & 15, length = (e >> 4) & 15;
-    if (total) {
-      dropBits(r, total);
-      diff = e >> 16;
-    } else if (length) {
-      dropBits(r, length);
-      int s = e >> 16;
-      if (s) {
-        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-        dropBits(r, s);
-      }
-    } else {
-      int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
-      if (s < 0) return false;
-      if (s > 16) {
-        *r.error = JpegErrorValue;
-        return false;
-      }
-      if (s) {
-        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
-        dropBits(r, s);
-      }
-    }
-  } else {
-    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
-    if (s < 0) return false;
-    if (s > 16) {
-      *r.error = JpegErrorValue;
-      return false;
-    }
-    if (s) {
-      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, s); });
-      if (bits < 0) return false;
-      diff = extend(bits, s);
-    }
-  }
+  if (!decodeDcDifference(r, c, diff)) return false;
   int16_t dc = static_cast<int16_t>(r.predictors[predictor] + diff);
   r.predictors[predictor] = dc;
   storeCoefficient(block, mask, c, 0, dc);
@@ -197,7 +161,7 @@ bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& m
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i], mcu.maskedOnly);
   io = r;
   return ok;
 }
@@ -289,19 +253,6 @@ int readScanHeader(JpegFile* file, const uint8_t* data, size_t size, int64_t sos
 
 }  // namespace
 
-
-namespace {
-
-// At a restart interval: the rest of the current byte is dropped; then the RSTn next in turn (after
-// fill bytes) must follow: another marker or data there means lost or damaged data (false, error set).
-// The predictors start again.
-inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
-  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
-  d->sinceRestart = 0;
-  return restartAt(r, &d->restartNumber);
-}
-
-}  // namespace
 
 namespace scanbits {
 
@@ -477,6 +428,7 @@ bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
     // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
     for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
       McuTargets group;
+      group.maskedOnly = true;  // packed by the mask
       group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
       for (int i = 0; i < group.count; ++i) {
         group.block[i] = d->mcuBlocks[i];
@@ -548,6 +500,7 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
       return ns;
     }
   }
+  TimelineScope span(TimelineDecode);
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
     if (!ok || (row > reported && !reportProgress(file, 0, row, file->mcuRows))) {

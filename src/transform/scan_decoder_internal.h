@@ -37,6 +37,7 @@ struct McuTargets {
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
   uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
+  bool maskedOnly = false;       // only the masked places are read: the zeros are not written
 };
 
 // Decodes the blocks of mcu in turn at the reader's predictors; false on failure (error as set or none).
@@ -70,3 +71,62 @@ struct ScanDecoder {
 // row reported, -1 for none), so that the reports keep rising and a damaged scan's last report is
 // the serial one.
 int decodeScanInPieces(ScanDecoder* d, CoefficientStore* store, int32_t* reportedRow);
+
+namespace scanbits {
+
+// At a restart interval: the rest of the current byte is dropped; then the RSTn next in turn (after
+// fill bytes) must follow: another marker or data there means lost or damaged data (false, error set).
+// The predictors start again.
+inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
+  if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
+  d->sinceRestart = 0;
+  return restartAt(r, &d->restartNumber);
+}
+
+
+// The DC difference of the next block of component c; false on failure (error code as set or none).
+inline bool decodeDcDifference(ScanReader& r, const ComponentDecoder& c, int32_t& diff) {
+  diff = 0;
+  if (r.bits < 32) fillBuffer(r);
+  if (r.bits >= 32) {
+    int32_t e = c.dcFast.entries[peekBits(r, LookaheadBits)];
+    int total = e & 15, length = (e >> 4) & 15;
+    if (total) {
+      dropBits(r, total);
+      diff = e >> 16;
+    } else if (length) {
+      dropBits(r, length);
+      int s = e >> 16;
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
+    } else {
+      int s = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.dcLook, *c.dc); });
+      if (s < 0) return false;
+      if (s > 16) {
+        *r.error = JpegErrorValue;
+        return false;
+      }
+      if (s) {
+        diff = extend(static_cast<int32_t>(peekBits(r, s)), s);
+        dropBits(r, s);
+      }
+    }
+  } else {
+    int s = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.dc); });
+    if (s < 0) return false;
+    if (s > 16) {
+      *r.error = JpegErrorValue;
+      return false;
+    }
+    if (s) {
+      int32_t bits = onCopy(r, [&](ScanReader& t) { return slowBits(t, s); });
+      if (bits < 0) return false;
+      diff = extend(bits, s);
+    }
+  }
+  return true;
+}
+
+}  // namespace scanbits

@@ -8,32 +8,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
 #include "transform/encoder_bands.h"
+#include "transform/scan_encoder_internal.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
+
+using namespace scanbits;
 
 namespace {
 
 // Code lengths 1..16 of a replaced table: 255 codes, the last two 16-bit codes (all-ones among them) unused.
 const uint8_t ReplacementCodeLengths[16] = {0, 2, 1, 2, 4, 4, 3, 3, 8, 5, 2, 0, 5, 40, 6, 170};
 
-enum : int { SymbolEob = 0x00, SymbolZrl = 0xF0, McuBlockLimit = 4 * 16 };
-enum : size_t { OutputChunkSize = 1 << 18, OutputChunkMargin = 40 * 1024 };
-
-// Number of bits of |v|, 0 for 0 (|v| below 2^30: coefficients and their differences).
-inline int magnitudeCategory(int32_t v) {
-  uint32_t a = static_cast<uint32_t>(v < 0 ? -v : v);
-  return 31 - __builtin_clz(2 * a + 1);
-}
-
-// The n low bits of a value as written after its symbol (negative values minus one).
-inline uint32_t magnitudeBits(int32_t v, int n) {
-  return static_cast<uint32_t>(v + (v >> 31)) & ((uint32_t(1) << n) - 1);
-}
+enum : int { McuBlockLimit = 4 * 16 };
 
 // The magnitude category of each one-byte stored value, by its byte.
 struct SmallCategoryTable {
@@ -67,6 +60,7 @@ struct CompactBlock {
     dc = (mask & 1) ? readStoredValue(next) : 0;
     acMask = mask & ~uint64_t(1);
   }
+  bool smallValue() const { return *next != 0x80; }  // one byte, not 0x80 and 16 bits
   int32_t value(int, int& size) {
     int8_t small = static_cast<int8_t>(*next);
     if (small != -128) {
@@ -80,24 +74,9 @@ struct CompactBlock {
   }
 };
 
-// A symbol's code packed in one word: the code bits from bit 8 up, bit 7 set when the symbol has no
-// code (it then writes nothing), the length in bits 0-4.
-typedef uint32_t Code;
-enum : uint32_t { CodeAbsent = 0x80, CodeLengthMask = 0x1F };
-inline Code packCode(uint32_t bits, int length) {
-  return length == 0 ? CodeAbsent : (bits << 8) | static_cast<uint32_t>(length);
-}
+}  // namespace
 
-struct ScanWriter {
-  FILE* stream;
-  BandOutput* band;  // coding one band into memory instead (stream null)
-  uint8_t* chunk;
-  size_t used;
-  uint64_t pending;  // bits not yet written: the low 64 - free bits (bits above them are stale)
-  int free;          // 1..64
-  bool failed;
-  uint32_t absent;   // CodeAbsent set once a symbol without a code was to be written
-};
+namespace scanbits {
 
 void flushChunk(ScanWriter& w) {
   if (w.band && w.used) {
@@ -114,83 +93,15 @@ void flushChunk(ScanWriter& w) {
   w.used = 0;
 }
 
-// Flushes through a copy, so that the caller's writer never has its address taken (registers).
-inline void flushFull(ScanWriter& w) {
-  ScanWriter copy = w;
-  flushChunk(copy);
-  w = copy;
-}
+}  // namespace scanbits
 
-// Room for whatever one MCU (at most McuBlockLimit blocks of at most 600 bytes) or one restart can
-// write, 0xFF stuffing included.
-inline void makeRoom(ScanWriter& w) {
-  if (w.used > OutputChunkSize - OutputChunkMargin) flushFull(w);
-}
-
-inline void writeByte(ScanWriter& w, uint8_t b) {
-  w.chunk[w.used++] = b;
-  if (b == 0xFF) w.chunk[w.used++] = 0x00;
-}
-
-// Eight complete bytes, most significant first, each 0xFF followed by 0x00.
-inline void writeWord(ScanWriter& w, uint64_t word) {
-  uint64_t inverted = ~word;  // a 0xFF byte of word is a zero byte here
-  if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-    uint8_t bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(word >> (56 - 8 * i));
-    std::memcpy(w.chunk + w.used, bytes, 8);
-    w.used += 8;
-  } else {
-    for (int i = 0; i < 8; ++i) writeByte(w, uint8_t(word >> (56 - 8 * i)));
-  }
-}
-
-inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32, bits clean above n
-  int free = w.free - n;
-  if (free > 0) {
-    w.pending = (w.pending << n) | bits;
-    w.free = free;
-    return;
-  }
-  int over = -free;  // the low bits of `bits` that start the next word
-  writeWord(w, (w.pending << w.free) | (bits >> over));
-  w.pending = bits;
-  w.free = 64 - over;
-}
-
-// Writes the whole bytes of the pending bits; returns how many bits are left (0..7).
-inline int writeWholeBytes(ScanWriter& w) {
-  makeRoom(w);
-  int count = 64 - w.free;
-  while (count >= 8) {
-    writeByte(w, uint8_t(w.pending >> (count - 8)));
-    count -= 8;
-  }
-  w.free = 64 - count;
-  return count;
-}
-
-// Writes the whole bytes and completes a partly filled last byte with 1-bits.
-inline void padToByte(ScanWriter& w) {
-  int count = writeWholeBytes(w);
-  if (count > 0) {
-    int fill = 8 - count;
-    writeByte(w, uint8_t((w.pending << fill) | ((1u << fill) - 1)));
-  }
-  w.pending = 0;
-  w.free = 64;
-}
-
-inline void putSymbol(ScanWriter& w, Code code, int32_t value, int size) {
-  w.absent |= code;
-  int length = static_cast<int>(code & CodeLengthMask);
-  putBits(w, (uint64_t(code >> 8) << size) | magnitudeBits(value, size), length + size);
-}
+namespace {
 
 // One block through the output walk: DC difference, then runs of zeros and coefficients in zig-zag
 // order, ZRL before a coefficient that follows 16 or more zeros, EOB unless position 63 is nonzero.
 template <typename Block>
-inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, const Code* dc, const Code* ac) {
+inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, const Code* dc, const Code* ac,
+                            const uint32_t* joined) {
   uint64_t mask = block.acMask;
   int32_t diff = block.dc - predictor;
   predictor = block.dc;
@@ -202,9 +113,17 @@ inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, cons
     mask &= mask - 1;
     int run = z - k;
     for (; run >= 16; run -= 16) putSymbol(w, ac[SymbolZrl], 0, 0);
+    k = z + 1;
+    if constexpr (std::is_same<Block, CompactBlock>::value) {
+      if (block.smallValue()) {  // the symbol's code and the value's bits in one look-up
+        uint32_t e = joined[run << 8 | *block.next++];
+        w.absent |= e;
+        putBits(w, e >> 8, int(e & JoinedLengthMask));
+        continue;
+      }
+    }
     int32_t v = block.value(z, s);
     putSymbol(w, ac[((run & 15) << 4) | (s & 15)], v, s);
-    k = z + 1;
   }
   if (k < 64) putSymbol(w, ac[SymbolEob], 0, 0);
 }
@@ -218,7 +137,22 @@ struct McuBlocks {
   int32_t* predictor[McuBlockLimit];
   const Code* dc[McuBlockLimit];
   const Code* ac[McuBlockLimit];
+  const uint32_t* joined[McuBlockLimit];
 };
+
+// For each run of 0..15 zeros and one-byte stored value: the symbol's code and the value's bits.
+void buildJoinedTable(uint32_t* joined, const Code* ac) {
+  for (int run = 0; run < 16; ++run) {
+    for (int byte = 0; byte < 256; ++byte) {
+      int32_t v = static_cast<int8_t>(byte);
+      int size = magnitudeCategory(v);
+      Code code = ac[run << 4 | size];
+      uint32_t length = code & CodeLengthMask;
+      uint32_t bits = (code >> 8) << size | magnitudeBits(v, size);
+      joined[run << 8 | byte] = (code & CodeAbsent) ? JoinedAbsent : bits << 8 | (length + size);
+    }
+  }
+}
 
 // A function of its own, with the writer in registers: inlined, the loop ran short of them.
 template <typename Block, typename Pointer>
@@ -228,7 +162,8 @@ __attribute__((noinline))
 void encodeMcu(ScanWriter& io, const McuBlocks<Pointer>& mcu) {
   ScanWriter w = io;
   makeRoom(w);
-  for (int i = 0; i < mcu.count; ++i) encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i]);
+  for (int i = 0; i < mcu.count; ++i)
+    encodeBlockWith(w, Block(mcu.block[i]), *mcu.predictor[i], mcu.dc[i], mcu.ac[i], mcu.joined[i]);
   io = w;
 }
 
@@ -293,19 +228,6 @@ bool replaceTableIfNeeded(JpegFile* file, int slot, const int64_t counts[256]) {
 
 }  // namespace
 
-struct ScanEncoder {
-  JpegFile* file;
-  bool statisticsPass;
-  int ns;
-  ScanComponent components[ScanComponentSlots];
-  int32_t predictors[ScanComponentSlots];
-  int32_t restartInterval;
-  int32_t sinceRestart;  // MCUs since the last restart marker
-  int restartNumber;     // n of the next RSTn
-  ScanWriter writer;
-  int64_t counts[HuffmanSlotCount][256];  // statistics pass
-  Code codes[HuffmanSlotCount][256];      // output pass
-};
 
 namespace {
 
@@ -332,6 +254,10 @@ ScanEncoder* createEncoder(JpegFile* file, FILE* stream, BandOutput* band, int n
         e->codes[slot][i] = packCode(uint32_t(c.code) & ((1u << length) - 1), length);
       }
     }
+    for (int p = 0; p < ns && p < ScanComponentSlots; ++p) {
+      const int slot = scanComponents[p].acTable & 3;
+      if (!e->joined[slot][0]) buildJoinedTable(e->joined[slot], e->codes[scanComponents[p].acTable]);
+    }
     e->writer.chunk = static_cast<uint8_t*>(std::malloc(OutputChunkSize));
     if (!e->writer.chunk) {
       file->error = JpegErrorValue;
@@ -349,6 +275,30 @@ ScanEncoder* beginScanEncoding(JpegFile* file, FILE* stream, int ns,
   return createEncoder(file, stream, nullptr, ns, scanComponents);
 }
 
+namespace scanbits {
+
+void writeRestart(ScanEncoder* e, ScanWriter& w) {
+  e->sinceRestart = 0;
+  if (!e->statisticsPass) {
+    if (w.band && !w.band->hasMarker) {  // what comes before it depends on the bits before the band
+      BandOutput& b = *w.band;
+      b.headCount = writeWholeBytes(w);
+      b.headBits = uint32_t(w.pending) & ((1u << b.headCount) - 1);
+      b.headEnd = b.bytes.size() + w.used;
+      b.hasMarker = true;
+      padToByte(w);
+      b.markerAt = b.bytes.size() + w.used;
+    }
+    padToByte(w);
+    w.chunk[w.used++] = 0xFF;
+    w.chunk[w.used++] = static_cast<uint8_t>(0xD0 + e->restartNumber);
+    e->restartNumber = (e->restartNumber + 1) & 7;
+  }
+  std::memset(e->predictors, 0, sizeof e->predictors);
+}
+
+}  // namespace scanbits
+
 namespace {
 
 // Codes one output MCU row, finding block (by, bx) of component p in the row's MCU `column` through
@@ -360,25 +310,7 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
   ScanWriter w = e->writer;  // a local, kept in registers
   for (int32_t column = 0; column < e->file->mcuColumns; ++column) {
     before(column);
-    if (e->restartInterval > 0 && e->sinceRestart == e->restartInterval) {
-      e->sinceRestart = 0;
-      if (!e->statisticsPass) {
-        if (w.band && !w.band->hasMarker) {  // what comes before it depends on the bits before the band
-          BandOutput& b = *w.band;
-          b.headCount = writeWholeBytes(w);
-          b.headBits = uint32_t(w.pending) & ((1u << b.headCount) - 1);
-          b.headEnd = b.bytes.size() + w.used;
-          b.hasMarker = true;
-          padToByte(w);
-          b.markerAt = b.bytes.size() + w.used;
-        }
-        padToByte(w);
-        w.chunk[w.used++] = 0xFF;
-        w.chunk[w.used++] = static_cast<uint8_t>(0xD0 + e->restartNumber);
-        e->restartNumber = (e->restartNumber + 1) & 7;
-      }
-      std::memset(e->predictors, 0, sizeof e->predictors);
-    }
+    restartOutputIfDue(e, w);
     if (e->statisticsPass) {
       for (int p = 0; p < e->ns; ++p) {
         const ScanComponent& sc = e->components[p];
@@ -402,6 +334,7 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
             mcu.predictor[mcu.count] = &e->predictors[p];
             mcu.dc[mcu.count] = e->codes[sc.dcTable];
             mcu.ac[mcu.count] = e->codes[sc.acTable];
+            mcu.joined[mcu.count] = e->joined[sc.acTable & 3];
             ++mcu.count;
           }
         }
@@ -535,6 +468,7 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
   }
   ScanEncoder* e = beginScanEncoding(file, statisticsPass ? nullptr : stream, ns, scanComponents);
   if (!e) return false;
+  TimelineScope span(TimelineEncode);
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     encodeStoredMcuRow(e, row, store);
     // The count writes nothing: it reports the start of the encoding, so that a caller's window

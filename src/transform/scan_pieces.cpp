@@ -19,6 +19,7 @@
 #include "jpeg/entropy_search.h"
 #include "transform/block_planes.h"
 #include "transform/scan_decoder_internal.h"
+#include "transform/transform_timeline.h"
 
 using namespace scanbits;
 
@@ -106,6 +107,7 @@ void runPiece(Pieces& c, int k) {
   const size_t mcuBytes = size_t(c.blocksPerMcu) * CompactBlockLimit + 8;
   int16_t blocks[McuBlockLimit][64];
   McuTargets mcu;
+  mcu.maskedOnly = true;  // packed by the mask
   mcu.count = c.blocksPerMcu;
   for (int i = 0; i < c.blocksPerMcu; ++i) {
     mcu.block[i] = blocks[i];
@@ -373,11 +375,17 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
   sizes[c.n] = size_t(c.n) * (size_t(StoreGroupBlocks) * CompactBlockLimit) + 64;
   if (!provideStoreChunks(s, c.n + 1, sizes.data())) return -1;
 
-  auto run = [&](int k) { runPiece(c, k); };
+  auto run = [&](int k) {
+    TimelineScope span(TimelineDecode);
+    runPiece(c, k);
+  };
   bool ran = runWorkerTasks(c.n, [](void* context, int k) { (*static_cast<decltype(run)*>(context))(k); }, &run,
                             reportPieces, &c);
   if (!ran) return c.d->file->error == JpegErrorAborted ? 0 : -1;
-  joinReady(c);
+  {
+    TimelineScope joining(TimelineIndex);
+    joinReady(c);
+  }
   if (c.joinFailed || c.joined != c.n - 1) return -1;
   Piece& last = c.piece[c.n - 1];
   last.until = c.total - last.base;
@@ -386,8 +394,12 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
   // after the last MCU would leave the reader past that marker.
   if (last.until <= last.from || last.mcus.load() != last.until) return -1;
 
-  auto index = [&](int k) { indexPiece(c, k); };
+  auto index = [&](int k) {
+    TimelineScope span(TimelineIndex);
+    indexPiece(c, k);
+  };
   if (!runWorkerTasksOf(c.n, index)) return -1;
+  TimelineScope sharing(TimelineIndex);
   uint8_t* shared = s->chunks[c.n].bytes;
   size_t used = 0;
   int64_t group = -1;

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "transform/block_planes.h"
+#include "transform/coded_copy.h"
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
+#include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
 
 namespace {
@@ -141,6 +143,7 @@ bool writeAll(FILE* stream, const void* data, size_t count) {
 // scan, data a camera appended) as it is, and an EOI after it when it holds none (a cut source),
 // so that every output ends its image. False with JpegErrorWrite when a write fails.
 bool writeTail(JpegFile* file, FILE* stream, const uint8_t* bytes, int64_t scanEnd, int64_t size) {
+  TimelineScope span(TimelineFinish);
   static const uint8_t eoi[2] = {0xFF, 0xD9};
   bool hasEoi = false;
   for (int64_t i = scanEnd; i + 1 < size && !hasEoi; ++i) hasEoi = bytes[i] == 0xFF && bytes[i + 1] == 0xD9;
@@ -222,6 +225,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   Outcome outcome = Outcome::Failed;
   ScanEncoder* e = nullptr;
+  CodedCopy* copy = nullptr;
   const uint8_t* bytes = streamWholeData(source);
   int64_t size = fileLength(source);
   for (int p = 0; p < ns; ++p) {
@@ -241,15 +245,19 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) goto done;
   e = beginScanEncoding(file, destination, ns, scanComponents);
   if (!e) goto done;
+  // The symbols copied where they allow, else coded again; a trimmed row is always coded again.
+  copy = file->mcuColumns == sourceMcuColumns ? beginCodedCopy(d, e, flags) : nullptr;
   for (int32_t row = 0; row < file->mcuRows; ++row) {
+    TimelineScope span(TimelineRows);
+    const bool copied = copy && copyCodedMcuRow(copy, d, e) == RowCopy::Copied;
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
     // The decoder walks the source's whole MCU row, the encoder the part the output keeps.
     const int32_t codedMcuColumns = file->mcuColumns;
     file->mcuColumns = sourceMcuColumns;
-    const bool decoded = decodeMcuRow(d, row, rows, firstBlockRow);
+    const bool decoded = copied || decodeMcuRow(d, row, rows, firstBlockRow);
     file->mcuColumns = codedMcuColumns;
     if (!decoded || (row > quietRows && !reportTransformProgress(file, 0, row, file->mcuRows))) goto done;
-    encodeMcuRow(e, row, coded, firstBlockRow);
+    if (!copied) encodeMcuRow(e, row, coded, firstBlockRow);
     if (encoderLacksCode(e)) {
       outcome = Outcome::LacksCode;
       goto done;
@@ -266,6 +274,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     outcome = ok ? Outcome::Done : Outcome::Failed;
   }
 done:
+  endCodedCopy(copy);
   abandonScanEncoding(e);
   endScanDecoding(d, nullptr);
   freeBlockPlanes(rows);
@@ -317,7 +326,10 @@ bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coe
 bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
              const TransformOptions& options) {
   const TransformFlags flags = options.flags;
-  if (!readJpegSegments(file, source, nullptr, true, true)) return false;
+  {
+    TimelineScope span(TimelineRead);
+    if (!readJpegSegments(file, source, nullptr, true, true)) return false;
+  }
   const KeptMcuGrid kept = keptMcuGrid(file, options);
   if (!checkFrame(file, flags, kept)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
@@ -361,16 +373,22 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
     file->error = JpegErrorValue;
     return false;
   }
-  JpegStream* source = openJpegFile(file, sourcePath);
+  // The source is read whole, then closed before the caller replaces it (it may be the target).
+  JpegStream* source = nullptr;
+  bool ok = false;
+  {
+    TimelineScope span(TimelineRead);
+    source = openJpegFile(file, sourcePath);
+    ok = source && streamLoadWhole(source);
+  }
   if (!source) {
     destroyCoefficientStore(own);
     return false;
   }
-  // The source is read whole, then closed before the caller replaces it (it may be the target).
-  bool ok = streamLoadWhole(source);
   if (!ok) file->error = JpegErrorValue;
   ok = ok && rewrite(file, source, output, store ? store : own, options);
   if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
+  TimelineScope finishing(TimelineFinish);
   closeStream(source);
   destroyCoefficientStore(own);
   return ok;

@@ -1,5 +1,5 @@
-// Lossless transforms against jpegtran, measured in the same run: for a 24-megapixel 4:2:0 photograph
-// the median CPU time (user + system) of each of the six commands and the peak memory of both; for a
+// Lossless transforms against jpegtran, measured in the same run: for two 24-megapixel 4:2:0
+// photographs (a camera's density and a dense one) the median CPU time (user + system) of each of the six commands and the peak memory of both; for a
 // 400-megapixel one (made from coefficients by coefficient_photo) one run of each, with our output's
 // coefficients checked against jpegtran's. Each run is its own process (ours forked, jpegtran
 // started), so a busy machine moves the figures little.
@@ -79,14 +79,26 @@ bool haveTool(const char* name) {
   return std::system(command.c_str()) == 0;
 }
 
-// The photograph: a fractal plasma with fine noise at 6000 x 4000, coded by cjpeg at quality 90, 4:2:0,
-// made once in the build folder's bench-photos.
-std::string makeImage(const std::string& folder) {
-  std::string jpeg = folder + "/bench_transform_24mp.jpg";
+// The 24-megapixel photographs, made once in the build folder's bench-photos: a fractal plasma at
+// 6000 x 4000 with fine noise coded by cjpeg at 4:2:0, at quality 90 (a camera's fill of entropy data,
+// 6.9 MB) and, dense, with strong noise at quality 92 (13 MB, nearly every coefficient coded).
+struct Photograph {
+  const char* name;
+  const char* noise;  // ImageMagick's -attenuate
+  const char* quality;
+};
+const Photograph Photographs[] = {
+    {"bench_transform_24mp.jpg", "0.4", "90"},
+    {"bench_transform_24mp_dense.jpg", "1.0", "92"},
+};
+
+std::string makeImage(const std::string& folder, const Photograph& photo) {
+  std::string jpeg = folder + "/" + photo.name;
   if (access(jpeg.c_str(), R_OK) == 0) return jpeg;
-  std::string ppm = folder + "/bench_transform_24mp.ppm";
-  std::string make = "convert -seed 7 -size 1500x1000 plasma:fractal -resize 6000x4000! -attenuate 0.4 "
-                     "+noise Gaussian '" + ppm + "' && cjpeg -quality 90 -sample 2x2 -outfile '" + jpeg + "' '" + ppm + "'";
+  std::string ppm = jpeg + ".ppm";
+  std::string make = std::string("convert -seed 7 -size 1500x1000 plasma:fractal -resize 6000x4000! -attenuate ") +
+                     photo.noise + " +noise Gaussian '" + ppm + "' && cjpeg -quality " + photo.quality +
+                     " -sample 2x2 -outfile '" + jpeg + "' '" + ppm + "'";
   std::printf("making the test image (once): %s\n", make.c_str());
   std::fflush(stdout);
   int status = std::system(make.c_str());
@@ -97,11 +109,13 @@ std::string makeImage(const std::string& folder) {
 struct Row {
   const char* command;
   std::vector<std::string> jpegtranOptions;  // the equivalent; negative has none, plain copy instead
+  double goal;  // of the time ratio against this jpegtran (libjpeg-turbo 2.1.5): the quarter turns'
+                // goal of 0.35 against the fastest jpegtran, which turns in 0.74 of 2.1.5's time
 };
 const Row Rows[] = {
-    {"mirror-x", {"-flip", "horizontal"}}, {"mirror-y", {"-flip", "vertical"}},
-    {"rotate-right", {"-rotate", "90"}},   {"rotate-180", {"-rotate", "180"}},
-    {"rotate-left", {"-rotate", "270"}},   {"negative", {}},
+    {"mirror-x", {"-flip", "horizontal"}, 0.25},   {"mirror-y", {"-flip", "vertical"}, 0.25},
+    {"rotate-right", {"-rotate", "90"}, 0.26},     {"rotate-180", {"-rotate", "180"}, 0.25},
+    {"rotate-left", {"-rotate", "270"}, 0.26},     {"negative", {}, 0.25},
 };
 
 std::vector<std::string> jpegtranCommand(const Row& row, const std::string& image, const std::string& out) {
@@ -109,6 +123,42 @@ std::vector<std::string> jpegtranCommand(const Row& row, const std::string& imag
   argv.insert(argv.end(), row.jpegtranOptions.begin(), row.jpegtranOptions.end());
   argv.insert(argv.end(), {"-outfile", out, image});
   return argv;
+}
+
+// The six commands on one photograph, runs times each: the medians of CPU time and the peak
+// memory beside jpegtran's. False when a run failed.
+bool measurePhotograph(const std::string& folder, const std::string& image, int runs) {
+  std::string ours = folder + "/bench_transform_ours.jpg";
+  std::string theirs = folder + "/bench_transform_jpegtran.jpg";
+  std::printf("\nimage %s, %d runs each, medians of CPU time (user + system)\n", image.c_str(), runs);
+  std::printf("%-13s %10s %10s %7s %13s %6s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time",
+              "time spread", "goal", "ours MiB", "jpegtran", "memory");
+  bool failed = false;
+  for (const Row& row : Rows) {
+    const TransformCommand* command = findTransformCommand(row.command);
+    std::vector<std::string> argvTool = jpegtranCommand(row, image, theirs);
+    std::vector<double> ourTimes, toolTimes;
+    long ourPeak = 0, toolPeak = 0;
+    for (int i = 0; i < runs; ++i) {
+      Measure a = runOurs(command->flags, image, ours);
+      Measure b = runTool(argvTool);
+      if (!a.ok || !b.ok) failed = true;
+      ourTimes.push_back(a.seconds);
+      toolTimes.push_back(b.seconds);
+      ourPeak = std::max(ourPeak, a.peakKiB);
+      toolPeak = std::max(toolPeak, b.peakKiB);
+    }
+    double ourMs = 1000 * median(ourTimes), toolMs = 1000 * median(toolTimes);
+    double low, high;
+    ratioSpread(ourTimes, toolTimes, &low, &high);
+    std::printf("%-13s %10.1f %10.1f %6.2fx %6.2f-%5.2fx %5.2fx %10.1f %10.1f %6.2fx%s\n", row.command, ourMs, toolMs,
+                toolMs > 0 ? ourMs / toolMs : 0, low, high, row.goal, ourPeak / 1024.0, toolPeak / 1024.0,
+                toolPeak > 0 ? double(ourPeak) / toolPeak : 0,
+                row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "");
+  }
+  std::remove(ours.c_str());
+  std::remove(theirs.c_str());
+  return !failed;
 }
 
 #ifdef QM_COEFFICIENT_PHOTO
@@ -171,42 +221,18 @@ int main(int argc, char** argv) {
     std::printf("bench_transform: cannot make %s\n", folder.c_str());
     return 1;
   }
-  std::string image = argc > 2 ? argv[2] : makeImage(folder);
-  if (image.empty()) {
-    std::printf("bench_transform: could not make the test image\n");
-    return 1;
-  }
-  std::string ours = folder + "/bench_transform_ours.jpg";
-  std::string theirs = folder + "/bench_transform_jpegtran.jpg";
-
-  std::printf("image %s, %d runs each, medians of CPU time (user + system)\n", image.c_str(), runs);
-  std::printf("%-13s %10s %10s %7s %13s %10s %10s %7s\n", "command", "ours ms", "jpegtran", "time",
-              "time spread", "ours MiB", "jpegtran", "memory");
-  bool failed = false;
-  for (const Row& row : Rows) {
-    const TransformCommand* command = findTransformCommand(row.command);
-    std::vector<std::string> argvTool = jpegtranCommand(row, image, theirs);
-    std::vector<double> ourTimes, toolTimes;
-    long ourPeak = 0, toolPeak = 0;
-    for (int i = 0; i < runs; ++i) {
-      Measure a = runOurs(command->flags, image, ours);
-      Measure b = runTool(argvTool);
-      if (!a.ok || !b.ok) failed = true;
-      ourTimes.push_back(a.seconds);
-      toolTimes.push_back(b.seconds);
-      ourPeak = std::max(ourPeak, a.peakKiB);
-      toolPeak = std::max(toolPeak, b.peakKiB);
+  std::vector<std::string> images;
+  if (argc > 2) images.push_back(argv[2]);
+  for (size_t i = 0; argc <= 2 && i < sizeof Photographs / sizeof Photographs[0]; ++i) {
+    const Photograph& photo = Photographs[i];
+    images.push_back(makeImage(folder, photo));
+    if (images.back().empty()) {
+      std::printf("bench_transform: could not make the test image %s\n", photo.name);
+      return 1;
     }
-    double ourMs = 1000 * median(ourTimes), toolMs = 1000 * median(toolTimes);
-    double low, high;
-    ratioSpread(ourTimes, toolTimes, &low, &high);
-    std::printf("%-13s %10.1f %10.1f %6.2fx %6.2f-%5.2fx %10.1f %10.1f %6.2fx%s\n", row.command, ourMs, toolMs,
-                toolMs > 0 ? ourMs / toolMs : 0, low, high, ourPeak / 1024.0, toolPeak / 1024.0,
-                toolPeak > 0 ? double(ourPeak) / toolPeak : 0,
-                row.jpegtranOptions.empty() ? "  (jpegtran: plain copy)" : "");
   }
-  std::remove(ours.c_str());
-  std::remove(theirs.c_str());
+  bool failed = false;
+  for (const std::string& image : images) failed = !measurePhotograph(folder, image, runs) || failed;
 #ifdef QM_COEFFICIENT_PHOTO
   if (argc <= 2 && !measureLargePhotograph(folder)) {
     std::printf("bench_transform: the 400-megapixel photograph was not transformed as jpegtran does it\n");
@@ -215,7 +241,7 @@ int main(int argc, char** argv) {
 #else
   std::printf("(no 400-megapixel photograph: coefficient_photo needs libjpeg's headers)\n");
 #endif
-  std::printf("ratios are ours / jpegtran; goals: memory 0.25x for every command, rotate-right 0.35x time\n");
+  std::printf("ratios are ours / jpegtran; goals: memory 0.25x for every command, time as in the goal column\n");
   if (failed) std::printf("bench_transform: a run failed\n");
   return failed ? 1 : 0;
 }

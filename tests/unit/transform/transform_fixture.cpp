@@ -159,7 +159,7 @@ Bytes encodeFixture(const FixtureImage& im) {
   for (const HuffmanSpec& t : im.acTables) ac.emplace_back(t);
   BitOut bits{out};
   std::vector<int> predictors(im.components.size(), 0);
-  int sinceRestart = 0, restartNumber = 0;
+  int sinceRestart = 0, restartNumber = 0, endingRuns = 0;
   for (int row = 0; row < im.mcuRows; ++row) {
     for (int column = 0; column < im.mcuColumns; ++column) {
       if (im.restartInterval > 0 && sinceRestart == im.restartInterval) {
@@ -191,6 +191,8 @@ Bytes encodeFixture(const FixtureImage& im) {
               writeValue(bits, v, category(v));
               run = 0;
             }
+            if (run > 16 && im.zeroRunBeforeEobEvery > 0 && ++endingRuns % im.zeroRunBeforeEobEvery == 0)
+              ac[fc.acTable].write(bits, 0xF0);
             if (run > 0) ac[fc.acTable].write(bits, 0x00);
           }
         }

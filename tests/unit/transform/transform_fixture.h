@@ -43,6 +43,8 @@ struct FixtureImage {
   std::vector<HuffmanSpec> dcTables;  // table Th at index Th
   std::vector<HuffmanSpec> acTables;
   bool dhtPerTable = false;           // one DHT segment per table instead of one for all
+  int zeroRunBeforeEobEvery = 0;      // every n-th block that ends in more than 16 zeros codes a ZRL
+                                      // before its EOB, as some encoders do (0: never)
   uint8_t quant[2][64] = {};          // natural order; table 1 is not symmetric
   // Filled by makeFixture: the padded grid of every component, natural order per block.
   int maxH = 1, maxV = 1, mcuColumns = 0, mcuRows = 0;

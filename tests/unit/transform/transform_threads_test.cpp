@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "transform/transform_timeline.h"
 #include "transform_fixture.h"
 
 namespace {
@@ -58,6 +59,34 @@ TEST(TransformThreads, BandsShortOfMemoryLeaveTheOutputToTheSerialEncoder) {
     }
     EXPECT_EQ(scansCodedInBands(), before) << "no scan was coded in bands";
   }
+}
+
+TEST(TransformThreads, ABandShortOfMemoryAfterOthersWereWrittenLeavesTheScanToTheSerialEncoder) {
+  // Blocks without AC coefficients but in the top quarter of the source, whose blocks are full: after
+  // mirror-y and 180 the sparse bands come first and are written, each a few hundred bytes, and the
+  // dense ones pass the limit. The serial encoder then codes the scan again from its start.
+  FixtureImage image = makeFixture(512, 384, sampling(2, 2), 5);
+  for (size_t c = 0; c < image.blocks.size(); ++c) {
+    const size_t rowBlocks = size_t(image.blockColumns(c)) * 64, denseRows = size_t(image.blockRows(c)) / 4;
+    for (size_t i = 0; i < image.blocks[c].size(); ++i) {
+      if (i % 64 == 0) continue;
+      image.blocks[c][i] = i / rowBlocks < denseRows ? int16_t(int(i * 7 % 61) - 30) : 0;
+    }
+  }
+  const std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, encodeFixture(image)));
+  struct BandByteLimit {
+    BandByteLimit() { encoderBandLimits().maxBandBytes = 16 * 1024; }
+    ~BandByteLimit() { encoderBandLimits().maxBandBytes = 0; }
+  } limit;
+  int before = scansCodedInBands();
+  for (const char* command : {"mirror-y", "rotate-180"}) {
+    SCOPED_TRACE(command);
+    JpegError error = -1;
+    EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg"), &error));  // the same bytes at 1, 2, 4, 8
+    EXPECT_EQ(error, 0);
+  }
+  EXPECT_EQ(scansCodedInBands(), before) << "no scan was coded in bands";
 }
 
 // Chroma coded with other tables than luma, as in photographs: a guessed start that falls into
@@ -204,6 +233,55 @@ TEST(TransformThreads, MaximallyDenseBlocksGiveTheSerialBytes) {
       EXPECT_EQ(out.planes, expectedPlanes(denseFixture(restart), findTransformCommand(command)->flags));
     }
   }
+}
+
+TEST(TransformThreads, TheTimelineShowsEachPhaseOnTheThreadsThatRanIt) {
+  const std::string source = scratchPath("source.jpg");
+  ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));
+  struct Case {
+    int threads;
+    const char* command;
+    std::vector<int> phases;  // the phases recorded
+    bool inPieces;            // one decoding span per piece, else one for the whole scan
+  } cases[] = {
+      {4, "rotate-right",
+       {TimelineRead, TimelineDecode, TimelineIndex, TimelineEncode, TimelineJoin, TimelineFinish}, true},
+      {1, "rotate-right", {TimelineRead, TimelineDecode, TimelineEncode, TimelineFinish}, false},
+      {1, "mirror-x", {TimelineRead, TimelineRows, TimelineFinish}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.threads) + " threads");
+    TransformThreadsScope threads(c.threads);
+    TransformTimeline timeline;
+    recordTransformTimeline(&timeline);
+    JpegFile* file = createJpegFile();
+    const double begin = timelineNow();
+    EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(),
+                                  findTransformCommand(c.command)->flags));
+    const double end = timelineNow();
+    recordTransformTimeline(nullptr);
+    destroyJpegFile(file);
+    std::vector<int> seen;
+    for (const TimelineSpan& span : timeline.spans) {
+      EXPECT_LE(begin, span.start);
+      EXPECT_LE(span.start, span.end);
+      EXPECT_LE(span.end, end);
+      if (std::find(seen.begin(), seen.end(), span.phase) == seen.end()) seen.push_back(span.phase);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.phases);
+    int decodeSpans = 0;
+    for (const TimelineSpan& span : timeline.spans) decodeSpans += span.phase == TimelineDecode;
+    EXPECT_EQ(decodeSpans > 1, c.inPieces);
+  }
+  // Once recording stops, nothing more is recorded.
+  TransformTimeline stopped;
+  recordTransformTimeline(&stopped);
+  recordTransformTimeline(nullptr);
+  JpegFile* file = createJpegFile();
+  EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), TransformCommands[0].flags));
+  destroyJpegFile(file);
+  EXPECT_TRUE(stopped.spans.empty());
 }
 
 struct LastReport {

@@ -1,0 +1,83 @@
+// Mirror-x and negative copy the coded symbols of each block with the changed signs' bits
+// inverted: the bytes are exactly those of the fixture writer coding the transformed blocks, and
+// rows holding a block whose symbols the encoder would not write (a ZRL before an EOB, damage) are
+// coded again, with the same bytes as from the plain file.
+#include <gtest/gtest.h>
+
+#include "transform/coded_copy.h"
+#include "transform_fixture.h"
+
+namespace {
+
+// The command's MCU rows copied when it runs once serially on source into destination, or -1 when it fails.
+int64_t rowsCopiedBy(const char* command, const std::string& source, const std::string& destination) {
+  TransformThreadsScope serial(1);
+  JpegFile* file = createJpegFile();
+  const int64_t before = mcuRowsCopied();
+  const bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), findTransformCommand(command)->flags);
+  destroyJpegFile(file);
+  return ok ? mcuRowsCopied() - before : -1;
+}
+
+// The fixture with its blocks as the transform leaves them (its size a whole number of MCUs, so
+// that the frame stays as it is).
+FixtureImage transformedFixture(FixtureImage image, const TransformFlags& flags) {
+  std::vector<std::vector<int16_t>> planes = expectedPlanes(image, flags);
+  for (size_t c = 0; c < planes.size(); ++c) {
+    const int columns = image.blockColumns(c), width = 8 * columns;
+    for (int by = 0; by < image.blockRows(c); ++by)
+      for (int bx = 0; bx < columns; ++bx)
+        for (int k = 0; k < 64; ++k)
+          image.blocks[c][size_t(by * columns + bx) * 64 + k] =
+              planes[c][size_t(by * 8 + k / 8) * width + bx * 8 + k % 8];
+  }
+  return image;
+}
+
+struct CopyCase {
+  const char* name;
+  std::vector<FixtureComponent> components;
+  int restartInterval;
+};
+
+TEST(CodedCopy, MirrorXAndNegativeGiveTheWritersBytesOfTheTransformedBlocks) {
+  const CopyCase cases[] = {
+      {"4:2:0", sampling(2, 2), 0}, {"4:2:2 restarts every 3", sampling(2, 1), 3}, {"grey", greySampling(), 5}};
+  for (const CopyCase& c : cases) {
+    for (const char* command : {"mirror-x", "negative"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + command);
+      FixtureImage image = makeFixture(128, 64, c.components, 7);
+      image.restartInterval = c.restartInterval;
+      const std::string source = scratchPath("copy_source.jpg"), out = scratchPath("copy_out.jpg");
+      writeFileBytes(source, encodeFixture(image));
+      EXPECT_EQ(rowsCopiedBy(command, source, out), image.mcuRows) << "every row copied";
+      ASSERT_TRUE(runTransform(command, source, out));  // the same bytes at 1, 2, 4 and 8 threads
+      const Bytes expected = encodeFixture(transformedFixture(image, findTransformCommand(command)->flags));
+      EXPECT_TRUE(readFileBytes(out) == expected);
+    }
+  }
+}
+
+TEST(CodedCopy, RowsWithSymbolsTheEncoderWouldNotWriteAreCodedAgain) {
+  // Every third block ending in 16 or more zeros codes a redundant ZRL before its EOB: those rows
+  // are decoded and coded again, and the output is that of the plain file, byte for byte.
+  for (const char* command : {"mirror-x", "negative"}) {
+    SCOPED_TRACE(command);
+    FixtureImage image = makeFixture(128, 64, sampling(2, 2), 11);
+    image.restartInterval = 4;
+    const std::string plain = scratchPath("copy_plain.jpg"), redundant = scratchPath("copy_redundant.jpg");
+    writeFileBytes(plain, encodeFixture(image));
+    image.zeroRunBeforeEobEvery = 3;
+    writeFileBytes(redundant, encodeFixture(image));
+    ASSERT_FALSE(readFileBytes(plain) == readFileBytes(redundant));
+    const std::string fromPlain = scratchPath("copy_from_plain.jpg");
+    const std::string fromRedundant = scratchPath("copy_from_redundant.jpg");
+    ASSERT_TRUE(runTransform(command, plain, fromPlain));
+    const int64_t copied = rowsCopiedBy(command, redundant, fromRedundant);
+    EXPECT_GE(copied, 0);
+    EXPECT_LT(copied, image.mcuRows) << "a row with a redundant ZRL was copied";
+    EXPECT_TRUE(readFileBytes(fromRedundant) == readFileBytes(fromPlain));
+  }
+}
+
+}  // namespace
