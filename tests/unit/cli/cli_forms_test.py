@@ -164,8 +164,9 @@ def check_export(cli, scratch, files):
     check(len(table) == len(text) == len(readable) + 1, "the CSV export has not a row per file and a header")
     cut = 0
     for csv_row, text_row in zip(table, text):
-        check([text_cell(c) for c in csv_row] == text_row, "CSV row %r is not the text row %r" % (csv_row[:1], text_row[:1]))
-        cut += sum(1 for c in csv_row if len(c) > 64)
+        cells = csv_row[:1] + [text_cell(c) for c in csv_row[1:]]  # the path is never cut, a value may be
+        check(cells == text_row, "CSV row %r is not the text row %r" % (csv_row[:1], text_row[:1]))
+        cut += sum(1 for c in csv_row[1:] if len(c) > 64)
     check(cut > 0, "no CSV value is longer than 64 characters: the values were cut (or the files hold no long value)")
 
     # Relative paths in folders with a blank, "#" and "%": links to the absolute path's URL.
