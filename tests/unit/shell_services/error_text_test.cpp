@@ -19,6 +19,10 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
       {13, 666, "Cannot open EXIF file"},        {14, 667, "Invalid value"},
       {20, 669, "Only baseline JPEGs are supported"}, {21, 700, "The file cannot be written"},
       {22, 765, "The block is not an EXIF block (it does not begin with a complete TIFF header); the file was left unchanged"},
+      {23, 714, "The EXIF data cannot be changed in place (an entry has an unexpected form or lies outside the block); "
+                "the file was left unchanged"},
+      {24, 715, "An EXIF date is not a valid date, or the change would take it outside the years 1 to 9999; the file "
+                "was left unchanged"},
   };
   Language saved = CurrentLanguage;
   CurrentLanguage = LanguageEnglish;
@@ -27,7 +31,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
     EXPECT_STREQ(LoadText(jpegErrorText(c.code)), c.english) << "code " << c.code;
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 23, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
+  for (int code : {-1, 0, 1, 15, 16, 19, 25, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 
 TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {
