@@ -131,9 +131,10 @@ bool changeDates(void* context, JpegFile* file, ExifEdit* edit, bool* changed) {
 }  // namespace
 
 bool ChangeExifDatesInFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                           const ExifDateChange& change, CalendarTime* capture, SafeWriteOutcome* outcome) {
+                           const ExifDateChange& change, CalendarTime* capture, SafeWriteOutcome* outcome,
+                           bool planOnly) {
   CalendarTime ignored;
   DatesContext context{&change, capture ? capture : &ignored};
-  const MetadataChange rewrite{changeDates, nullptr, &context};
+  const MetadataChange rewrite{changeDates, nullptr, &context, planOnly};
   return rewriteMetadata(file, sourcePath, destinationPath, rewrite, nullptr, outcome);
 }

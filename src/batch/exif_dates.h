@@ -32,6 +32,8 @@ struct ExifDateChange {
 bool ChangeExifDates(JpegFile* file, ExifEdit* edit, const ExifDateChange& change, CalendarTime* capture);
 
 // ChangeExifDates on the file's EXIF block, written to destinationPath (null: in place) through the
-// safe write path (metadata/metadata_rewrite.h). A file without an EXIF block is JpegErrorNoExif.
+// safe write path (metadata/metadata_rewrite.h); with planOnly nothing is written. A file without
+// an EXIF block is JpegErrorNoExif.
 bool ChangeExifDatesInFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
-                           const ExifDateChange& change, CalendarTime* capture, SafeWriteOutcome* outcome);
+                           const ExifDateChange& change, CalendarTime* capture, SafeWriteOutcome* outcome,
+                           bool planOnly = false);

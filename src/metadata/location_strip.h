@@ -7,6 +7,6 @@
 // Writes destinationPath (null: the file in place) without the photograph's location. *changed
 // (optional) is false when there was none: a file in place is then left untouched. Errors of
 // rewriteMetadata, and ExifEdit when the GPS directory cannot be blanked without touching other
-// data (nothing is written then).
+// data (nothing is written then). With planOnly nothing is written in any case.
 bool stripLocation(JpegFile* file, const char* sourcePath, const char* destinationPath, bool* changed,
-                   SafeWriteOutcome* outcome);
+                   SafeWriteOutcome* outcome, bool planOnly = false);

@@ -113,7 +113,8 @@ bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destina
   bool anyChange = false;
   if (changed) *changed = false;
   SafeWrite output;
-  if (!beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
+  output.stream = nullptr;
+  if (!change.planOnly && !beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
     file->error = JpegErrorWrite;
     reportSafeWriteOutcome(&output, outcome);
     return false;
@@ -132,8 +133,8 @@ bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destina
     c.exifOpen = openExifEdit(&c.exif, std::move(exifBytes)) && exif.length >= 0;
     ok = applyChanges(file, change, &c, xmp, &anyChange);
   }
-  const bool inPlace = !destinationPath;
-  if (ok && (anyChange || !inPlace)) {
+  const bool inPlace = !destinationPath, write = !change.planOnly;
+  if (ok && write && (anyChange || !inPlace)) {
     ok = writeRewritten(file, source, output.stream, exif, xmp, c);
     if (ok && std::ferror(output.stream)) {
       noteSafeWriteError(&output);
@@ -142,13 +143,13 @@ bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destina
     }
   }
   closeStream(source);  // closed before the commit replaces it
-  if (ok && (anyChange || !inPlace)) {
+  if (ok && write && (anyChange || !inPlace)) {
     ok = commitSafeWrite(&output);
     if (!ok) file->error = JpegErrorWrite;
-  } else {
+  } else if (write) {
     abandonSafeWrite(&output);
   }
-  reportSafeWriteOutcome(&output, outcome);
+  if (write) reportSafeWriteOutcome(&output, outcome);
   if (changed) *changed = ok && anyChange;
   return ok;
 }

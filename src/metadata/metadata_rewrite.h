@@ -15,12 +15,13 @@ struct MetadataChange {
   bool (*changeExif)(void* context, JpegFile* file, ExifEdit* edit, bool* changed);  // or null
   bool (*changeXmp)(void* context, JpegFile* file, std::string* packet, bool* changed);  // or null
   void* context;
+  bool planOnly = false;  // the changes made in memory only: nothing is locked or written
 };
 
 // Reads sourcePath under the lock of its destination (destinationPath, or sourcePath itself when
 // null), applies the changes and writes the result in one step. When nothing changed, a file in
 // place is left untouched and a destination gets an identical copy. *changed (optional) tells
-// which. False with the error code: OpenImage, Header, Marker (the walk), NoMemory, ExifMarker
+// which. With planOnly the same result, with nothing written. False with the error code: OpenImage, Header, Marker (the walk), NoMemory, ExifMarker
 // (a block or packet that no longer fits its segment), the changes' own, Write (*outcome says why).
 bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destinationPath,
                      const MetadataChange& change, bool* changed = nullptr, SafeWriteOutcome* outcome = nullptr);
