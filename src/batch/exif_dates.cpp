@@ -30,6 +30,25 @@ bool inYears(int64_t seconds) {
   return t.year >= 1 && t.year <= 9999 && CalendarToUnixSeconds(t) == seconds;
 }
 
+// The changed date of `t`; false when it leaves the years it may have.
+bool changedDate(const ExifDateChange& change, const CalendarTime& t, CalendarTime* result) {
+  if (change.set) {
+    *result = change.date;
+    return true;
+  }
+  if (change.years || change.months) {
+    const int64_t days = change.shiftSeconds / 86400;
+    if (days > 0x7FFFFFFF || days < -0x7FFFFFFF) return false;
+    *result = t;
+    return AddToCalendarTime(result, change.years, change.months, int(days), 0, 0, int(change.shiftSeconds % 86400)) &&
+           result->year <= 9999;
+  }
+  const int64_t seconds = CalendarToUnixSeconds(t) + change.shiftSeconds;
+  if (!inYears(seconds)) return false;
+  *result = CalendarFromUnixSeconds(seconds);
+  return true;
+}
+
 struct Date {
   ExifDirectory dir;
   uint16_t tag;
@@ -92,12 +111,10 @@ bool ChangeExifDates(JpegFile* file, ExifEdit* edit, const ExifDateChange& chang
       file->error = JpegErrorExifDate;
       return false;
     }
-    const int64_t seconds = change.set ? CalendarToUnixSeconds(change.date) : CalendarToUnixSeconds(t) + change.shiftSeconds;
-    if (!inYears(seconds)) {
+    if (!changedDate(change, t, &changed[i])) {
       file->error = JpegErrorExifDate;
       return false;
     }
-    changed[i] = CalendarFromUnixSeconds(seconds);
     if (!any && capture) *capture = changed[i];
     any = true;
   }
@@ -132,9 +149,9 @@ bool changeDates(void* context, JpegFile* file, ExifEdit* edit, bool* changed) {
 
 bool ChangeExifDatesInFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
                            const ExifDateChange& change, CalendarTime* capture, SafeWriteOutcome* outcome,
-                           bool planOnly) {
+                           MetadataWriteMode mode) {
   CalendarTime ignored;
   DatesContext context{&change, capture ? capture : &ignored};
-  const MetadataChange rewrite{changeDates, nullptr, &context, planOnly};
+  const MetadataChange rewrite{changeDates, nullptr, &context, mode};
   return rewriteMetadata(file, sourcePath, destinationPath, rewrite, nullptr, outcome);
 }

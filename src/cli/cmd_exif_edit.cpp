@@ -48,7 +48,7 @@ struct ExifOptions {
   std::string mode;
   std::string output;  // -o, or ""
   bool force = false, fileTime = false, dryRun = false;
-  ExifDateChange dates{false, {}, 0};
+  ExifDateChange dates{false, {}, 0, 0, 0};
   std::vector<std::string> files;
 };
 
@@ -118,8 +118,8 @@ bool changeOne(const ExifOptions& o, const std::string& path) {
   SafeWriteOutcome outcome{SafeWriteOk, 0};
   bool ok = false, changed = false;
   CalendarTime capture{};
-  if (o.mode == "strip-gps") ok = stripLocation(file, path.c_str(), destination, &changed, &outcome, o.dryRun);
-  else ok = changed = ChangeExifDatesInFile(file, path.c_str(), destination, o.dates, &capture, &outcome, o.dryRun);
+  if (o.mode == "strip-gps") ok = stripLocation(file, path.c_str(), destination, &changed, &outcome, o.dryRun ? MetadataPlanOnly : MetadataWrite);
+  else ok = changed = ChangeExifDatesInFile(file, path.c_str(), destination, o.dates, &capture, &outcome, o.dryRun ? MetadataPlanOnly : MetadataWrite);
   const int32_t code = file->error;
   destroyJpegFile(file);
   if (!ok) {

@@ -24,7 +24,7 @@ bool stripXmp(void*, JpegFile*, std::string* packet, bool* changed) {
 }  // namespace
 
 bool stripLocation(JpegFile* file, const char* sourcePath, const char* destinationPath, bool* changed,
-                   SafeWriteOutcome* outcome, bool planOnly) {
-  const MetadataChange change{stripExif, stripXmp, nullptr, planOnly};
+                   SafeWriteOutcome* outcome, MetadataWriteMode mode) {
+  const MetadataChange change{stripExif, stripXmp, nullptr, mode};
   return rewriteMetadata(file, sourcePath, destinationPath, change, changed, outcome);
 }

@@ -3,10 +3,11 @@
 #pragma once
 #include "base/safe_write.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/metadata_rewrite.h"
 
 // Writes destinationPath (null: the file in place) without the photograph's location. *changed
 // (optional) is false when there was none: a file in place is then left untouched. Errors of
 // rewriteMetadata, and ExifEdit when the GPS directory cannot be blanked without touching other
-// data (nothing is written then). With planOnly nothing is written in any case.
+// data (nothing is written then). The mode as rewriteMetadata takes it.
 bool stripLocation(JpegFile* file, const char* sourcePath, const char* destinationPath, bool* changed,
-                   SafeWriteOutcome* outcome, bool planOnly = false);
+                   SafeWriteOutcome* outcome, MetadataWriteMode mode = MetadataWrite);

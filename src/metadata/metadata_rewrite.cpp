@@ -114,7 +114,7 @@ bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destina
   if (changed) *changed = false;
   SafeWrite output;
   output.stream = nullptr;
-  if (!change.planOnly && !beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
+  if (change.mode != MetadataPlanOnly && !beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
     file->error = JpegErrorWrite;
     reportSafeWriteOutcome(&output, outcome);
     return false;
@@ -133,7 +133,7 @@ bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destina
     c.exifOpen = openExifEdit(&c.exif, std::move(exifBytes)) && exif.length >= 0;
     ok = applyChanges(file, change, &c, xmp, &anyChange);
   }
-  const bool inPlace = !destinationPath, write = !change.planOnly;
+  const bool inPlace = !destinationPath || change.mode == MetadataFromCopy, write = change.mode != MetadataPlanOnly;
   if (ok && write && (anyChange || !inPlace)) {
     ok = writeRewritten(file, source, output.stream, exif, xmp, c);
     if (ok && std::ferror(output.stream)) {

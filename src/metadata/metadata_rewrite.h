@@ -7,6 +7,14 @@
 #include "exif/exif_edit.h"
 #include "jpeg/jpeg_file.h"
 
+// How the result is written.
+enum MetadataWriteMode : int {
+  MetadataWrite,     // written in one step; unchanged, a file in place is left alone, another gets a copy
+  MetadataPlanOnly,  // the changes made in memory only: nothing is locked or written
+  MetadataFromCopy,  // the source is a copy of the destination (the window's temporary copy): the
+                     // destination is written only when something changed
+};
+
 // The caller's changes. Each is called once: changeExif with the opened EXIF block (null when
 // the file has none or its block is not a TIFF structure), changeXmp with the XMP packet (null
 // when the file has none). Each sets *changed when it changed something, and returns false
@@ -15,13 +23,13 @@ struct MetadataChange {
   bool (*changeExif)(void* context, JpegFile* file, ExifEdit* edit, bool* changed);  // or null
   bool (*changeXmp)(void* context, JpegFile* file, std::string* packet, bool* changed);  // or null
   void* context;
-  bool planOnly = false;  // the changes made in memory only: nothing is locked or written
+  MetadataWriteMode mode = MetadataWrite;
 };
 
 // Reads sourcePath under the lock of its destination (destinationPath, or sourcePath itself when
 // null), applies the changes and writes the result in one step. When nothing changed, a file in
 // place is left untouched and a destination gets an identical copy. *changed (optional) tells
-// which. With planOnly the same result, with nothing written. False with the error code: OpenImage, Header, Marker (the walk), NoMemory, ExifMarker
+// which. The change's mode may plan only or write only a change. False with the error code: OpenImage, Header, Marker (the walk), NoMemory, ExifMarker
 // (a block or packet that no longer fits its segment), the changes' own, Write (*outcome says why).
 bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destinationPath,
                      const MetadataChange& change, bool* changed = nullptr, SafeWriteOutcome* outcome = nullptr);

@@ -23,7 +23,7 @@ enum : int32_t {
   ListPageHeightMargin = 245,         // default file-list pane height: client height minus this
 };
 
-// The six display switches.
+// The six display switches, and the Time tab's check box kept beside them.
 struct DisplayFlagSet {
   bool preview;         // preview pane shown
   bool imageData;       // image-data rows in the metadata list
@@ -31,6 +31,7 @@ struct DisplayFlagSet {
   bool xmpMetaData;     // XMP rows
   bool histogram;       // histogram window shown
   bool isAutoDownload;  // automatic download on media arrival
+  bool repairExifDates; // "Repair time" also shifts the EXIF dates ("RepairExifDates" of "Window")
 };
 
 // What the start-up reads before any window exists.
@@ -70,7 +71,8 @@ struct WindowPlacementValues {
 };
 // Exit step 1: "X", "Y" (raised to 0 when negative), "W", "H", "ShowCmd" (2, minimized, becomes 1).
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& placement);
-// Exit step 2: "CurrentDir", "Language", the six switches, "Dir" of "AutoDL", "DateFormat".
+// Exit step 2: "CurrentDir", "Language", the six switches, "Dir" of "AutoDL", "DateFormat",
+// "RepairExifDates".
 void WriteStateSettings(const SettingsAccess& access, const char* currentDir, Language language,
                         const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat);
 

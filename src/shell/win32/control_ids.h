@@ -55,8 +55,9 @@ enum : int {
   IdQuantTableList = 255,
   IdShowQuantTable = 256,
 
-  // Tab "Time": the current time, a chosen time, the repair by an offset.
+  // Tab "Time": the current time, a chosen time, the repair by an offset (with the EXIF dates).
   IdRepairTimes = 221,
+  IdRepairExifDates = 706,  // check box: the repair also shifts the EXIF dates
   IdSetTimeNow = 222,
   IdDatePicker = 223,
   IdTimePicker = 224,
@@ -75,13 +76,14 @@ enum : int {
   IdSecondOffset = 281,
   IdLineBelowSetTime = 291,
 
-  // Tab "Metadata": the EXIF block transfer and the export.
+  // Tab "Metadata": the EXIF block transfer, the export and the location's removal.
   IdExifFrame = 228,
   IdSaveExif = 229,
   IdCopyExif = 230,
   IdReplaceExifFile = 231,
   IdReplaceExifClipboard = 232,
   IdExportList = 258,
+  IdRemoveLocation = 707,
 
   // Tab "Settings": the language, the display switches, the automatic download.
   IdLanguageLabel = 226,
@@ -112,7 +114,7 @@ enum : int {
   IdAboutFrameBottom = 333,
 };
 
-// 705-759: kept for the controls still to come (buttons, check boxes, fields). As for every
+// 705-759: the later controls (705-707 and their captions 711-713 taken) and room for the ones still to come (buttons, check boxes, fields). As for every
 // control, the text of a control's id is its pop-up help, so the texts of this range are theirs:
 // their help texts and their captions. No other text takes an id of this range, except the
 // two error texts that were given theirs before it was kept, 724 (a file time the file system

@@ -63,6 +63,7 @@ const ControlRow ControlTable[] = {
     ROW(IdSecondLabel, "STATIC", false, SS_LEFT, 190, 65, 38, 16, nullptr, 0, 493),
     ROW(IdSecondOffset, "EDIT", true, WS_TABSTOP | ES_CENTER, 190, 81, 38, 24, "0", 0, 0),
     ROW(IdRepairTimes, "BUTTON", true, WS_TABSTOP, 228, 81, 102, 24, nullptr, 0, 473),
+    CHECK(IdRepairExifDates, 110, 712, repairExifDates),
     // Tab "Metadata": EXIF block transfer and the export.
     ROW(IdExifFrame, "BUTTON", false, BS_OWNERDRAW | BS_LEFT, 0, -2, 330, 75, nullptr, 0, 504),
     ROW(IdSaveExif, "BUTTON", true, WS_TABSTOP | WS_DISABLED, 8, 13, 156, 24, nullptr, 0, 474),
@@ -70,6 +71,7 @@ const ControlRow ControlTable[] = {
     ROW(IdCopyExif, "BUTTON", true, WS_TABSTOP | WS_DISABLED, 8, 43, 156, 24, nullptr, 0, 475),
     ROW(IdReplaceExifClipboard, "BUTTON", true, WS_TABSTOP | WS_DISABLED, 166, 43, 156, 24, nullptr, 0, 478),
     ROW(IdExportList, "BUTTON", true, WS_TABSTOP, 0, 78, 164, 24, nullptr, 0, 498),
+    ROW(IdRemoveLocation, "BUTTON", true, WS_TABSTOP, 166, 78, 164, 24, nullptr, 0, 713),
     // Tab "Settings": language, display switches, automatic download.
     ROW(IdLanguageLabel, "STATIC", false, SS_LEFT, 0, 3, 60, 15, nullptr, 0, 481),
     ROW(IdLanguageList, "COMBOBOX", true, WS_TABSTOP | CBS_DROPDOWNLIST, 60, 0, 270, 100, nullptr, 0, 0),
@@ -115,8 +117,9 @@ const TabRow TabControlTable[TabCount] = {
            IdNegative}},
     {457, {IdYearLabel, IdYearOffset, IdMonthLabel, IdMonthOffset, IdDayLabel, IdDayOffset, IdHourLabel, IdHourOffset,
            IdMinuteLabel, IdMinuteOffset, IdSecondLabel, IdSecondOffset, IdRepairTimes, IdLineBelowSetTime,
-           IdSetTimeNow, IdDatePicker, IdTimePicker, IdSetChosenTime}},
-    {458, {IdExifFrame, IdSaveExif, IdReplaceExifFile, IdCopyExif, IdReplaceExifClipboard, IdExportList}},
+           IdSetTimeNow, IdDatePicker, IdTimePicker, IdSetChosenTime, IdRepairExifDates}},
+    {458, {IdExifFrame, IdSaveExif, IdReplaceExifFile, IdCopyExif, IdReplaceExifClipboard, IdExportList,
+           IdRemoveLocation}},
     {459, {IdLanguageLabel, IdLanguageList, IdPreviewSwitch, IdImageDataSwitch, IdExifSwitch, IdXmpSwitch,
            IdHistogramSwitch, IdAutoDownloadSwitch, IdAutoDownloadFolder, IdBrowseFolder, IdSubfolderFormat,
            IdSubfolderLabel}},

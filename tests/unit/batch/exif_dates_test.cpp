@@ -26,7 +26,9 @@ TEST(ExifDates, ReadsOffsets) {
   for (const Case& c : cases) {
     int64_t seconds = 0;
     EXPECT_EQ(c.ok, ParseExifShift(c.text, &seconds)) << c.text;
-    if (c.ok) EXPECT_EQ(c.seconds, seconds) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.seconds, seconds) << c.text;
+    }
   }
 }
 
@@ -64,14 +66,19 @@ TEST(ExifDates, ShiftsEveryDateAcrossTheCalendar) {
   ASSERT_TRUE(openExifEdit(&edit, datedBlock("2008:12:31 23:30:00", "2008:02:28 23:00:00", "2008:03:01 00:59:59")));
   ScopedJpegFile file;
   CalendarTime capture{};
-  ASSERT_TRUE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 3600}, &capture));
+  ASSERT_TRUE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 3600, 0, 0}, &capture));
   EXPECT_EQ("2009:01:01 00:30:00", date(edit, ExifDirIfd0, 0x0132));
   EXPECT_EQ("2008:02:29 00:00:00", date(edit, ExifDirExif, 0x9003));
   EXPECT_EQ("2008:03:01 01:59:59", date(edit, ExifDirExif, 0x9004));
   EXPECT_EQ(29, capture.day);  // the capture time is DateTimeOriginal's
+  // Months first, as the file times are repaired: 31 January plus a month is 2 March in 2008.
+  ASSERT_TRUE(openExifEdit(&edit, datedBlock("2008:01:31 10:00:00", "2008:01:31 10:00:00", "2007:12:31 23:00:00")));
+  ASSERT_TRUE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 3600, 0, 1}, &capture));
+  EXPECT_EQ("2008:03:02 11:00:00", date(edit, ExifDirExif, 0x9003));
+  EXPECT_EQ("2008:02:01 00:00:00", date(edit, ExifDirExif, 0x9004));
   CalendarTime set;
   ASSERT_TRUE(ParseExifDate("2020:06:01 12:00:00", &set));
-  ASSERT_TRUE(ChangeExifDates(file, &edit, ExifDateChange{true, set, 0}, &capture));
+  ASSERT_TRUE(ChangeExifDates(file, &edit, ExifDateChange{true, set, 0, 0, 0}, &capture));
   for (auto d : {std::make_pair(ExifDirIfd0, 0x0132), {ExifDirExif, 0x9003}, {ExifDirExif, 0x9004}})
     EXPECT_EQ("2020:06:01 12:00:00", date(edit, d.first, uint16_t(d.second)));
 }
@@ -94,7 +101,7 @@ TEST(ExifDates, OneBadDateLeavesAllAsTheyWere) {
     ExifEdit edit;
     ASSERT_TRUE(openExifEdit(&edit, c.block));
     ScopedJpegFile file;
-    EXPECT_FALSE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, c.shift}, nullptr)) << c.name;
+    EXPECT_FALSE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, c.shift, 0, 0}, nullptr)) << c.name;
     EXPECT_EQ(c.error, file->error) << c.name;
     EXPECT_EQ(c.block, edit.block) << c.name;
   }
@@ -103,7 +110,7 @@ TEST(ExifDates, OneBadDateLeavesAllAsTheyWere) {
   ExifEdit edit;
   ASSERT_TRUE(openExifEdit(&edit, none.build()));
   ScopedJpegFile file;
-  EXPECT_FALSE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 60}, nullptr));
+  EXPECT_FALSE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 60, 0, 0}, nullptr));
   EXPECT_EQ(JpegErrorNoExif, file->error);
 }
 

@@ -117,7 +117,7 @@ TEST_F(MetadataRewrite, ShiftsTheThreeDatesByTheOffset) {
     const std::string path = scratchCopy(c.photo, "dates.jpg");
     const Bytes before = readFileBytes(path);
     const std::multiset<std::string> listed = exiftoolListing(path);
-    ExifDateChange change{false, {}, 0};
+    ExifDateChange change{false, {}, 0, 0, 0};
     ASSERT_TRUE(ParseExifShift(c.offset, &change.shiftSeconds));
     ScopedJpegFile f;
     CalendarTime capture{};
@@ -146,7 +146,7 @@ TEST_F(MetadataRewrite, ADateThatWouldLeaveTheYearsIsRefused) {
   const std::string path = scratchCopy("Canon_40D.jpg", "late.jpg");
   ASSERT_EQ(0, runCommand("exiftool -q -overwrite_original -DateTimeOriginal='9999:12:31 23:30:00' " + shellQuoted(path)).status);
   const Bytes before = readFileBytes(path);
-  ExifDateChange change{false, {}, 3600};
+  ExifDateChange change{false, {}, 3600, 0, 0};
   ScopedJpegFile f;
   EXPECT_FALSE(ChangeExifDatesInFile(f, path.c_str(), nullptr, change, nullptr, nullptr));
   EXPECT_EQ(JpegErrorExifDate, f->error);
@@ -185,7 +185,7 @@ TEST_F(MetadataRewrite, ReplacesTheThumbnailAsExiftoolReadsIt) {
     const std::multiset<std::string> listed = exiftoolListing(path);
     ThumbnailChange change{*c.put, c.limit, ExifThumbnailNone};
     ScopedJpegFile f;
-    ASSERT_TRUE(rewriteMetadata(f, path.c_str(), nullptr, MetadataChange{changeThumbnail, nullptr, &change}));
+    ASSERT_TRUE(rewriteMetadata(f, path.c_str(), nullptr, MetadataChange{changeThumbnail, nullptr, &change, MetadataWrite}));
     EXPECT_EQ(c.result, change.result);
     const std::string read = dir + "/read.jpg";
     runCommand("exiftool -b -ThumbnailImage " + shellQuoted(path) + " > " + shellQuoted(read));
