@@ -1,4 +1,4 @@
-// quillmark-cli transform: one of the six lossless transforms from SOURCE to DESTINATION, or over
+// quillmark-cli transform: one of the lossless transforms from SOURCE to DESTINATION, or over
 // files in place; every output goes through the safe write path (temporary file, one rename).
 #include <string>
 
@@ -6,14 +6,15 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_outputs.h"
 #include "jpeg/jpeg_file.h"
+#include "metadata/load_jpeg_file.h"
 #include "transform/coefficient_store.h"
 #include "transform/transform.h"
 
 namespace {
 
 const char Usage[] =
-    "usage: quillmark-cli transform OPERATION [--force] SOURCE DESTINATION\n"
-    "       quillmark-cli transform OPERATION --in-place FILE...\n\n"
+    "usage: quillmark-cli transform OPERATION [--trim] [--perfect] [--force] SOURCE DESTINATION\n"
+    "       quillmark-cli transform OPERATION [--trim] [--perfect] --in-place FILE...\n\n"
     "Transforms baseline JPEG files losslessly, by rearranging their coefficients.\n"
     "OPERATION is one of:\n"
     "  mirror-x       mirror left-right\n"
@@ -21,40 +22,68 @@ const char Usage[] =
     "  rotate-right   rotate 90 degrees clockwise\n"
     "  rotate-180     rotate 180 degrees\n"
     "  rotate-left    rotate 90 degrees counter-clockwise\n"
-    "  negative       invert brightness and colours\n\n"
-    "A side that is not a multiple of the block size grows to it when it is mirrored.\n"
+    "  negative       invert brightness and colours\n"
+    "  transpose      mirror across the diagonal from the top left corner\n"
+    "  transverse     mirror across the diagonal from the top right corner\n\n"
+    "JPEG stores a picture in blocks of 8 or 16 pixels a side. Where a side is not a whole number\n"
+    "of blocks, the partial blocks at the right or bottom edge cannot be moved to the other edge\n"
+    "as they are. Without an option such a side grows to whole blocks when the operation moves\n"
+    "it (the few added pixels show what the camera coded there); negative and transpose move no\n"
+    "edge and keep the size.\n\n"
+    "options:\n"
+    "  --trim         drop the partial blocks that the operation would move, as jpegtran -trim:\n"
+    "                 the picture loses up to 15 pixels on those sides (a side shorter than one\n"
+    "                 block grows instead)\n"
+    "  --perfect      refuse a file with partial blocks that the operation would move, as\n"
+    "                 jpegtran -perfect: it is reported (exit status 1) and nothing is written\n"
+    "  --in-place     rewrite each FILE itself with its result\n"
+    "  --force        replace an existing DESTINATION\n\n"
     "The result is written to a temporary file beside DESTINATION (or FILE) and replaces it in one\n"
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
     "was. A read-only file is refused. A second command on the same file waits for the first.\n"
     "An existing DESTINATION is left unchanged unless --force is given; DESTINATION is never\n"
-    "SOURCE (use --in-place).\n";
+    "SOURCE (use --in-place). With --in-place the other files go on after one fails.\n";
 
 struct JpegFileHolder {
   JpegFile* file = createJpegFile();
   ~JpegFileHolder() { destroyJpegFile(file); }
 };
 
+// For --perfect: false after a message when the operation would move partial blocks of source. A
+// file whose frame cannot be read is left to the transform, which says why.
+bool movesWholeBlocksOnly(JpegFile* file, const std::string& source, const TransformCommand& command) {
+  if (!loadJpegFile(file, source.c_str(), false, false) || !file->hasFrame ||
+      !transformMovesPartialBlocks(file, command.flags))
+    return true;
+  cliFail(source + ": " + std::to_string(file->width) + " x " + std::to_string(file->height) +
+          " pixels are not whole " + std::to_string(8 * file->maxH) + " x " + std::to_string(8 * file->maxV) +
+          " blocks on the sides " + command.name + " moves; not transformed (--trim drops the partial blocks)");
+  return false;
+}
+
 // Transforms source into destination (the same path for in place) with the coefficient store of the
-// whole command (null: one for this file); false after a message.
-bool transformOne(const TransformFlags& f, const std::string& source, const std::string& destination,
-                  CoefficientStore* store = nullptr) {
+// whole command (null: one for this file), first refusing partial blocks when perfect; false after a
+// message.
+bool transformOne(const TransformCommand& command, const TransformOptions& options, bool perfect,
+                  const std::string& source, const std::string& destination, CoefficientStore* store = nullptr) {
   JpegFileHolder holder;
   if (!holder.file) {
     cliFail("out of memory");
     return false;
   }
+  if (perfect && !movesWholeBlocksOnly(holder.file, source, command)) return false;
   SafeWriteOutcome outcome{SafeWriteOk, 0};
-  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), f, &outcome, store))
+  if (transformJpegFile(holder.file, source.c_str(), destination.c_str(), options, &outcome, store))
     return true;
   cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
   return false;
 }
 
-int runSourceToDestination(const TransformCommand& command, const std::string& source,
-                           const std::string& destination, bool force) {
+int runSourceToDestination(const TransformCommand& command, const TransformOptions& options, bool perfect,
+                           const std::string& source, const std::string& destination, bool force) {
   if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
   if (checkCliOutput(destination, {}, CliOutputRules{force, false})) return 1;
-  return transformOne(command.flags, source, destination) ? 0 : 1;
+  return transformOne(command, options, perfect, source, destination) ? 0 : 1;
 }
 
 int runTransform(const std::vector<std::string>& args);
@@ -62,22 +91,25 @@ int runTransform(const std::vector<std::string>& args);
 const CliCommand TransformCliCommand = {"transform", "mirror, rotate or invert JPEG files losslessly", Usage,
                                         runTransform};
 
-int runTransform(const std::vector<std::string>& options) {
-  if (cliWantsHelp(options, TransformCliCommand)) return 0;
-  std::vector<std::string> args = options;
+int runTransform(const std::vector<std::string>& arguments) {
+  if (cliWantsHelp(arguments, TransformCliCommand)) return 0;
+  std::vector<std::string> args = arguments;
   const bool force = takeForceOption(&args);  // nothing to do with --in-place, which rewrites the file itself
+  const bool trim = takeFlagOption(&args, "--trim");
+  const bool perfect = takeFlagOption(&args, "--perfect");
   if (args.size() < 2) {
     std::fputs(Usage, stderr);
     return 2;
   }
   const TransformCommand* command = findTransformCommand(args[0].c_str());
   if (!command) return cliFail("unknown operation '" + args[0] + "' (see quillmark-cli transform --help)", 2);
+  const TransformOptions options{command->flags, trim};
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
     CoefficientStore* store = createCoefficientStore();  // its memory serves every file
     for (size_t i = 2; i < args.size(); ++i)
-      if (!transformOne(command->flags, args[i], args[i], store)) ++failures;
+      if (!transformOne(*command, options, perfect, args[i], args[i], store)) ++failures;
     destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }
@@ -85,7 +117,7 @@ int runTransform(const std::vector<std::string>& options) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  return runSourceToDestination(*command, args[1], args[2], force);
+  return runSourceToDestination(*command, options, perfect, args[1], args[2], force);
 }
 
 const CliRegistration registration(TransformCliCommand);

@@ -1,6 +1,7 @@
 // Coefficient block transforms: mirrors negate the odd frequencies of the mirrored direction and
 // reverse the block order, a transpose exchanges rows and columns of blocks, coefficients, geometry,
-// sampling factors and quantization tables; negative negates every coefficient.
+// sampling factors and quantization tables; negative negates every coefficient. Trimming drops the
+// partial MCU column or row that a mirror would move, as the geometry of the output.
 #include <cstring>
 
 #include "transform/block_placement.h"
@@ -55,4 +56,38 @@ void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanCo
     for (int a = 0; a < 8; ++a)
       for (int b = a + 1; b < 8; ++b) exchange(table.values[8 * a + b], table.values[8 * b + a]);
   }
+}
+
+KeptMcuGrid keptMcuGrid(const JpegFile* file, const TransformOptions& options) {
+  KeptMcuGrid kept{file->mcuColumns, file->mcuRows};
+  if (!options.trim || file->maxH <= 0 || file->maxV <= 0) return kept;
+  const int32_t wholeColumns = file->width / (8 * file->maxH), wholeRows = file->height / (8 * file->maxV);
+  if (options.flags.mirrorX && wholeColumns > 0) kept.columns = wholeColumns;
+  if (options.flags.mirrorY && wholeRows > 0) kept.rows = wholeRows;
+  return kept;
+}
+
+bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags) {
+  if (file->maxH <= 0 || file->maxV <= 0) return false;  // no frame: nothing to move
+  return (flags.mirrorX && file->width % (8 * file->maxH) != 0) ||
+         (flags.mirrorY && file->height % (8 * file->maxV) != 0);
+}
+
+namespace {
+// The output's MCU rows (or columns) cut to `mcus`, with the height (width) of whole MCUs.
+void cutOutputSide(JpegFile* file, bool rows, int32_t mcus) {
+  if (rows) {
+    file->mcuRows = mcus;
+    file->height = mcus * 8 * file->maxV;
+  } else {
+    file->mcuColumns = mcus;
+    file->width = mcus * 8 * file->maxH;
+  }
+}
+}  // namespace
+
+void trimTransformGeometry(JpegFile* file, TransformFlags flags, KeptMcuGrid kept) {
+  // The source's MCU columns are the output's MCU rows after a transpose, and its rows the columns.
+  if (flags.mirrorX) cutOutputSide(file, flags.transpose, kept.columns);
+  if (flags.mirrorY) cutOutputSide(file, !flags.transpose, kept.rows);
 }

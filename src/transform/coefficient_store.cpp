@@ -81,6 +81,8 @@ bool prepareStoredIndex(CoefficientStore* s, int ns, const ScanComponent scanCom
   s->ns = ns;
   s->mcuColumns = mcuColumns;
   s->mcuRows = mcuRows;
+  s->keptColumns = mcuColumns;
+  s->keptRows = mcuRows;
   s->flags = flags;
   s->blocksPerMcu = 0;
   for (int p = 0; p < ns; ++p) {

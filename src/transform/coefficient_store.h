@@ -44,6 +44,8 @@ struct CoefficientStore {
   // place among the blocks of its source MCU.
   int16_t withinMcu[ScanComponentSlots][256];
   TransformFlags flags;
+  int32_t keptColumns;     // source MCU columns (rows) the output holds: all, or fewer when trimmed;
+  int32_t keptRows;        // a mirror reverses these alone
   int64_t blockCount;      // blocks appended so far
   int32_t chunk;           // the chunk being filled
   size_t used;             // its bytes used
@@ -94,8 +96,8 @@ const uint8_t* storedBlock(const CoefficientStore* store, int p, int64_t row, in
 // block of the source MCU that lands at output MCU (row, column); then a block of it.
 inline int64_t storedMcuIndex(const CoefficientStore* s, int32_t row, int32_t column) {
   int64_t y = s->flags.transpose ? column : row, x = s->flags.transpose ? row : column;
-  if (s->flags.mirrorX) x = s->mcuColumns - 1 - x;
-  if (s->flags.mirrorY) y = s->mcuRows - 1 - y;
+  if (s->flags.mirrorX) x = s->keptColumns - 1 - x;
+  if (s->flags.mirrorY) y = s->keptRows - 1 - y;
   return (y * s->mcuColumns + x) * s->blocksPerMcu;
 }
 inline const uint8_t* storedBlockAt(const CoefficientStore* s, int64_t index) {

@@ -522,7 +522,8 @@ bool endScanEncoding(ScanEncoder* e) {
 bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
                 const ScanComponent scanComponents[ScanComponentSlots], const CoefficientStore* store) {
   int64_t blocks = int64_t(file->mcuColumns) * file->mcuRows * store->blocksPerMcu;
-  if (ns < 1 || ns != store->ns || blocks != store->blockCount) {
+  if (ns < 1 || ns != store->ns || blocks != int64_t(store->keptColumns) * store->keptRows * store->blocksPerMcu ||
+      store->blockCount != int64_t(store->mcuColumns) * store->mcuRows * store->blocksPerMcu) {
     file->error = JpegErrorValue;  // the store holds another scan than the geometry describes
     return false;
   }

@@ -15,20 +15,41 @@ struct TransformFlags {
   bool negative;   // negate every coefficient
 };
 
-// The six transforms as the command line names them and the window's buttons apply them, at these
-// places of TransformCommands.
+// The transforms as the command line names them, at these places of TransformCommands: first the
+// six that the window's buttons apply (TransformCommandCount), then those of the command line alone.
 enum : int {
   TransformCommandMirrorX, TransformCommandMirrorY, TransformCommandRotateRight,
   TransformCommandRotate180, TransformCommandRotateLeft, TransformCommandNegative,
-  TransformCommandCount
+  TransformCommandCount,
+  TransformCommandTranspose = TransformCommandCount, TransformCommandTransverse,
+  TransformCommandAllCount
 };
 struct TransformCommand {
   const char* name;     // command-line name: "mirror-x", "rotate-right", ...
   TransformFlags flags;
 };
-extern const TransformCommand TransformCommands[TransformCommandCount];
+extern const TransformCommand TransformCommands[TransformCommandAllCount];
 // The command with that command-line name, or null.
 const TransformCommand* findTransformCommand(const char* name);
+
+// A transform as the engine is asked for it: the flags and the rule for the partial blocks at the
+// right and bottom edges, which a mirror would move to the left or top edge.
+struct TransformOptions {
+  TransformFlags flags;
+  bool trim;  // drop the partial MCU column (row) that a mirror moves; false: the side grows to whole MCUs
+};
+
+// The MCU columns and rows of the source that a transform keeps: all of them, but with trim, on a
+// side that a mirror moves, only the whole MCUs (a partial last one dropped). A side shorter than one
+// MCU has nothing whole to keep; it keeps its one MCU and grows to it, as without trim.
+struct KeptMcuGrid {
+  int32_t columns;
+  int32_t rows;
+};
+KeptMcuGrid keptMcuGrid(const JpegFile* file, const TransformOptions& options);
+// True when the transform moves a partial block: a side that a mirror moves is not a whole number
+// of MCUs (the file's frame as readJpegSegments leaves it; false without a frame).
+bool transformMovesPartialBlocks(const JpegFile* file, TransformFlags flags);
 
 enum : int { ScanComponentSlots = 4 };
 
@@ -69,6 +90,9 @@ void placeBlock(const int16_t block[64], int16_t* plane, int32_t blockRow, int32
 // the four quantization tables into the transformed orientation.
 void finishTransformGeometry(JpegFile* file, ScanComponent scanComponents[ScanComponentSlots], int ns,
                              TransformFlags flags);
+// After finishTransformGeometry: the frame's size and MCU grid cut to the kept source grid on the
+// sides that a mirror moved (nothing changes where kept is the whole grid).
+void trimTransformGeometry(JpegFile* file, TransformFlags flags, KeptMcuGrid kept);
 
 // Huffman-encodes the store's blocks under the file's current geometry. statisticsPass (stream unused)
 // counts the symbols and replaces every table that lacks a code the blocks need; the output pass writes
@@ -87,9 +111,15 @@ bool encodeScan(JpegFile* file, FILE* stream, bool statisticsPass, int ns,
 // (createCoefficientStore, destroyCoefficientStore in coefficient_store.h); null: one for this file.
 bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
                        CoefficientStore* store = nullptr);
+// The same with the rule for partial edge blocks (TransformOptions::trim); the form above grows them.
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, const TransformOptions& options,
+                       CoefficientStore* store = nullptr);
 // The same from path to path through the safe write path (they may be the same file): the
 // destination is replaced in one step when the whole output is written and is otherwise left as
 // it was. False with the error code; JpegErrorWrite when the write path refused or failed,
 // *outcome (when given) then telling why.
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, TransformFlags flags,
                        SafeWriteOutcome* outcome = nullptr, CoefficientStore* store = nullptr);
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
+                       const TransformOptions& options, SafeWriteOutcome* outcome = nullptr,
+                       CoefficientStore* store = nullptr);

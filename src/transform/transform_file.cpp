@@ -3,7 +3,7 @@
 // frame header and quantization tables patched into the transformed geometry. The scan is first coded
 // with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
-// go row by row without holding the whole image.
+// go row by row without holding the whole image. Trimmed edges are decoded and left out of the output.
 #include <cstdlib>
 #include <cstring>
 
@@ -152,8 +152,9 @@ bool writeTail(JpegFile* file, FILE* stream, const uint8_t* bytes, int64_t scanE
   return true;
 }
 
-// Checks the frame before any decoding: a frame to transform, a scan, sizes the output can carry.
-bool checkFrame(JpegFile* file, bool mirrorX, bool mirrorY) {
+// Checks the frame before any decoding: a frame to transform, a scan, sizes the output can carry
+// (kept: the source MCUs the output holds).
+bool checkFrame(JpegFile* file, TransformFlags flags, KeptMcuGrid kept) {
   if (!file->hasFrame) {
     file->error = JpegErrorBaselineOnly;
     return false;
@@ -165,8 +166,8 @@ bool checkFrame(JpegFile* file, bool mirrorX, bool mirrorY) {
   // A height of 0 (defined later by a DNL marker) or width of 0 has no block grid to transform, and
   // a mirror that grows a side past 65535 could not be written into the frame header.
   if (file->width <= 0 || file->height <= 0 || file->maxH <= 0 || file->maxV <= 0 ||
-      (mirrorX && int64_t(file->mcuColumns) * 8 * file->maxH > 65535) ||
-      (mirrorY && int64_t(file->mcuRows) * 8 * file->maxV > 65535)) {
+      (flags.mirrorX && int64_t(kept.columns) * 8 * file->maxH > 65535) ||
+      (flags.mirrorY && int64_t(kept.rows) * 8 * file->maxV > 65535)) {
     file->error = JpegErrorValue;
     return false;
   }
@@ -201,9 +202,10 @@ enum class Outcome { Done, Failed, LacksCode };
 // row is decoded into a window of one MCU row and coded at once with the file's own tables.
 // LacksCode when a table cannot code the output (nothing is kept; the caller starts again).
 // Rows up to quietRows were reported as decoded already (by the decoding in pieces): their stage-0
-// reports are left out, so that the decoding stage keeps rising.
+// reports are left out, so that the decoding stage keeps rising. A trimmed MCU column is decoded
+// into the window and not coded.
 Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
-                   TransformFlags flags, int32_t quietRows) {
+                   TransformFlags flags, KeptMcuGrid kept, int32_t quietRows) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
@@ -212,8 +214,11 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     endScanDecoding(d, nullptr);
     return Outcome::LacksCode;
   }
+  const int32_t sourceMcuColumns = file->mcuColumns, sourceWidth = file->width;
   finishTransformGeometry(file, scanComponents, ns, flags);  // width or height only: rows keep their order
+  trimTransformGeometry(file, flags, kept);
   BlockPlane rows[ScanComponentSlots] = {};
+  BlockPlane coded[ScanComponentSlots] = {};  // the blocks of rows that the output holds
   int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
   Outcome outcome = Outcome::Failed;
   ScanEncoder* e = nullptr;
@@ -229,16 +234,22 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
       file->error = JpegErrorValue;
       goto done;
     }
+    // Mirrored, the trimmed source column lands at the window's left edge.
+    coded[p] = rows[p];
+    coded[p].blocks += int64_t(sourceMcuColumns - file->mcuColumns) * scanComponents[p].h * 64;
   }
   if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) goto done;
   e = beginScanEncoding(file, destination, ns, scanComponents);
   if (!e) goto done;
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
-    if (!decodeMcuRow(d, row, rows, firstBlockRow) ||
-        (row > quietRows && !reportTransformProgress(file, 0, row, file->mcuRows)))
-      goto done;
-    encodeMcuRow(e, row, rows, firstBlockRow);
+    // The decoder walks the source's whole MCU row, the encoder the part the output keeps.
+    const int32_t codedMcuColumns = file->mcuColumns;
+    file->mcuColumns = sourceMcuColumns;
+    const bool decoded = decodeMcuRow(d, row, rows, firstBlockRow);
+    file->mcuColumns = codedMcuColumns;
+    if (!decoded || (row > quietRows && !reportTransformProgress(file, 0, row, file->mcuRows))) goto done;
+    encodeMcuRow(e, row, coded, firstBlockRow);
     if (encoderLacksCode(e)) {
       outcome = Outcome::LacksCode;
       goto done;
@@ -258,6 +269,10 @@ done:
   abandonScanEncoding(e);
   endScanDecoding(d, nullptr);
   freeBlockPlanes(rows);
+  if (outcome == Outcome::LacksCode) {  // the whole-plane path decodes the source grid again
+    file->mcuColumns = sourceMcuColumns;
+    file->width = sourceWidth;
+  }
   return outcome;
 }
 
@@ -283,17 +298,28 @@ bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, Coef
   return false;
 }
 
+// After the whole scan is in the store: the output's geometry and the store's mirrors cut to the kept grid.
+void keepStoredGrid(JpegFile* file, CoefficientStore* store, TransformFlags flags, KeptMcuGrid kept) {
+  trimTransformGeometry(file, flags, kept);
+  store->keptColumns = kept.columns;
+  store->keptRows = kept.rows;
+}
+
 // Decodes the whole scan into the store, then codes it.
 bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
-                      int64_t sosPosition, int32_t sosLength, TransformFlags flags) {
+                      int64_t sosPosition, int32_t sosLength, TransformFlags flags, KeptMcuGrid kept) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
+  if (ns) keepStoredGrid(file, store, flags, kept);
   return ns && encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
 }
 
-bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store, TransformFlags flags) {
+bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
+             const TransformOptions& options) {
+  const TransformFlags flags = options.flags;
   if (!readJpegSegments(file, source, nullptr, true, true)) return false;
-  if (!checkFrame(file, flags.mirrorX, flags.mirrorY)) return false;
+  const KeptMcuGrid kept = keptMcuGrid(file, options);
+  if (!checkFrame(file, flags, kept)) return false;
   int64_t sosPosition = file->markerIndex.offsets[0xDA];
   int32_t sosLength = file->markerIndex.lengths[0xDA];
   // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
@@ -304,18 +330,26 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
     ScanComponent scanComponents[ScanComponentSlots] = {};
     int32_t reported = -1;
     int ns = decodeScanInPiecesOnly(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, &reported);
-    if (ns > 0) return encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
+    if (ns > 0) {
+      keepStoredGrid(file, store, flags, kept);
+      return encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
+    }
     if (ns == 0) return false;
-    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags, reported);
+    Outcome outcome = streamRows(file, source, output->stream, sosPosition, sosLength, flags, kept, reported);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
   }
-  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags);
+  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept);
 }
 
 }  // namespace
 
 bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, TransformFlags flags,
+                       CoefficientStore* store) {
+  return transformJpegInto(file, sourcePath, output, TransformOptions{flags, false}, store);
+}
+
+bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output, const TransformOptions& options,
                        CoefficientStore* store) {
   resetJpegFile(file);
   if (!output || !output->stream) {
@@ -335,7 +369,7 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
   // The source is read whole, then closed before the caller replaces it (it may be the target).
   bool ok = streamLoadWhole(source);
   if (!ok) file->error = JpegErrorValue;
-  ok = ok && rewrite(file, source, output, store ? store : own, flags);
+  ok = ok && rewrite(file, source, output, store ? store : own, options);
   if (!ok && file->error == JpegErrorWrite) noteSafeWriteError(output);  // errno of the failed write
   closeStream(source);
   destroyCoefficientStore(own);
@@ -344,6 +378,11 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
 
 bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath, TransformFlags flags,
                        SafeWriteOutcome* outcome, CoefficientStore* store) {
+  return transformJpegFile(file, sourcePath, destinationPath, TransformOptions{flags, false}, outcome, store);
+}
+
+bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* destinationPath,
+                       const TransformOptions& options, SafeWriteOutcome* outcome, CoefficientStore* store) {
   SafeWrite output;
   if (!beginSafeWrite(&output, destinationPath, SafeWriteDefaultWaitMs)) {
     resetJpegFile(file);
@@ -351,7 +390,7 @@ bool transformJpegFile(JpegFile* file, const char* sourcePath, const char* desti
     reportSafeWriteOutcome(&output, outcome);
     return false;
   }
-  if (!transformJpegInto(file, sourcePath, &output, flags, store)) {
+  if (!transformJpegInto(file, sourcePath, &output, options, store)) {
     reportSafeWriteOutcome(&output, outcome);
     abandonSafeWrite(&output);
     return false;

@@ -1,6 +1,6 @@
-// Fuzz target: arbitrary bytes as a JPEG file through the six lossless transforms (fewer for large
-// frames, one at least). No crash, leak, endless loop or huge allocation; and every file the
-// transform writes must transform again.
+// Fuzz target: arbitrary bytes as a JPEG file through the lossless transforms (fewer for large
+// frames, one at least), every other one with its partial edge blocks trimmed. No crash, leak,
+// endless loop or huge allocation; and every file the transform writes must transform again.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   // Every command for small frames, fewer for larger ones, one at least.
-  const int available = TransformCommandCount;
+  const int available = TransformCommandAllCount;
   const int commands = std::max(1, fuzzCommandCount(data, size, available, 2));
   const int first = fuzzFirstCommand(data, size, available);
   JpegFile* file = createJpegFile();
   for (int k = 0; k < commands; ++k) {
     const TransformCommand& c = TransformCommands[(first + k) % available];
-    if (!transformJpegFile(file, input.c_str(), output.c_str(), c.flags)) continue;
+    if (!transformJpegFile(file, input.c_str(), output.c_str(), TransformOptions{c.flags, k % 2 == 1})) continue;
     // What we wrote must decode: transform it once more.
     if (!transformJpegFile(file, output.c_str(), again.c_str(), TransformFlags{false, false, false, true})) {
       std::fprintf(stderr, "%s succeeded but its output does not decode (error %d)\n", c.name, file->error);

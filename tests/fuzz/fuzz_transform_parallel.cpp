@@ -1,4 +1,4 @@
-// Differential fuzz target of the transforms: arbitrary bytes as a JPEG file through all six
+// Differential fuzz target of the transforms: arbitrary bytes as a JPEG file through all the
 // commands serially and with four threads (the banded encoder and the decoding in pieces opened to
 // the smallest images; a large frame through one command with the engine's own limits); the
 // result, the error code, the last progress report and the output bytes must be the same.
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   // Small frames go through every command with the parallel paths opened to the smallest
   // images; a frame too large for that budget through one command with the engine's own limits.
-  const int available = TransformCommandCount;
+  const int available = TransformCommandAllCount;
   int commands = fuzzCommandCount(data, size, available, 2);
   encoderBandLimits() = bandDefaults;
   scanPieceLimits() = pieceDefaults;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "test_paths.h"
+#include "transform/transform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -31,6 +32,13 @@ void setModificationTime(const std::string& path, time_t when) {
   utime(path.c_str(), &times);
 }
 
+// Width and height from the SOF0 segment of a JPEG file's bytes; 0 x 0 without one.
+std::pair<int, int> frameSize(const std::vector<unsigned char>& b) {
+  for (size_t i = 2; i + 8 < b.size() && b[i] == 0xFF; i += 2 + (b[i + 2] << 8 | b[i + 3]))
+    if (b[i + 1] == 0xC0) return {b[i + 7] << 8 | b[i + 8], b[i + 5] << 8 | b[i + 6]};
+  return {0, 0};
+}
+
 }  // namespace
 
 TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
@@ -39,7 +47,8 @@ TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
   const std::vector<unsigned char> original = readFileBytes(source);
   ASSERT_FALSE(original.empty());
   const std::string dir = scratchDir();
-  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"}) {
+  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative",
+                         "transpose", "transverse"}) {
     const std::string expected = dir + "/expected-" + op + ".jpg";
     CliRun into = cli(std::string("transform ") + op + " " + quoted(source) + " " + quoted(expected));
     ASSERT_EQ(into.status, 0) << op << ": " << into.out;
@@ -54,6 +63,70 @@ TEST(CliTransform, InPlaceEqualsTheTransformIntoANewFileAndKeepsTheTime) {
     EXPECT_EQ(modificationTime(file), stamp) << op;
   }
   EXPECT_EQ(readFileBytes(source), original) << "the source of a transform into a new file is read only";
+}
+
+TEST(CliTransform, TrimDropsThePartialBlocksTheOperationMoves) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");  // 100 x 68 in 4:4:4: 4 pixels over on each side
+  const std::string dir = scratchDir();
+  struct Case {
+    const char* op;
+    int width, height;
+  } cases[] = {{"mirror-x", 96, 68},     {"mirror-y", 100, 64},  {"rotate-right", 64, 100},
+               {"rotate-180", 96, 64},   {"rotate-left", 68, 96}, {"negative", 100, 68}};
+  for (const Case& c : cases) {
+    const std::string out = dir + "/trimmed-" + c.op + ".jpg";
+    CliRun r = cli(std::string("transform ") + c.op + " --trim " + quoted(source) + " " + quoted(out));
+    ASSERT_EQ(r.status, 0) << c.op << ": " << r.out;
+    EXPECT_EQ(frameSize(readFileBytes(out)), std::make_pair(c.width, c.height)) << c.op;
+  }
+  // In place over several files, the option after the files.
+  const std::string file = dir + "/in-place.jpg";
+  ASSERT_TRUE(writeFileBytes(file, readFileBytes(source)));
+  CliRun r = cli("transform rotate-right --in-place " + quoted(file) + " --trim");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(readFileBytes(file), readFileBytes(dir + "/trimmed-rotate-right.jpg"));
+}
+
+TEST(CliTransform, PerfectRefusesPartialBlocksThatWouldMoveAndWritesNothing) {
+  QM_REQUIRE_CORPUS();
+  const std::string source = corpusFile("Canon_40D.jpg");  // 100 x 68 in 4:4:4
+  const std::vector<unsigned char> original = readFileBytes(source);
+  const std::string dir = scratchDir();
+  // Trimmed on both sides, the same photograph is whole blocks: every operation goes through.
+  const std::string whole = dir + "/whole.jpg";
+  ASSERT_EQ(cli("transform rotate-180 --trim " + quoted(source) + " " + quoted(whole)).status, 0);
+  for (const char* op : {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"}) {
+    const std::string refused = dir + "/refused-" + op + ".jpg";
+    CliRun r = cli(std::string("transform ") + op + " --perfect " + quoted(source) + " " + quoted(refused));
+    const bool moves = std::string(op) != "negative";
+    EXPECT_EQ(r.status, moves ? 1 : 0) << op << ": " << r.out;
+    EXPECT_EQ(readFileBytes(refused).empty(), moves) << op << ": nothing is written for a refused file";
+    if (moves) {
+      EXPECT_NE(r.out.find("100 x 68 pixels are not whole 8 x 8 blocks"), std::string::npos) << op << ": " << r.out;
+    }
+    const std::string perfect = dir + "/perfect-" + op + ".jpg", plain = dir + "/plain-" + op + ".jpg";
+    ASSERT_EQ(cli(std::string("transform ") + op + " --perfect " + quoted(whole) + " " + quoted(perfect)).status, 0) << op;
+    ASSERT_EQ(cli(std::string("transform ") + op + " " + quoted(whole) + " " + quoted(plain)).status, 0) << op;
+    EXPECT_EQ(readFileBytes(perfect), readFileBytes(plain)) << op;
+  }
+  // In place: the refused file is left as it was, the others of the command are transformed.
+  const std::string a = dir + "/a.jpg", b = dir + "/b.jpg";
+  ASSERT_TRUE(writeFileBytes(a, original));
+  ASSERT_TRUE(writeFileBytes(b, readFileBytes(whole)));
+  CliRun r = cli("transform mirror-y --perfect --in-place " + quoted(a) + " " + quoted(b));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(readFileBytes(a), original);
+  EXPECT_EQ(readFileBytes(b), readFileBytes(dir + "/perfect-mirror-y.jpg"));
+}
+
+TEST(CliTransform, HelpDescribesEveryOperationAndOption) {
+  CliRun r = cli("transform --help");
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> words = {"--trim", "--perfect", "--in-place", "--force"};
+  for (const TransformCommand& c : TransformCommands) words.push_back(c.name);
+  for (const std::string& word : words)
+    EXPECT_NE(r.out.find("\n  " + word + " "), std::string::npos) << word << " has no line of its own:\n" << r.out;
 }
 
 TEST(CliThreads, AnyThreadCountGivesTheSameFilesAndABadOneIsRefused) {

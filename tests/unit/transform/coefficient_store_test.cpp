@@ -17,10 +17,10 @@ struct StoreHolder {
 };
 
 bool transformWith(CoefficientStore* store, const char* command, const std::string& source,
-                   const std::string& destination, JpegError* error = nullptr) {
+                   const std::string& destination, JpegError* error = nullptr, bool trim = false) {
   JpegFile* file = createJpegFile();
-  const TransformFlags& f = findTransformCommand(command)->flags;
-  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), f, nullptr, store);
+  const TransformOptions options{findTransformCommand(command)->flags, trim};
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), options, nullptr, store);
   if (error) *error = file->error;
   destroyJpegFile(file);
   return ok;
@@ -71,7 +71,8 @@ struct PathCase {
   int width, height, restartInterval;
 };
 
-// Mirror-x and negative run row by row; through the store they must give the very same bytes.
+// Mirror-x (its partial column grown or trimmed) and negative run row by row; through the store they
+// must give the very same bytes, also where a DC table lacks a code and the rows give way to the store.
 TEST(CoefficientStore, WholeImagePathGivesTheBytesOfTheRowByRowPath) {
   std::vector<std::string> sources;
   const PathCase cases[] = {
@@ -86,16 +87,24 @@ TEST(CoefficientStore, WholeImagePathGivesTheBytesOfTheRowByRowPath) {
     ASSERT_TRUE(writeFileBytes(path, encodeFixture(image)));
     sources.push_back(path);
   }
+  // 4:4:4 codes its DCs in the order of the fixture's walk (steps up to 30: categories 0..5); mirrored,
+  // a row's end meets the next row's far end and needs more.
+  FixtureImage narrowDc = makeFixture(75, 40, sampling(1, 1), 5);
+  narrowDc.dcTables[0] = {{0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5}};
+  sources.push_back(scratchPath("narrow-dc.jpg"));
+  ASSERT_TRUE(writeFileBytes(sources.back(), encodeFixture(narrowDc)));
   for (const std::string& path : corpusJpegFiles()) sources.push_back(path);  // none when absent
   StoreHolder rows, whole;
   whole.store->everyTransform = true;
   int compared = 0;
   for (const std::string& source : sources) {
-    for (const char* command : {"mirror-x", "negative"}) {
+    for (auto run : {std::make_pair("mirror-x", false), std::make_pair("negative", false),
+                     std::make_pair("mirror-x", true)}) {
+      const char* command = run.first;
       std::string a = scratchPath("rows.jpg"), b = scratchPath("whole.jpg");
       JpegError errorA = 0, errorB = 0;
-      bool okA = transformWith(rows.store, command, source, a, &errorA);
-      bool okB = transformWith(whole.store, command, source, b, &errorB);
+      bool okA = transformWith(rows.store, command, source, a, &errorA, run.second);
+      bool okB = transformWith(whole.store, command, source, b, &errorB, run.second);
       EXPECT_EQ(okA, okB) << source << " " << command;
       EXPECT_EQ(errorA, errorB) << source << " " << command;
       if (okA && okB) {

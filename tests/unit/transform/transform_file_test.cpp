@@ -1,6 +1,6 @@
 // The whole transform of a file: byte-exact output (kept tables, padding, stuffing, restart markers,
 // patched frame and quantization tables), transformed coefficients for every sampling and odd sizes,
-// replaced Huffman tables, progress and cancel, and the refusals with their error codes.
+// trimmed edges, replaced Huffman tables, progress and cancel, and the refusals with their error codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const Commands[] = {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"};
+const char* const Commands[] = {"mirror-x",    "mirror-y", "rotate-right", "rotate-180",
+                                "rotate-left", "negative", "transpose",    "transverse"};
 
 struct SamplingCase {
   const char* name;
@@ -33,6 +34,23 @@ std::string chain(const std::string& source, const std::vector<std::string>& com
     from = to;
   }
   return from;
+}
+
+// The fixture cut to its first columns x rows MCUs: a source as a trimmed transform keeps it.
+FixtureImage keptPart(const FixtureImage& image, int columns, int rows) {
+  FixtureImage kept = image;
+  kept.mcuColumns = columns;
+  kept.mcuRows = rows;
+  kept.width = std::min(image.width, columns * 8 * image.maxH);
+  kept.height = std::min(image.height, rows * 8 * image.maxV);
+  for (size_t c = 0; c < image.components.size(); ++c) {
+    kept.blocks[c].clear();
+    for (int r = 0; r < kept.blockRows(c); ++r) {
+      auto from = image.blocks[c].begin() + int64_t(r) * image.blockColumns(c) * 64;
+      kept.blocks[c].insert(kept.blocks[c].end(), from, from + int64_t(kept.blockColumns(c)) * 64);
+    }
+  }
+  return kept;
 }
 
 bool containsStuffedByte(const Bytes& b) {
@@ -71,7 +89,7 @@ TEST(TransformJpegFile, ChainsThatReturnToTheStartGiveTheSameBytes) {
 
 TEST(TransformJpegFile, CoefficientsOfEachCommandForEverySamplingAndOddSizes) {
   for (const SamplingCase& s : samplings()) {
-    for (auto size : {std::make_pair(64, 48), std::make_pair(37, 21)}) {
+    for (auto size : {std::make_pair(64, 48), std::make_pair(37, 21), std::make_pair(13, 21)}) {
       FixtureImage image = makeFixture(size.first, size.second, s.components, 3);
       std::string source = scratchPath("source.jpg");
       writeFileBytes(source, encodeFixture(image));
@@ -89,6 +107,19 @@ TEST(TransformJpegFile, CoefficientsOfEachCommandForEverySamplingAndOddSizes) {
         EXPECT_EQ(f.transpose ? height : width, got.width);
         EXPECT_EQ(f.transpose ? width : height, got.height);
         EXPECT_EQ(f.transpose ? image.components[0].v : image.components[0].h, got.factors[0].first);
+        // Trimmed: the transform of the whole MCUs alone on a mirrored side; a side shorter than one
+        // MCU keeps it, grown.
+        std::string trimmed = scratchPath("trimmed.jpg");
+        ASSERT_TRUE(runTransform(command, source, trimmed, nullptr, true));
+        const int unitX = 8 * image.maxH, unitY = 8 * image.maxV;
+        FixtureImage kept = keptPart(image, f.mirrorX && image.width >= unitX ? image.width / unitX : image.mcuColumns,
+                                     f.mirrorY && image.height >= unitY ? image.height / unitY : image.mcuRows);
+        FileCoefficients cut = readCoefficients(trimmed);
+        EXPECT_TRUE(cut.planes == expectedPlanes(kept, f));
+        width = f.mirrorX ? kept.mcuColumns * unitX : image.width;
+        height = f.mirrorY ? kept.mcuRows * unitY : image.height;
+        EXPECT_EQ(f.transpose ? height : width, cut.width);
+        EXPECT_EQ(f.transpose ? width : height, cut.height);
       }
       // Four right rotations give back the coefficients (and the sides grown to whole MCUs).
       FileCoefficients back = readCoefficients(chain(source, {"rotate-right", "rotate-right", "rotate-right", "rotate-right"}));

@@ -297,9 +297,10 @@ TransformThreadsScope::~TransformThreadsScope() {
 }
 
 namespace {
-bool runOnce(const TransformCommand* c, const std::string& source, const std::string& destination, JpegError* error) {
+bool runOnce(const TransformOptions& options, const std::string& source, const std::string& destination,
+             JpegError* error) {
   JpegFile* file = createJpegFile();
-  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), c->flags);
+  bool ok = transformJpegFile(file, source.c_str(), destination.c_str(), options);
   *error = file->error;
   destroyJpegFile(file);
   return ok;
@@ -307,18 +308,19 @@ bool runOnce(const TransformCommand* c, const std::string& source, const std::st
 }  // namespace
 
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
-                  JpegError* error) {
+                  JpegError* error, bool trim) {
   const TransformCommand* c = findTransformCommand(command.c_str());
   if (!c) {
     ADD_FAILURE() << "no command " << command;
     return false;
   }
+  const TransformOptions options{c->flags, trim};
   const Bytes original = readFileBytes(source);
   JpegError serialError = 0;
   bool ok;
   {
     TransformThreadsScope serial(1);
-    ok = runOnce(c, source, destination, &serialError);
+    ok = runOnce(options, source, destination, &serialError);
   }
   if (error) *error = serialError;
   const Bytes serialBytes = ok ? readFileBytes(destination) : Bytes();
@@ -331,7 +333,7 @@ bool runTransform(const std::string& command, const std::string& source, const s
     const std::string out = ok ? scratchPath("threads-out.jpg") : destination;
     if (ok) std::remove(out.c_str());
     JpegError parallelError = 0;
-    bool parallelOk = runOnce(c, ok ? copy : source, out, &parallelError);
+    bool parallelOk = runOnce(options, ok ? copy : source, out, &parallelError);
     EXPECT_EQ(parallelOk, ok) << command << " with " << threads << " threads";
     EXPECT_EQ(parallelError, serialError) << command << " with " << threads << " threads";
     if (ok && parallelOk) {

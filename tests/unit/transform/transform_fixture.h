@@ -90,10 +90,11 @@ class TransformThreadsScope {
   ScanPieceLimits savedPieces_;
 };
 
-// Runs one command (by name) on source into destination serially; returns the result and
-// *error. Then runs it again with 2, 4 and 8 threads and expects the same result, error and bytes.
+// Runs one command (by name, its partial edge blocks trimmed or grown) on source into destination
+// serially; returns the result and *error. Then runs it again with 2, 4 and 8 threads and expects
+// the same result, error and bytes.
 bool runTransform(const std::string& command, const std::string& source, const std::string& destination,
-                  JpegError* error = nullptr);
+                  JpegError* error = nullptr, bool trim = false);
 
 std::string scratchPath(const std::string& name);
 

@@ -1,7 +1,8 @@
 // The transforms against jpegtran: quantized coefficients read through libjpeg from our output and
 // from jpegtran's for the same command, for cjpeg photographs of every sampling, with restart
-// intervals and optimized tables; and every corpus photograph transformed into a file djpeg reads
-// without a warning. Native only; skips when the reference tools are missing.
+// intervals and optimized tables, and trimmed on odd sizes as jpegtran -trim; and every corpus
+// photograph transformed into a file djpeg reads without a warning. Native only; skips when the
+// reference tools are missing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,29 +84,50 @@ struct Equivalent {
 };
 const Equivalent Equivalents[] = {{"mirror-x", "-flip horizontal"}, {"mirror-y", "-flip vertical"},
                                   {"rotate-right", "-rotate 90"},   {"rotate-180", "-rotate 180"},
-                                  {"rotate-left", "-rotate 270"}};
+                                  {"rotate-left", "-rotate 270"},   {"transpose", "-transpose"},
+                                  {"transverse", "-transverse"}};
 
-// Our command and jpegtran's equivalent on source; the coefficients of both outputs, ours written to
-// *oursPath.
+// Our command and jpegtran's equivalent on source (both trimmed or neither); the coefficients of both
+// outputs, ours written to *oursPath.
 void transformBoth(const Equivalent& e, const std::string& source, Coefficients* ours, Coefficients* theirs,
-                   std::string* oursPath) {
+                   std::string* oursPath, bool trim = false) {
   *oursPath = scratchPath("ours.jpg");
   const std::string theirsPath = scratchPath("theirs.jpg");
   JpegError error = 0;
-  ASSERT_TRUE(runTransform(e.command, source, *oursPath, &error)) << "error " << error;
-  ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + " -outfile '" + theirsPath + "' '" + source + "'"));
+  ASSERT_TRUE(runTransform(e.command, source, *oursPath, &error, trim)) << "error " << error;
+  ASSERT_TRUE(run(std::string("jpegtran ") + e.jpegtran + (trim ? " -trim" : "") + " -outfile '" + theirsPath +
+                  "' '" + source + "'"));
   *ours = libjpegCoefficients(*oursPath);
   *theirs = libjpegCoefficients(theirsPath);
 }
+
+// Every equivalent on source, ours and jpegtran's (both trimmed or neither): the same size, sampling
+// and coefficients, and ours read by djpeg without a warning.
+void expectEveryTransformAsJpegtrans(const std::string& source, bool trim) {
+  for (const Equivalent& e : Equivalents) {
+    SCOPED_TRACE(e.command);
+    std::string ours;
+    Coefficients a, b;
+    ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours, trim));
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(b.width, a.width);
+    EXPECT_EQ(b.height, a.height);
+    EXPECT_TRUE(a.factors == b.factors);
+    EXPECT_TRUE(a.components == b.components);
+    EXPECT_TRUE(decodesCleanly(ours));
+  }
+}
+
+struct CjpegCase {
+  const char* name;
+  const char* cjpegOptions;
+};
 
 TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
   REQUIRE_TOOLS();
   std::string ppm = scratchPath("picture.ppm");
   ASSERT_TRUE(run("convert -seed 5 -size 96x64 plasma:fractal -attenuate 0.3 +noise Gaussian '" + ppm + "'"));
-  struct Case {
-    const char* name;
-    const char* cjpegOptions;
-  } cases[] = {
+  const CjpegCase cases[] = {
       {"grey", "-grayscale"},
       {"4:4:4", "-sample 1x1"},
       {"4:2:2", "-sample 2x1"},
@@ -116,24 +138,13 @@ TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
       {"4:2:2 optimized tables", "-sample 2x1 -optimize"},
       {"grey optimized tables, restarts", "-grayscale -optimize -restart 1"},
   };
-  for (const Case& c : cases) {
+  for (const CjpegCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = scratchPath("source.jpg");
     ASSERT_TRUE(run(std::string("cjpeg -quality 92 ") + c.cjpegOptions + " -outfile '" + source + "' '" + ppm + "'"));
     Coefficients original = libjpegCoefficients(source);
     ASSERT_TRUE(original.ok);
-    for (const Equivalent& e : Equivalents) {
-      SCOPED_TRACE(e.command);
-      std::string ours;
-      Coefficients a, b;
-      ASSERT_NO_FATAL_FAILURE(transformBoth(e, source, &a, &b, &ours));
-      EXPECT_TRUE(a.ok);
-      EXPECT_EQ(b.width, a.width);
-      EXPECT_EQ(b.height, a.height);
-      EXPECT_TRUE(a.factors == b.factors);
-      EXPECT_TRUE(a.components == b.components);
-      EXPECT_TRUE(decodesCleanly(ours));
-    }
+    expectEveryTransformAsJpegtrans(source, false);
     // Negative has no jpegtran equivalent: every coefficient of the source with its sign changed.
     std::string negative = scratchPath("negative.jpg");
     ASSERT_TRUE(runTransform("negative", source, negative));
@@ -143,6 +154,29 @@ TEST(TransformReference, CoefficientsEqualJpegtransForEverySampling) {
       for (int16_t& v : component) v = int16_t(-v);
     EXPECT_TRUE(n.components == original.components);
     EXPECT_TRUE(decodesCleanly(negative));
+  }
+}
+
+// Trimmed, each transform drops the partial MCU column and row it would move, as jpegtran -trim:
+// sides that are no multiple of 8 or 16, the row path of mirror-x and the store of the others,
+// serially and in pieces (runTransform compares 2, 4 and 8 threads with the serial output).
+TEST(TransformReference, TrimmedCoefficientsEqualJpegtransOnOddSizes) {
+  REQUIRE_TOOLS();
+  std::string ppm = scratchPath("picture.ppm");
+  ASSERT_TRUE(run("convert -seed 9 -size 301x203 plasma:fractal -attenuate 0.5 +noise Gaussian '" + ppm + "'"));
+  const CjpegCase cases[] = {
+      {"grey", "-grayscale"},
+      {"4:4:4", "-sample 1x1"},
+      {"4:2:2", "-sample 2x1"},
+      {"4:2:0", "-sample 2x2"},
+      {"4:2:0 restart every 5 MCUs", "-sample 2x2 -restart 5B"},
+      {"4:2:2 optimized tables", "-sample 2x1 -optimize"},
+  };
+  for (const CjpegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = scratchPath("source.jpg");
+    ASSERT_TRUE(run(std::string("cjpeg -quality 95 ") + c.cjpegOptions + " -outfile '" + source + "' '" + ppm + "'"));
+    expectEveryTransformAsJpegtrans(source, true);
   }
 }
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-const char* const Commands[] = {"mirror-x", "mirror-y", "rotate-right", "rotate-180", "rotate-left", "negative"};
+const char* const Commands[] = {"mirror-x",    "mirror-y", "rotate-right", "rotate-180",
+                                "rotate-left", "negative", "transpose",    "transverse"};
+const int CommandCount = int(sizeof Commands / sizeof Commands[0]);
 
 // 96 x 80 in 4:2:0 (6 x 5 MCUs) with the given restart interval, written as the source file.
 std::string smallSource(int restart) {
@@ -33,7 +35,7 @@ TEST(TransformThreads, BandsJoinExactlyAtEveryRestartInterval) {
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // compares 1, 2, 4, 8 threads
     }
     // With 2, 4 and 8 threads; mirror-x and negative stream row by row, serially.
-    EXPECT_EQ(scansCodedInBands() - before, 3 * 4) << "coded in bands";
+    EXPECT_EQ(scansCodedInBands() - before, 3 * (CommandCount - 2)) << "coded in bands";
   }
 }
 
@@ -102,10 +104,10 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
       SCOPED_TRACE(command);
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
     }
-    EXPECT_EQ(counts.scansInPieces - before, 6 * 3) << "every scan with 2, 4 and 8 threads in pieces";
-    EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? 6 * 3 : 0);
+    EXPECT_EQ(counts.scansInPieces - before, CommandCount * 3) << "every scan with 2, 4 and 8 threads in pieces";
+    EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? CommandCount * 3 : 0);
     EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
-    EXPECT_GE(counts.piecesDecoded - piecesBefore, 6 * (2 + 4 + 8)) << "at least one piece per thread";
+    EXPECT_GE(counts.piecesDecoded - piecesBefore, CommandCount * (2 + 4 + 8)) << "at least one piece per thread";
   }
 }
 
