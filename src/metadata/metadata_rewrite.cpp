@@ -107,49 +107,72 @@ bool writeRewritten(JpegFile* file, JpegStream* source, FILE* out, const Found& 
 }
 }  // namespace
 
+namespace {
+// The segments found in a source (after SOI) and their contents with the changes applied.
+struct Rewrite {
+  Found exif, xmp;
+  Contents contents;
+  bool changed = false;
+};
+
+bool loadAndChange(JpegFile* file, JpegStream* source, const MetadataChange& change, Rewrite* r) {
+  r->exif.signature = ExifSignature, r->exif.signatureLength = sizeof ExifSignature;
+  r->xmp.signature = XmpSignature, r->xmp.signatureLength = sizeof XmpSignature;
+  bool ok = findSegments(file, source, &r->exif, &r->xmp);
+  std::vector<uint8_t> exifBytes;
+  if (ok && r->exif.length >= 0) ok = readPayload(file, source, r->exif, &exifBytes);
+  if (ok && r->xmp.length >= 0) ok = readPayload(file, source, r->xmp, &r->contents.xmpBytes);
+  if (!ok) return false;
+  // openExifEdit keeps the bytes even of a block that is no TIFF structure, to be written back.
+  r->contents.exifOpen = openExifEdit(&r->contents.exif, std::move(exifBytes)) && r->exif.length >= 0;
+  return applyChanges(file, change, &r->contents, r->xmp, &r->changed);
+}
+
+// Writes the rewritten file; JpegErrorWrite (its reason noted) when the stream failed.
+bool writeOut(JpegFile* file, JpegStream* source, SafeWrite* output, const Rewrite& r) {
+  if (!writeRewritten(file, source, output->stream, r.exif, r.xmp, r.contents)) return false;
+  if (!std::ferror(output->stream)) return true;
+  noteSafeWriteError(output);
+  file->error = JpegErrorWrite;
+  return false;
+}
+}  // namespace
+
+bool rewriteMetadataInto(JpegFile* file, JpegStream* source, SafeWrite* output, const MetadataChange& change,
+                         bool* changed) {
+  Rewrite r;
+  streamSeek(source, 2);
+  const bool ok = loadAndChange(file, source, change, &r) && writeOut(file, source, output, r);
+  if (changed) *changed = ok && r.changed;
+  return ok;
+}
+
 bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destinationPath,
                      const MetadataChange& change, bool* changed, SafeWriteOutcome* outcome) {
   resetJpegFile(file);
-  bool anyChange = false;
   if (changed) *changed = false;
   SafeWrite output;
   output.stream = nullptr;
-  if (change.mode != MetadataPlanOnly && !beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
+  const bool write = change.mode != MetadataPlanOnly;
+  if (write && !beginSafeWrite(&output, destinationPath ? destinationPath : sourcePath, SafeWriteDefaultWaitMs)) {
     file->error = JpegErrorWrite;
     reportSafeWriteOutcome(&output, outcome);
     return false;
   }
-  Found exif, xmp;
-  exif.signature = ExifSignature, exif.signatureLength = sizeof ExifSignature;
-  xmp.signature = XmpSignature, xmp.signatureLength = sizeof XmpSignature;
-  Contents c;
+  Rewrite r;
   JpegStream* source = openJpegFile(file, sourcePath);
-  bool ok = source && findSegments(file, source, &exif, &xmp);
-  std::vector<uint8_t> exifBytes;
-  if (ok && exif.length >= 0) ok = readPayload(file, source, exif, &exifBytes);
-  if (ok && xmp.length >= 0) ok = readPayload(file, source, xmp, &c.xmpBytes);
-  if (ok) {
-    // openExifEdit keeps the bytes even of a block that is no TIFF structure, to be written back.
-    c.exifOpen = openExifEdit(&c.exif, std::move(exifBytes)) && exif.length >= 0;
-    ok = applyChanges(file, change, &c, xmp, &anyChange);
-  }
-  const bool inPlace = !destinationPath || change.mode == MetadataFromCopy, write = change.mode != MetadataPlanOnly;
-  if (ok && write && (anyChange || !inPlace)) {
-    ok = writeRewritten(file, source, output.stream, exif, xmp, c);
-    if (ok && std::ferror(output.stream)) {
-      noteSafeWriteError(&output);
-      file->error = JpegErrorWrite;
-      ok = false;
-    }
-  }
+  bool ok = source && loadAndChange(file, source, change, &r);
+  const bool inPlace = !destinationPath || change.mode == MetadataFromCopy;
+  const bool writes = ok && write && (r.changed || !inPlace);
+  if (writes) ok = writeOut(file, source, &output, r);
   closeStream(source);  // closed before the commit replaces it
-  if (ok && write && (anyChange || !inPlace)) {
+  if (writes && ok) {
     ok = commitSafeWrite(&output);
     if (!ok) file->error = JpegErrorWrite;
   } else if (write) {
     abandonSafeWrite(&output);
   }
   if (write) reportSafeWriteOutcome(&output, outcome);
-  if (changed) *changed = ok && anyChange;
+  if (changed) *changed = ok && r.changed;
   return ok;
 }

@@ -33,3 +33,8 @@ struct MetadataChange {
 // (a block or packet that no longer fits its segment), the changes' own, Write (*outcome says why).
 bool rewriteMetadata(JpegFile* file, const char* sourcePath, const char* destinationPath,
                      const MetadataChange& change, bool* changed = nullptr, SafeWriteOutcome* outcome = nullptr);
+
+// The same from a stream of a whole JPEG file (read from its start) into a safe write the caller
+// has begun and commits or abandons; the output is written whether or not anything changed.
+bool rewriteMetadataInto(JpegFile* file, JpegStream* source, SafeWrite* output, const MetadataChange& change,
+                         bool* changed = nullptr);
