@@ -161,6 +161,7 @@ const CommandRow CommandTable[] = {
     {IdRotate180, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
     {IdRotateLeft, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
     {IdNegative, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
+    {IdRotateByOrientation, AnyNotification, [](const Command&) { RotateSelectedByOrientation(); }},
     {IdShowQuantTable, AnyNotification, [](const Command& c) { ShowQuantizationTable(c.window); }},
     // Tab "Time".
     {IdRepairTimes, AnyNotification, repairTimes},

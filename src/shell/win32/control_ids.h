@@ -45,13 +45,14 @@ enum : int {
   IdLineBelowExtension = 290,  // etched lines between the groups
   IdLineBelowRenumber = 292,
 
-  // Tab "Image": the quantization tables and the six transforms.
+  // Tab "Image": the quantization tables, the six transforms and the turn by EXIF orientation.
   IdMirrorX = 249,
   IdMirrorY = 250,
   IdRotateRight = 251,
   IdRotate180 = 252,
   IdRotateLeft = 253,
   IdNegative = 254,
+  IdRotateByOrientation = 705,  // under the six transform buttons
   IdQuantTableList = 255,
   IdShowQuantTable = 256,
 

@@ -44,6 +44,7 @@ const ControlRow ControlTable[] = {
     BITMAP_BUTTON(IdRotate180, 90, "Rotate180"),
     BITMAP_BUTTON(IdRotateRight, 120, "Rotate90"),
     BITMAP_BUTTON(IdNegative, 150, "Negative"),
+    ROW(IdRotateByOrientation, "BUTTON", true, WS_TABSTOP, 0, 62, 178, 24, nullptr, 0, 711),
     // Tab "Time": set now, set a moment, repair by an offset.
     ROW(IdSetTimeNow, "BUTTON", true, WS_TABSTOP, 0, 0, 330, 24, nullptr, 0, 471),
     ROW(IdDatePicker, DATETIMEPICK_CLASSA, true, WS_TABSTOP | DTS_SHORTDATEFORMAT, 0, 30, 82, 24, nullptr, 0, 0),
@@ -114,7 +115,7 @@ const TabRow TabControlTable[TabCount] = {
            IdStripFirstCount, IdStripFirstLabel, IdStripFirstUnit, IdStripLast, IdStripLastCount, IdStripLastLabel,
            IdStripLastUnit}},
     {494, {IdQuantTableList, IdShowQuantTable, IdMirrorX, IdMirrorY, IdRotateRight, IdRotate180, IdRotateLeft,
-           IdNegative}},
+           IdNegative, IdRotateByOrientation}},
     {457, {IdYearLabel, IdYearOffset, IdMonthLabel, IdMonthOffset, IdDayLabel, IdDayOffset, IdHourLabel, IdHourOffset,
            IdMinuteLabel, IdMinuteOffset, IdSecondLabel, IdSecondOffset, IdRepairTimes, IdLineBelowSetTime,
            IdSetTimeNow, IdDatePicker, IdTimePicker, IdSetChosenTime, IdRepairExifDates}},

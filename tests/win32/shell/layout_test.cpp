@@ -69,7 +69,7 @@ TEST_F(LayoutTest, TabsShowTheirOwnControls) {
   EXPECT_EQ(SendMessageA(TabControl, TCM_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(visibleTabPageControls(), 19);
   EXPECT_TRUE(IsWindowVisible(TabPageControl(IdPrefixText)));
-  const int counts[TabCount] = {19, 8, 19, 7, 12, 12};
+  const int counts[TabCount] = {19, 9, 19, 7, 12, 12};
   for (int tab = TabCount - 1; tab >= 0; --tab) {
     selectTab(tab);
     EXPECT_EQ(visibleTabPageControls(), counts[tab]) << "tab " << tab;
@@ -89,7 +89,7 @@ TEST(TabTable, AListEndsAtItsZeroOrItsLastPlace) {
   rows[0].controls[3] = 0;
   EXPECT_EQ(TabControlCount(rows[0]), 3);
   EXPECT_EQ(TabControlCount(TabRow{}), 0);
-  const int counts[TabCount] = {19, 8, 19, 7, 12, 12};
+  const int counts[TabCount] = {19, 9, 19, 7, 12, 12};
   for (int tab = 0; tab < TabCount; ++tab) EXPECT_EQ(TabControlCount(TabControlTable[tab]), counts[tab]) << tab;
 }
 
