@@ -108,15 +108,29 @@ std::vector<unsigned char> resultOf(std::vector<std::string> args, const std::st
   return readFileBytes(file);
 }
 
-TEST(CliMetadataKill, AKilledUprightTransformLeavesTheOriginalOrTheResult) {
-  const std::string dir = scratchDir(), source = orientedLargePhotograph(dir);
-  if (source.empty()) GTEST_SKIP() << "no 24-megapixel photograph (convert, cjpeg or exiftool missing)";
-  const std::string work = dir + "/photos", file = work + "/photo.jpg";
-  fs::create_directory(work);
-  const std::vector<unsigned char> original = readFileBytes(source);
-  const std::vector<std::string> args = {"transform", "auto", "--in-place", file};
-  const std::vector<unsigned char> result = resultOf(args, file, original);
-  ASSERT_NE(original, result);
+// The photograph of a kill test in a folder of its own, with the result of the command's whole run.
+class CliMetadataKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string dir = scratchDir(), source = orientedLargePhotograph(dir);
+    if (source.empty()) GTEST_SKIP() << "no 24-megapixel photograph (convert, cjpeg or exiftool missing)";
+    fs::create_directory(dir + "/photos");
+    file = dir + "/photos/photo.jpg";
+    original = readFileBytes(source);
+  }
+  void runWhole(const std::vector<std::string>& commandArgs) {
+    args = commandArgs;
+    args.push_back(file);
+    result = resultOf(args, file, original);
+    ASSERT_NE(original, result);
+  }
+  std::string file;
+  std::vector<std::string> args;
+  std::vector<unsigned char> original, result;
+};
+
+TEST_F(CliMetadataKill, AKilledUprightTransformLeavesTheOriginalOrTheResult) {
+  runWhole({"transform", "auto", "--in-place"});
   killAtEachMoment(args, file, original, result, 200000,
                    {{"before it begins", [](int step, const FolderState&) { return step == 0; }, 0},
                     {"the lock taken", [](int, const FolderState& s) { return s.lock; }, 0},
@@ -128,15 +142,8 @@ TEST(CliMetadataKill, AKilledUprightTransformLeavesTheOriginalOrTheResult) {
                      [](int, const FolderState& s) { return s.temporarySeen && !s.temporary; }, 1}});
 }
 
-TEST(CliMetadataKill, AKilledDateShiftLeavesTheOriginalOrTheResult) {
-  const std::string dir = scratchDir(), source = orientedLargePhotograph(dir);
-  if (source.empty()) GTEST_SKIP() << "no 24-megapixel photograph (convert, cjpeg or exiftool missing)";
-  const std::string work = dir + "/photos", file = work + "/photo.jpg";
-  fs::create_directory(work);
-  const std::vector<unsigned char> original = readFileBytes(source);
-  const std::vector<std::string> args = {"exif", "shift", "+1:00", file};
-  const std::vector<unsigned char> result = resultOf(args, file, original);
-  ASSERT_NE(original, result);
+TEST_F(CliMetadataKill, AKilledDateShiftLeavesTheOriginalOrTheResult) {
+  runWhole({"exif", "shift", "+1:00"});
   ASSERT_EQ(original.size(), result.size());
   killAtEachMoment(args, file, original, result, 100000,
                    {{"the lock taken", [](int, const FolderState& s) { return s.lock; }, 0},
