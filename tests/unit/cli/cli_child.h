@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -39,8 +40,13 @@ inline pid_t startCli(const std::vector<std::string>& args) {
 }
 
 // The processor time a running process has had so far, all its threads together, in
-// nanoseconds (the scheduler's own count; 0 when it cannot be read).
+// nanoseconds: its process clock, which the kernel brings up to date when it is read (the
+// scheduler's count in schedstat lags a running process by up to a tick); 0 when it cannot be read.
 inline long long processorTimeOf(pid_t pid) {
+  clockid_t clock;
+  timespec t;
+  if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0)
+    return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
   long long total = 0;
   std::error_code error;
   for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
