@@ -17,14 +17,22 @@ unsigned fullTypeSize(unsigned type) {
 uint16_t get16(const ExifEdit& edit, uint32_t at) { return tiffRead16(edit.block.data() + at, edit.order); }
 uint32_t get32(const ExifEdit& edit, uint32_t at) { return tiffRead32(edit.block.data() + at, edit.order); }
 
-// Records a directory at `offset` and whether its count, entries and next-directory link fit.
+// Whether the directory at `offset` with its count, entries and next-directory link lies inside.
+bool fits(const ExifEdit& edit, uint32_t offset) {
+  const uint64_t size = edit.block.size();
+  if (offset < 8 || uint64_t(offset) + 2 > size) return false;
+  return uint64_t(offset) + 2 + 12ull * get16(edit, offset) + 4 <= size;
+}
+
+// Records a directory at `offset` and whether it fits.
 void placeDirectory(ExifEdit* edit, ExifDirectory dir, uint32_t offset) {
   edit->directory[dir] = offset;
-  const uint64_t size = edit->block.size();
-  if (offset < 8 || uint64_t(offset) + 2 > size) return;
-  const uint64_t end = uint64_t(offset) + 2 + 12ull * get16(*edit, offset) + 4;
-  edit->usable[dir] = end <= size;
+  edit->usable[dir] = fits(*edit, offset);
 }
+
+// A directory found usable that still fits: a change of another directory's entry whose bytes
+// it shares (a hostile block) may have changed its count since.
+bool usableNow(const ExifEdit& edit, int dir) { return edit.usable[dir] && fits(edit, edit.directory[dir]); }
 
 uint32_t entryCount(const ExifEdit& edit, ExifDirectory dir) { return get16(edit, edit.directory[dir]); }
 
@@ -69,7 +77,7 @@ uint32_t exifNumber(const ExifEdit& edit, ExifDirectory dir, uint16_t tag) {
 }
 
 uint32_t findExifEntry(const ExifEdit& edit, ExifDirectory dir, uint16_t tag) {
-  if (!edit.usable[dir]) return 0;
+  if (!usableNow(edit, dir)) return 0;
   const uint32_t first = edit.directory[dir] + 2, count = entryCount(edit, dir);
   for (uint32_t i = 0; i < count; ++i)
     if (get16(edit, first + 12 * i) == tag) return first + 12 * i;
@@ -78,7 +86,7 @@ uint32_t findExifEntry(const ExifEdit& edit, ExifDirectory dir, uint16_t tag) {
 
 ExifEditResult exifDirectoryState(const ExifEdit& edit, ExifDirectory dir) {
   if (!edit.directory[dir]) return ExifEditAbsent;
-  return edit.usable[dir] ? ExifEditChanged : ExifEditRefused;
+  return usableNow(edit, dir) ? ExifEditChanged : ExifEditRefused;
 }
 
 ExifEditResult setExifShort(ExifEdit* edit, ExifDirectory dir, uint16_t tag, uint16_t value) {
@@ -164,7 +172,7 @@ void collectExifRanges(const ExifEdit& edit, ExifDirectory skip, std::vector<Exi
   };
   add(0, 8);  // the header
   for (int d = 0; d < ExifDirCount; ++d) {
-    if (d == skip || !edit.usable[d]) continue;
+    if (d == skip || !usableNow(edit, d)) continue;
     const uint32_t count = entryCount(edit, ExifDirectory(d));
     add(edit.directory[d], edit.directory[d] + 2 + 12ull * count + 4);
     for (uint32_t i = 0; i < count; ++i) {

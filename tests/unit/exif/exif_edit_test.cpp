@@ -253,3 +253,29 @@ TEST(ExifEdit, DirectoriesOutsideTheBlockAreRefusedNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by fuzzing: the EXIF directory's count is IFD0's value being changed (a hostile block),
+// so that after the change it counts entries far past the block. It is refused, never read.
+TEST(ExifEdit, ADirectoryWhoseCountAChangeMovedPastTheEndIsRefused) {
+  Bytes block = {'I', 'I', 42, 0, 8, 0, 0, 0,
+                 2, 0,                                  // IFD0: two entries
+                 0x02, 0xA0, 4, 0, 1, 0, 0, 0, 1, 0, 0, 0,    // 0xA002 LONG 1 = 1, its value at 18
+                 0x69, 0x87, 4, 0, 1, 0, 0, 0, 18, 0, 0, 0,   // the EXIF directory at 18: count 1
+                 0, 0, 0, 0};                           // no IFD1
+  block.resize(64, 0);
+  ExifEdit edit;
+  ASSERT_TRUE(openExifEdit(&edit, block));
+  ASSERT_EQ(ExifEditChanged, exifDirectoryState(edit, ExifDirExif));
+  ASSERT_EQ(ExifEditChanged, setExifCount(&edit, ExifDirIfd0, 0xA002, 70000));  // the count becomes 0x1170
+  EXPECT_EQ(ExifEditRefused, exifDirectoryState(edit, ExifDirExif));
+  EXPECT_EQ(0u, findExifEntry(edit, ExifDirExif, 0x9003));
+  char text[20];
+  EXPECT_EQ(ExifEditRefused, readExifDate(edit, ExifDirExif, 0x9003, text));
+  std::vector<ExifRange> ranges;
+  collectExifRanges(edit, ExifDirCount, &ranges);
+  for (const ExifRange& r : ranges) EXPECT_LE(r.end, edit.block.size());
+}
+
+}  // namespace
