@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "exif/exif_transfer.h"
+#include "xmp/xmp_reader.h"
 
 namespace {
 const char ExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
-const char XmpSignature[29] = "http://ns.adobe.com/xap/1.0/";  // with its zero byte
 
 // One APP1 segment found: where its payload after the signature lies; length -1 when absent.
 struct Found {
