@@ -18,32 +18,13 @@
 
 #include "batch/metadata_export.h"
 #include "bench_corpus.h"
+#include "bench_process.h"
 #include "jpeg/jpeg_file.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
-extern "C" char** environ;
 
 namespace {
-
-// Runs argv (no shell) with its output to /dev/null; the wall time, or -1 when it cannot start.
-double timeProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  double started = secondsNow();
-  pid_t pid;
-  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return secondsNow() - started;
-}
 
 // One process for all files (prefix + files), or one per file with `each`.
 double timeOverFiles(const std::vector<std::string>& prefix, const std::vector<std::string>& files, bool each) {
