@@ -119,7 +119,7 @@ bool ChangeExifDates(JpegFile* file, ExifEdit* edit, const ExifDateChange& chang
     any = true;
   }
   if (!any) {
-    file->error = JpegErrorNoExif;
+    file->error = JpegErrorNoExifDate;
     return false;
   }
   for (int i = 0; i < 3; ++i) {

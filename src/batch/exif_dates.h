@@ -30,7 +30,7 @@ struct ExifDateChange {
 // Changes every one of the three dates that is present. All or nothing: a present date that is not
 // a valid EXIF date, or that would leave the years 1 to 9999, is JpegErrorExifDate; an entry that
 // is not an ASCII date in the block is JpegErrorExifEdit; a block without any of the three is
-// JpegErrorNoExif. *capture receives the new capture time (DateTimeOriginal, else
+// JpegErrorNoExifDate. *capture receives the new capture time (DateTimeOriginal, else
 // DateTimeDigitized, else DateTime).
 bool ChangeExifDates(JpegFile* file, ExifEdit* edit, const ExifDateChange& change, CalendarTime* capture);
 

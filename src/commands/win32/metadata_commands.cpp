@@ -26,9 +26,9 @@ enum RewriteEnd : int {
   RewriteStopped,    // the user ended the walk
 };
 
-// Copies, rewrites and finishes one file; `tolerated` is a code that leaves the file as it was
-// without a box (nothing to change).
-RewriteEnd rewriteFromCopy(const char* path, Rewrite rewrite, void* context, bool* changed, int tolerated) {
+// Copies, rewrites and finishes one file; `tolerated` (or null) says which codes leave the file
+// as it was without a box (nothing to change).
+RewriteEnd rewriteFromCopy(const char* path, Rewrite rewrite, void* context, bool* changed, bool (*tolerated)(int)) {
   for (;;) {
     TempCopy copy;
     if (!PrepareTempCopy(path, &copy)) {
@@ -47,7 +47,7 @@ RewriteEnd rewriteFromCopy(const char* path, Rewrite rewrite, void* context, boo
     const bool ok = rewrite(file, copy.path, path, context, changed, &outcome);
     const int code = file->error;
     destroyJpegFile(file);
-    const bool nothing = !ok && code == tolerated && outcome.failure == SafeWriteOk;  // nothing was written
+    const bool nothing = !ok && tolerated && tolerated(code) && outcome.failure == SafeWriteOk;  // nothing written
     FinishRewrite(path, &copy, ok || nothing);
     if (ok) return RewriteDone;
     if (nothing) return RewriteNothing;
@@ -68,9 +68,12 @@ bool datesRewrite(JpegFile* file, const char* source, const char* destination, v
   return *changed;
 }
 
+// A file without EXIF dates: the repair then changes only its time.
+bool withoutDates(int code) { return code == JpegErrorNoExif || code == JpegErrorNoExifDate; }
+
 bool locationStep(const char* path, int, int, void* anyLocation) {
   bool changed = false;
-  const RewriteEnd end = rewriteFromCopy(path, stripRewrite, nullptr, &changed, -1);
+  const RewriteEnd end = rewriteFromCopy(path, stripRewrite, nullptr, &changed, nullptr);
   if (changed) *static_cast<bool*>(anyLocation) = true;
   return end != RewriteStopped;
 }
@@ -89,7 +92,7 @@ bool RemoveLocationFromFiles() {
 bool RepairExifDatesOfFile(const char* path, const int o[6], bool* keepTime) {
   ExifDateChange change{false, {}, ((int64_t(o[2]) * 24 + o[3]) * 60 + o[4]) * 60 + o[5], o[0], o[1]};
   bool changed = false;
-  const RewriteEnd end = rewriteFromCopy(path, datesRewrite, &change, &changed, JpegErrorNoExif);
+  const RewriteEnd end = rewriteFromCopy(path, datesRewrite, &change, &changed, withoutDates);
   *keepTime = end == RewriteFailed || end == RewriteStopped;
   return end != RewriteStopped;
 }

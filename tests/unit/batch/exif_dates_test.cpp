@@ -111,7 +111,7 @@ TEST(ExifDates, OneBadDateLeavesAllAsTheyWere) {
   ASSERT_TRUE(openExifEdit(&edit, none.build()));
   ScopedJpegFile file;
   EXPECT_FALSE(ChangeExifDates(file, &edit, ExifDateChange{false, {}, 60, 0, 0}, nullptr));
-  EXPECT_EQ(JpegErrorNoExif, file->error);
+  EXPECT_EQ(JpegErrorNoExifDate, file->error);
 }
 
 }  // namespace

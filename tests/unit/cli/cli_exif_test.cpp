@@ -118,6 +118,10 @@ TEST_F(CliExif, AFileThatCannotChangeIsReportedAndTheOthersAreDone) {
   EXPECT_EQ(before, readFileBytes(late));
   EXPECT_NE(std::string::npos, r.err.find(late + ": An EXIF date is not a valid date")) << r.err;
   EXPECT_NE(std::string::npos, r.out.find(plain + ": ")) << r.out;
+  const std::string undated = copyOf("orientation/landscape_1.jpg", dir + "/undated.jpg");  // EXIF, no dates
+  r = runCli("exif set '2011:03:04 05:06:07' '" + undated + "'", true);
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find(undated + ": The photograph holds no EXIF date to change")) << r.err;
 }
 
 TEST_F(CliExif, RefusesBadArguments) {

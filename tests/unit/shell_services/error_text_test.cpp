@@ -23,6 +23,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
                 "the file was left unchanged"},
       {24, 715, "An EXIF date is not a valid date, or the change would take it outside the years 1 to 9999; the file "
                 "was left unchanged"},
+      {25, 719, "The photograph holds no EXIF date to change"},
   };
   Language saved = CurrentLanguage;
   CurrentLanguage = LanguageEnglish;
@@ -31,7 +32,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessage) {
     EXPECT_STREQ(LoadText(jpegErrorText(c.code)), c.english) << "code " << c.code;
   }
   CurrentLanguage = saved;
-  for (int code : {-1, 0, 1, 15, 16, 19, 25, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
+  for (int code : {-1, 0, 1, 15, 16, 19, 26, 653, 0x7FFFFFFF}) EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 
 TEST(SafeWriteFailureText, EachRefusalHasItsOwnMessageInEveryLanguage) {
