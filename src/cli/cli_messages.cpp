@@ -59,9 +59,11 @@ std::string readFailureText(int32_t code, const std::string& path) {
   return consoleText(jpegErrorMessage(code).c_str(), TableCodePage);
 }
 
-std::string staleTemporaryMessage(const std::string& path) {
-  return path + ": " + consoleText(LoadText(TextStaleTemporaryRemoved), TableCodePage);
+std::string fileNoticeMessage(const std::string& path, unsigned textId) {
+  return path + ": " + consoleText(LoadText(textId), TableCodePage);
 }
+
+std::string staleTemporaryMessage(const std::string& path) { return fileNoticeMessage(path, TextStaleTemporaryRemoved); }
 
 void reportStaleTemporary(const char* path) {
   std::fprintf(stderr, "quillmark-cli: %s\n", staleTemporaryMessage(path).c_str());

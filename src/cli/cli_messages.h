@@ -28,6 +28,9 @@ std::string readFailureText(int32_t code, const std::string& path);
 // The line for a temporary file that a killed write left and a later write of its file removed:
 // "<path>: <text>", converted for the console.
 std::string staleTemporaryMessage(const std::string& path);
+// "<path>: <text>" for a notice of the program's texts about one file (nothing to do, something
+// dropped), converted for the console.
+std::string fileNoticeMessage(const std::string& path, unsigned textId);
 // Prints staleTemporaryMessage to stderr: the command line's report for setSafeWriteCleanupReport.
 void reportStaleTemporary(const char* path);
 // The refusal of a path that a command renames or times but that is not a regular file (a folder,

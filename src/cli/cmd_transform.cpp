@@ -10,7 +10,9 @@
 #include "jpeg/jpeg_file.h"
 #include "metadata/load_jpeg_file.h"
 #include "transform/coefficient_store.h"
+#include "resources/text_ids.h"
 #include "transform/transform.h"
+#include "transform/transform_upright.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ const char Usage[] =
     "  rotate-left    rotate 90 degrees counter-clockwise\n"
     "  negative       invert brightness and colours\n"
     "  transpose      mirror across the diagonal from the top left corner\n"
-    "  transverse     mirror across the diagonal from the top right corner\n\n"
+    "  transverse     mirror across the diagonal from the top right corner\n"
+    "  auto           turn upright as the EXIF orientation asks (see below)\n\n"
     "JPEG stores a picture in blocks of 8 or 16 pixels a side. Where a side is not a whole number\n"
     "of blocks, the partial blocks at the right or bottom edge cannot be moved to the other edge\n"
     "as they are. Without an option such a side grows to whole blocks when the operation moves\n"
@@ -48,7 +51,16 @@ const char Usage[] =
     "step only when it is complete, keeping its permissions and times; a failure leaves it as it\n"
     "was. A read-only file is refused. A second command on the same file waits for the first.\n"
     "An existing DESTINATION is left unchanged unless --force is given; DESTINATION is never\n"
-    "SOURCE (use --in-place). With --in-place the other files go on after one fails.\n";
+    "SOURCE (use --in-place). With --in-place the other files go on after one fails.\n\n"
+    "auto applies the transform that the Orientation tag of the EXIF data asks for (2 mirror-x,\n"
+    "3 rotate-180, 4 mirror-y, 5 transpose, 6 rotate-right, 7 transverse, 8 rotate-left) and in\n"
+    "the same write sets that tag to 1 (with the XMP tiff:Orientation and the thumbnail's own\n"
+    "Orientation where they are), turns the EXIF thumbnail the same way and sets the EXIF pixel\n"
+    "width and height to the new size. A turned thumbnail that is longer moves to the end of the\n"
+    "EXIF data; one that no longer fits the EXIF segment is removed, and that is said. auto trims\n"
+    "the partial blocks by default, as --trim (--perfect refuses such a file instead). A file\n"
+    "already upright (orientation 1 or none) is reported and left as it is; with a DESTINATION,\n"
+    "the DESTINATION gets an identical copy.\n";
 
 struct JpegFileHolder {
   JpegFile* file = createJpegFile();
@@ -85,6 +97,29 @@ bool transformOne(const TransformCommand& command, const TransformOptions& optio
   return false;
 }
 
+// Turns source upright into destination (the same path for in place); false after a message.
+bool uprightOne(bool perfect, const std::string& source, const std::string& destination, CoefficientStore* store) {
+  JpegFileHolder holder;
+  if (!holder.file) {
+    cliFail("out of memory");
+    return false;
+  }
+  if (perfect) {
+    const TransformCommand* command = uprightTransformOf(holder.file, source.c_str());
+    if (command && !movesWholeBlocksOnly(holder.file, source, *command)) return false;
+  }
+  SafeWriteOutcome outcome{SafeWriteOk, 0};
+  UprightResult result = UprightAlready;
+  const char* target = source == destination ? nullptr : destination.c_str();  // null: in place
+  if (!transformUpright(holder.file, source.c_str(), target, !perfect, &result, &outcome, store)) {
+    cliFail(fileFailureMessage(holder.file->error, outcome, source, destination));
+    return false;
+  }
+  if (result == UprightAlready) std::printf("%s\n", fileNoticeMessage(source, TextAlreadyUpright).c_str());
+  if (result == UprightTurnedWithoutThumbnail) std::printf("%s\n", fileNoticeMessage(destination, TextThumbnailRemoved).c_str());
+  return true;
+}
+
 int runSourceToDestination(const TransformCommand& command, const TransformOptions& options, bool perfect,
                            const std::string& source, const std::string& destination, bool force) {
   if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
@@ -93,6 +128,26 @@ int runSourceToDestination(const TransformCommand& command, const TransformOptio
 }
 
 int runTransform(const std::vector<std::string>& args);
+
+// transform auto, in place or from SOURCE to DESTINATION.
+int runUpright(const std::vector<std::string>& args, bool perfect, bool force) {
+  if (args[1] == "--in-place") {
+    if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
+    int failures = 0;
+    CoefficientStore* store = createCoefficientStore();
+    for (size_t i = 2; i < args.size(); ++i)
+      if (!uprightOne(perfect, args[i], args[i], store)) ++failures;
+    destroyCoefficientStore(store);
+    return failures ? 1 : 0;
+  }
+  if (args.size() != 3) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  if (cliSameFile(args[1], args[2])) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
+  if (checkCliOutput(args[2], {}, CliOutputRules{force, false})) return 1;
+  return uprightOne(perfect, args[1], args[2], nullptr) ? 0 : 1;
+}
 
 const CliCommand TransformCliCommand = {"transform", "mirror, rotate or invert JPEG files losslessly", Usage,
                                         runTransform};
@@ -108,6 +163,7 @@ int runTransform(const std::vector<std::string>& arguments) {
     std::fputs(Usage, stderr);
     return 2;
   }
+  if (args[0] == "auto") return runUpright(args, perfect, force);
   const TransformCommand* command = findTransformCommand(args[0].c_str());
   if (!command) return cliFail("unknown operation '" + args[0] + "' (see quillmark-cli transform --help)", 2);
   const TransformOptions options{command->flags, trim};

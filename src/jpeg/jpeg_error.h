@@ -54,7 +54,13 @@ typedef int32_t JpegError;
   /* an output not written (disk full, write error, no right), or a safe write refused */           \
   X(Write, 21, TextWriteFailed)                                                                     \
   /* an EXIF block to put in that does not begin with a TIFF header and a first directory in it */  \
-  X(NotExifBlock, 22, TextNotExifBlock)
+  X(NotExifBlock, 22, TextNotExifBlock)                                                             \
+  /* an EXIF value to change that is not of the form a change in place needs */                    \
+  X(ExifEdit, 23, TextExifNotChangeable)                                                            \
+  /* an EXIF date to change that is not a valid date, or a change leaving the years 1 to 9999 */    \
+  X(ExifDate, 24, TextExifDateInvalid)                                                              \
+  /* an EXIF block without any of the dates a change of dates changes */                           \
+  X(NoExifDate, 25, TextNoExifDates)
 
 #define QM_JPEG_ERROR_NAME(Name, code, text) JpegError##Name = code,
 enum : JpegError { QM_JPEG_ERRORS(QM_JPEG_ERROR_NAME) };

@@ -89,9 +89,15 @@ JpegStream* openReadStream(const char* path) {
 
 void closeStream(JpegStream* stream) {
   if (!stream) return;
-  std::fclose(stream->file);
+  if (stream->file) std::fclose(stream->file);
   std::free(stream->buffer);
   std::free(stream);
+}
+
+void streamReleaseFile(JpegStream* stream) {
+  if (!stream || !streamWholeData(stream) || !stream->file) return;
+  std::fclose(stream->file);
+  stream->file = nullptr;
 }
 
 bool streamRefill(JpegStream* s) {

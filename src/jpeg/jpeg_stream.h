@@ -64,6 +64,9 @@ int64_t skipEntropyCodedData(JpegStream* s);
 // again (the transform walks the segments, decodes the scan and copies the rest from one read).
 // The position is kept. False, and the stream unchanged, when memory is short or the read fails.
 bool streamLoadWhole(JpegStream* stream);
+// After streamLoadWhole: closes the file, so that it may be rewritten or removed while the stream
+// goes on serving its bytes from memory.
+void streamReleaseFile(JpegStream* stream);
 // The file's bytes when the stream holds all of them (after streamLoadWhole), else null.
 inline const unsigned char* streamWholeData(const JpegStream* stream) {
   return stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length ? stream->buffer

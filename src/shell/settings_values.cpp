@@ -70,6 +70,7 @@ void ReadStartupSettings(const SettingsAccess& access, Language defaultLanguage,
   s->flags.xmpMetaData = ReadSettingBool(access, WindowSection, "XMPMetaData", false);
   s->flags.histogram = ReadSettingBool(access, WindowSection, "Histogram", false);
   s->flags.isAutoDownload = ReadSettingBool(access, AutoDownloadSection, "IsAutoDownload", false);
+  s->flags.repairExifDates = ReadSettingBool(access, WindowSection, "RepairExifDates", false);
   s->language = MaskStoredLanguage(static_cast<unsigned long>(
       ReadSettingInteger(access, WindowSection, "Language", static_cast<int32_t>(defaultLanguage))));
   ReadSettingText(access, DirSection, "CurrentDir", s->currentDir, SettingsFolderSize, workingDir);
@@ -107,6 +108,7 @@ void WriteStateSettings(const SettingsAccess& access, const char* currentDir, La
   WriteSettingBool(access, AutoDownloadSection, "IsAutoDownload", flags.isAutoDownload);
   access.write(access.user, AutoDownloadSection, "Dir", autoDownloadDir);
   access.write(access.user, AutoDownloadSection, "DateFormat", dateFormat);
+  WriteSettingBool(access, WindowSection, "RepairExifDates", flags.repairExifDates);
   WriteSettingBool(access, WindowSection, "DownloadPerDay", flags.downloadPerDay);
   WriteSettingBool(access, WindowSection, "DownloadKeepBoth", flags.downloadKeepBoth);
   access.write(access.user, WindowSection, "DateNameFormat", dateNameFormat);

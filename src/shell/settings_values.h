@@ -24,7 +24,8 @@ enum : int32_t {
   ListPageHeightMargin = 245,         // default file-list pane height: client height minus this
 };
 
-// The six display switches, and the two choices of the automatic download.
+// The six display switches, the Time tab's check box kept beside them, and the two choices of
+// the automatic download.
 struct DisplayFlagSet {
   bool preview;         // preview pane shown
   bool imageData;       // image-data rows in the metadata list
@@ -32,6 +33,7 @@ struct DisplayFlagSet {
   bool xmpMetaData;     // XMP rows
   bool histogram;       // histogram window shown
   bool isAutoDownload;  // automatic download on media arrival
+  bool repairExifDates; // "Repair time" also shifts the EXIF dates ("RepairExifDates" of "Window")
   bool downloadPerDay;  // each photograph into the sub-folder of the day it was taken
   bool downloadKeepBoth;  // the second of two same-named photographs copied as name-1
 };
@@ -78,7 +80,7 @@ struct WindowPlacementValues {
 // Exit step 1: "X", "Y" (raised to 0 when negative), "W", "H", "ShowCmd" (2, minimized, becomes 1).
 void WriteWindowPlacement(const SettingsAccess& access, const WindowPlacementValues& placement);
 // Exit step 2: "CurrentDir", "Language", the six switches, "Dir" of "AutoDL", "DateFormat", and
-// of "Window" "DownloadPerDay", "DownloadKeepBoth" and "DateNameFormat".
+// of "Window" "RepairExifDates", "DownloadPerDay", "DownloadKeepBoth" and "DateNameFormat".
 void WriteStateSettings(const SettingsAccess& access, const char* currentDir, Language language,
                         const DisplayFlagSet& flags, const char* autoDownloadDir, const char* dateFormat,
                         const char* dateNameFormat);

@@ -6,6 +6,7 @@
 
 #include "batch/calendar_time.h"
 #include "commands/win32/file_list_batch.h"
+#include "commands/win32/metadata_commands.h"
 #include "resources/text_ids.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct TimeChange {
   bool repair;
   FILETIME newTime;  // SetFileTimes: the universal time to set
   int offsets[6];    // RepairFileTimes: years, months, days, hours, minutes, seconds
+  bool exifDates;    // RepairFileTimes: the EXIF dates are shifted first
 };
 
 // The repaired last-write time of an open file; false when it would leave the file-time range.
@@ -73,10 +75,14 @@ bool changeFileTime(const char* path, const TimeChange& change) {
 }
 
 bool timeStep(const char* path, int, int, void* context) {
+  const TimeChange& change = *static_cast<TimeChange*>(context);
+  bool keepTime = false;  // the dates first, so that the repaired time is the rewritten file's
+  if (change.exifDates && !RepairExifDatesOfFile(path, change.offsets, &keepTime)) return false;
+  if (keepTime) return true;
   const DWORD attributes = GetFileAttributesA(path);
   const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   if (readOnly) SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  const bool goOn = changeFileTime(path, *static_cast<TimeChange*>(context));
+  const bool goOn = changeFileTime(path, change);
   if (readOnly) SetFileAttributesA(path, attributes);
   return goOn;
 }
@@ -86,7 +92,7 @@ bool timeStep(const char* path, int, int, void* context) {
 bool SetFileTimes(const SYSTEMTIME* localTime) {
   // The zone's offset on the date being set, not today's: a summer date set in winter stays right.
   SYSTEMTIME universal;
-  TimeChange change = {false, {}, {}};
+  TimeChange change = {false, {}, {}, false};
   if (!localTime || !TzSpecificLocalTimeToSystemTime(nullptr, localTime, &universal) ||
       !SystemTimeToFileTime(&universal, &change.newTime)) {
     return false;
@@ -94,7 +100,7 @@ bool SetFileTimes(const SYSTEMTIME* localTime) {
   return RunOnFileList(timeStep, &change);
 }
 
-bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds) {
-  TimeChange change = {true, {}, {years, months, days, hours, minutes, seconds}};
+bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds, bool exifDates) {
+  TimeChange change = {true, {}, {years, months, days, hours, minutes, seconds}, exifDates};
   return RunOnFileList(timeStep, &change);
 }

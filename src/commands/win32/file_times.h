@@ -6,4 +6,6 @@
 #include <windows.h>
 
 bool SetFileTimes(const SYSTEMTIME* localTime);
-bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds);
+// With exifDates, each file's three EXIF dates are shifted first (metadata_commands.h), and a file
+// whose dates cannot change keeps its time too.
+bool RepairFileTimes(int years, int months, int days, int hours, int minutes, int seconds, bool exifDates = false);

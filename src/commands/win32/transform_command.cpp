@@ -17,6 +17,7 @@
 #include "shell/win32/shell_state.h"
 #include "transform/coefficient_store.h"
 #include "transform/transform.h"
+#include "transform/transform_upright.h"
 #include "uikit/texts.h"
 #include "uikit/win32/message_box.h"
 
@@ -40,12 +41,31 @@ int stagePosition = -1;  // the stage bar's position as last set
 
 struct TransformRun {
   TransformFlags flags;     // the button's transform, as the engine takes it
+  bool upright;             // instead: each file's own transform by its EXIF orientation, trimmed
   HWND window;              // the two-bar progress window, null when its resource is missing
   CoefficientStore* store;  // the whole run's coefficient memory (null: one per file)
+  int turned;               // upright: the files turned (the others were upright already)
 };
 
+// The engine's call for one file of the run; false with the error code. An upright run says when
+// a file lost its thumbnail.
+bool transformFromCopy(JpegFile* file, const char* copy, const char* path, TransformRun* run, SafeWriteOutcome* outcome) {
+  if (!run->upright) return transformJpegFile(file, copy, path, run->flags, outcome, run->store);
+  UprightResult result = UprightAlready;
+  if (!transformUpright(file, copy, path, true, &result, outcome, run->store)) return false;
+  ++run->turned;
+  if (result == UprightTurnedWithoutThumbnail)
+    ShowMessageBox(AppInstance, MainWindow, LoadText(TextThumbnailRemoved), path, MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
+// An upright run passes over a file that is upright already (read from its copy: not written).
+bool uprightAlready(JpegFile* file, const char* copy, const TransformRun& run) {
+  return run.upright && !uprightTransformOf(file, copy) && file->error == JpegErrorNone;
+}
+
 // Transforms one target file; false ends the run (a box answered with Abort).
-bool transformOneFile(const char* path, const TransformRun& run) {
+bool transformOneFile(const char* path, TransformRun& run) {
   for (;;) {
     SetProgressBar(run.window, ProgressStageBar, 0);
     stagePosition = 0;
@@ -65,10 +85,15 @@ bool transformOneFile(const char* path, const TransformRun& run) {
       DeleteFileA(copy.path);
       return true;
     }
+    if (uprightAlready(file, copy.path, run)) {  // its times put back after the copy's reading
+      destroyJpegFile(file);
+      FinishRewrite(path, &copy, true);
+      return true;
+    }
     file->ProgressCallback = TransformProgress;
     file->progressUser = reinterpret_cast<uintptr_t>(run.window);
     SafeWriteOutcome outcome{SafeWriteOk, 0};
-    const bool ok = transformJpegFile(file, copy.path, path, run.flags, &outcome, run.store);
+    const bool ok = transformFromCopy(file, copy.path, path, &run, &outcome);
     const int code = file->error;
     destroyJpegFile(file);
     FinishRewrite(path, &copy, ok);
@@ -79,7 +104,7 @@ bool transformOneFile(const char* path, const TransformRun& run) {
 
 // The step of the batch frame's walk: one file of the run.
 bool transformStep(const char* path, int, int, void* run) {
-  return transformOneFile(path, *static_cast<const TransformRun*>(run));
+  return transformOneFile(path, *static_cast<TransformRun*>(run));
 }
 
 }  // namespace
@@ -106,11 +131,13 @@ bool TransformProgress(uintptr_t user, int stage, int percent) {
   return !PumpAndCheckAbort(window);
 }
 
-bool TransformSelectedFiles(TransformFlags flags) {
+namespace {
+bool runOnTargets(TransformRun& run) {
   char** paths = nullptr;
   int count = 0;
   if (!CollectTargetPaths(FileList, CurrentFolder, &paths, &count)) return false;
-  TransformRun run{flags, OpenProgressWindow(MainWindow, ProgressTwoBars), createCoefficientStore()};
+  run.window = OpenProgressWindow(MainWindow, ProgressTwoBars);
+  run.store = createCoefficientStore();
   WalkTargetPaths(run.window, paths, count, transformStep, &run);
   CloseProgressWindow(MainWindow, run.window);
   destroyCoefficientStore(run.store);
@@ -118,6 +145,20 @@ bool TransformSelectedFiles(TransformFlags flags) {
   if (Preview && DisplayFlags.preview) loadPreview(Preview, SelectedPath);
   ShowFileInfo(SelectedPath, MetadataList);
   if (DisplayFlags.histogram && SelectedPath[0]) ShowSelectedHistogram();  // a negative changes it
+  return true;
+}
+}  // namespace
+
+bool TransformSelectedFiles(TransformFlags flags) {
+  TransformRun run{flags, false, nullptr, nullptr, 0};
+  return runOnTargets(run);
+}
+
+bool RotateSelectedByOrientation() {
+  TransformRun run{TransformFlags{}, true, nullptr, nullptr, 0};
+  if (!runOnTargets(run)) return false;
+  if (!run.turned) ShowMessageBox(AppInstance, MainWindow, LoadText(TextAlreadyUpright), LoadText(TextRotateByOrientation),
+                                  MB_OK | MB_ICONINFORMATION);
   return true;
 }
 

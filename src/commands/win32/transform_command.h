@@ -15,6 +15,10 @@
 // during it). The preview and the metadata list of SelectedPath are reloaded at the end; the file
 // list is not refilled. False when the targets cannot be collected (nothing happens), else true.
 bool TransformSelectedFiles(TransformFlags flags);
+// The same with each file's own transform by its EXIF orientation (transform/transform_upright.h,
+// partial edge blocks trimmed): files upright already are passed over, a lost thumbnail is said,
+// and when no file needed turning one box says so.
+bool RotateSelectedByOrientation();
 // The six transform buttons of the main window: each button's id and the engine's command it
 // applies.
 struct TransformButton {

@@ -12,6 +12,7 @@
 #include "commands/win32/exif_commands.h"
 #include "commands/win32/export_list.h"
 #include "commands/win32/file_times.h"
+#include "commands/win32/metadata_commands.h"
 #include "commands/win32/rename_files.h"
 #include "commands/win32/transform_command.h"
 #include "display/win32/matrix_window.h"
@@ -73,7 +74,7 @@ void repairTimes(const Command& command) {
     values[i] = static_cast<int>(GetDlgItemInt(command.window, fields[i], nullptr, TRUE));
     SetDlgItemInt(command.window, fields[i], 0, TRUE);
   }
-  RepairFileTimes(values[0], values[1], values[2], values[3], values[4], values[5]);
+  RepairFileTimes(values[0], values[1], values[2], values[3], values[4], values[5], DisplayFlags.repairExifDates);
 }
 
 void setChosenTime(const Command&) {
@@ -160,9 +161,11 @@ const CommandRow CommandTable[] = {
     {IdRotate180, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
     {IdRotateLeft, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
     {IdNegative, AnyNotification, [](const Command& c) { RunTransformCommand(c.id); }},
+    {IdRotateByOrientation, AnyNotification, [](const Command&) { RotateSelectedByOrientation(); }},
     {IdShowQuantTable, AnyNotification, [](const Command& c) { ShowQuantizationTable(c.window); }},
     // Tab "Time".
     {IdRepairTimes, AnyNotification, repairTimes},
+    {IdRepairExifDates, AnyNotification, [](const Command& c) { DisplayFlags.repairExifDates = isChecked(c.id); }},
     {IdSetTimeNow, AnyNotification, setNow},
     {IdSetChosenTime, AnyNotification, setChosenTime},
     {IdNameByDate, AnyNotification, [](const Command&) { NameFilesByDate(DateNameFormat); }},
@@ -174,6 +177,7 @@ const CommandRow CommandTable[] = {
     {IdReplaceExifFile, AnyNotification, [](const Command&) { ReplaceExifFromFileFlow(); }},
     {IdReplaceExifClipboard, AnyNotification, [](const Command&) { ReplaceExifFromClipboardFlow(); }},
     {IdExportList, AnyNotification, [](const Command&) { ExportFlow(); }},
+    {IdRemoveLocation, AnyNotification, [](const Command&) { RemoveLocationFromFiles(); }},
     // Tab "Settings".
     {IdLanguageList, CBN_SELCHANGE, pickLanguage},
     {IdPreviewSwitch, AnyNotification, switchPreview},

@@ -45,18 +45,20 @@ enum : int {
   IdLineBelowExtension = 290,  // etched lines between the groups
   IdLineBelowRenumber = 292,
 
-  // Tab "Image": the quantization tables and the six transforms.
+  // Tab "Image": the quantization tables, the six transforms and the turn by EXIF orientation.
   IdMirrorX = 249,
   IdMirrorY = 250,
   IdRotateRight = 251,
   IdRotate180 = 252,
   IdRotateLeft = 253,
   IdNegative = 254,
+  IdRotateByOrientation = 705,  // under the six transform buttons
   IdQuantTableList = 255,
   IdShowQuantTable = 256,
 
-  // Tab "Time": the current time, a chosen time, the repair by an offset.
+  // Tab "Time": the current time, a chosen time, the repair by an offset (with the EXIF dates).
   IdRepairTimes = 221,
+  IdRepairExifDates = 706,  // check box: the repair also shifts the EXIF dates
   IdSetTimeNow = 222,
   IdDatePicker = 223,
   IdTimePicker = 224,
@@ -77,13 +79,14 @@ enum : int {
   IdNameByDate = 730,      // renames the targets by their capture date
   IdDateNameFormat = 731,  // its name format (DateNameFormat)
 
-  // Tab "Metadata": the EXIF block transfer and the export.
+  // Tab "Metadata": the EXIF block transfer, the export and the location's removal.
   IdExifFrame = 228,
   IdSaveExif = 229,
   IdCopyExif = 230,
   IdReplaceExifFile = 231,
   IdReplaceExifClipboard = 232,
   IdExportList = 258,
+  IdRemoveLocation = 707,
 
   // Tab "Settings": the language, the display switches, the automatic download.
   IdLanguageLabel = 226,
@@ -116,7 +119,7 @@ enum : int {
   IdAboutFrameBottom = 333,
 };
 
-// 705-759: kept for the controls still to come (buttons, check boxes, fields). As for every
+// 705-759: the later controls (705-707 and their captions 711-713 taken) and room for the ones still to come (buttons, check boxes, fields). As for every
 // control, the text of a control's id is its pop-up help, so the texts of this range are theirs:
 // their help texts and their captions. No other text takes an id of this range, except the
 // two error texts that were given theirs before it was kept, 724 (a file time the file system

@@ -16,7 +16,7 @@ extern char CurrentFolder[ShellPathSize];       // folder the file list shows
 extern char AutoDownloadFolder[ShellPathSize];  // target of the automatic download
 extern char SubfolderFormat[64];                // sub-folder name format of the automatic download
 extern char DateNameFormat[64];                 // name format of the rename by capture date
-extern DisplayFlagSet DisplayFlags;             // the six display switches
+extern DisplayFlagSet DisplayFlags;             // the six display switches and the repair's check box
 
 extern int CodePageClass;          // 2 under the Windows-1250 code page, else 3; given to every JpegFile
 extern UINT ExifClipboardFormat;   // the clipboard format "ExifData"

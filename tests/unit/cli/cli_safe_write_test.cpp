@@ -4,6 +4,7 @@
 // get messages a user can act on.
 #include <gtest/gtest.h>
 
+#include "cli_child.h"
 #include "cli_run.h"
 #include "command_run.h"
 
@@ -34,8 +35,6 @@ namespace {
 
 std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string cliProgram() { return buildDir() + "/src/cli/quillmark-cli"; }
-
 std::set<std::string> namesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
@@ -63,75 +62,10 @@ std::string copyOf(const std::string& corpusName, const std::string& path) {
   return path;
 }
 
-// Starts quillmark-cli with the arguments, its output thrown away; the process id.
-pid_t startCli(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    std::string program = cliProgram();
-    argv.push_back(&program[0]);
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 int exitStatusOf(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The processor time a running process has had so far, all its threads together, in
-// nanoseconds (the scheduler's own count; 0 when it cannot be read).
-long long processorTimeOf(pid_t pid) {
-  long long total = 0;
-  std::error_code error;
-  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    long long ns = 0;
-    std::FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
-    if (!f) continue;
-    if (std::fscanf(f, "%lld", &ns) == 1) total += ns;
-    std::fclose(f);
-  }
-  return total;
-}
-
-// A child process run in steps of `stepNs` of its own processor time, stopped between them
-// (SIGSTOP), so that where it is at a step does not depend on how busy the machine is.
-// `killAt(step)` is asked at every stop; when it says so the child is killed in that very state.
-// Returns the steps it went through; `*ended` tells whether it exited (status in *status) first.
-int runInSteps(pid_t pid, long long stepNs, const std::function<bool(int)>& killAt, bool* ended, int* status) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a hang
-  for (int step = 0;; ++step) {
-    kill(pid, SIGSTOP);
-    waitpid(pid, status, WUNTRACED);
-    if (!WIFSTOPPED(*status)) {
-      *ended = true;
-      return step;
-    }
-    if (killAt(step) || std::chrono::steady_clock::now() > bound) {
-      kill(pid, SIGKILL);
-      waitpid(pid, status, 0);
-      *ended = false;
-      return step;
-    }
-    const long long from = processorTimeOf(pid);
-    kill(pid, SIGCONT);
-    while (processorTimeOf(pid) - from < stepNs && std::chrono::steady_clock::now() < bound) {
-      if (waitpid(pid, status, WNOHANG) == pid) {
-        *ended = true;
-        return step + 1;
-      }
-      sched_yield();
-    }
-  }
 }
 
 // The 24-megapixel photograph made at build time, or "" (the test then skips).

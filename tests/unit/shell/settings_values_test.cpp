@@ -47,6 +47,7 @@ TEST(SettingsValues, FirstStartGivesTheDefaults) {
   EXPECT_FALSE(s.flags.xmpMetaData);
   EXPECT_FALSE(s.flags.histogram);
   EXPECT_FALSE(s.flags.isAutoDownload);
+  EXPECT_FALSE(s.flags.repairExifDates);
   EXPECT_EQ(s.language, LanguageSlovenian);
   EXPECT_STREQ(s.currentDir, "C:\\Start");
   EXPECT_STREQ(s.autoDownloadDir, "C:\\Start");
@@ -77,6 +78,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   ini.keys[{"AutoDL", "DateFormat"}] = std::string(100, 'd');
   ini.keys[{"Dir", "CurrentDir"}] = std::string(600, 'f');
   ini.keys[{"Window", "Threads"}] = "2";
+  ini.keys[{"Window", "RepairExifDates"}] = "1";
   ini.keys[{"Window", "DownloadPerDay"}] = "1";
   ini.keys[{"Window", "DateNameFormat"}] = "%f_%4y";
   ini.keys[{"Window", "DecoderKernels"}] = "SSE2";
@@ -91,6 +93,7 @@ TEST(SettingsValues, StoredValuesAreReadByTheirRules) {
   EXPECT_EQ(std::string(s.dateFormat), std::string(62, 'd'));
   EXPECT_EQ(std::string(s.currentDir), std::string(510, 'f'));
   EXPECT_EQ(s.threads, 2);
+  EXPECT_TRUE(s.flags.repairExifDates);
   EXPECT_TRUE(s.flags.downloadPerDay);
   EXPECT_FALSE(s.flags.downloadKeepBoth);
   EXPECT_STREQ(s.dateNameFormat, "%f_%4y");
@@ -106,14 +109,14 @@ TEST(SettingsValues, ExitWritesEveryKeyInOrderAndForm) {
   MemoryIni ini;
   SettingsAccess access = accessTo(ini);
   WriteWindowPlacement(access, {-8, -3, 792, 597, 2});
-  DisplayFlagSet flags = {true, false, true, false, true, false, false, true};
+  DisplayFlagSet flags = {true, false, true, false, true, false, true, false, true};
   WriteStateSettings(access, "C:\\Photos", LanguageCroatian, flags, "D:\\In", "%2d.%2m", "%f_%2h");
   const std::vector<std::string> expected = {
       "Window/X=0", "Window/Y=0", "Window/W=800", "Window/H=600", "Window/ShowCmd=1",
       "Dir/CurrentDir=C:\\Photos", "Window/Language=8192", "Window/Preview=1", "Window/ImageData=0",
       "Window/ExifMetaData=1", "Window/XMPMetaData=0", "Window/Histogram=1", "AutoDL/IsAutoDownload=0",
-      "AutoDL/Dir=D:\\In", "AutoDL/DateFormat=%2d.%2m", "Window/DownloadPerDay=0", "Window/DownloadKeepBoth=1",
-      "Window/DateNameFormat=%f_%2h",
+      "AutoDL/Dir=D:\\In", "AutoDL/DateFormat=%2d.%2m", "Window/RepairExifDates=1", "Window/DownloadPerDay=0",
+      "Window/DownloadKeepBoth=1", "Window/DateNameFormat=%f_%2h",
   };
   EXPECT_EQ(ini.writes, expected);
 }

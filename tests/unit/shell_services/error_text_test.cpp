@@ -37,6 +37,11 @@ TEST(jpegErrorText, MapsEachCodeToItsMessageAndTheOthersToNone) {
       {21, 700, "The file cannot be written"},
       {22, 765,
        "The block is not an EXIF block (it does not begin with a complete TIFF header); the file was left unchanged"},
+      {23, 714, "The EXIF data cannot be changed in place (an entry has an unexpected form or lies outside the block); "
+                "the file was left unchanged"},
+      {24, 715, "An EXIF date is not a valid date, or the change would take it outside the years 1 to 9999; the file "
+                "was left unchanged"},
+      {25, 719, "The photograph holds no EXIF date to change"},
   };
   Language saved = CurrentLanguage;
   for (const Case& c : cases) {
@@ -52,7 +57,7 @@ TEST(jpegErrorText, MapsEachCodeToItsMessageAndTheOthersToNone) {
   }
   CurrentLanguage = saved;
   // Outside the table: none.
-  for (int code : {-1, 23, 24, 653, 655, 0x7FFFFFFF, -0x7FFFFFFF - 1})
+  for (int code : {-1, 26, 653, 655, 0x7FFFFFFF, -0x7FFFFFFF - 1})
     EXPECT_EQ(jpegErrorText(code), 0u) << "code " << code;
 }
 

@@ -42,7 +42,7 @@ TEST(CommandTable, EveryButtonOfTheControlTableHasItsCommand) {
     commands += command;
     EXPECT_EQ(FindCommandHandler(row.id, link ? STN_CLICKED : BN_CLICKED) != nullptr, command) << row.id;
   }
-  EXPECT_EQ(commands, 34);  // 24 buttons, 8 check boxes, 2 links
+  EXPECT_EQ(commands, 37);  // 26 buttons, 9 check boxes, 2 links
   const struct {
     int id, code;
     bool answered;

@@ -69,7 +69,7 @@ TEST_F(LayoutTest, TabsShowTheirOwnControls) {
   EXPECT_EQ(SendMessageA(TabControl, TCM_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(visibleTabPageControls(), 19);
   EXPECT_TRUE(IsWindowVisible(TabPageControl(IdPrefixText)));
-  const int counts[TabCount] = {19, 8, 20, 6, 14, 12};
+  const int counts[TabCount] = {19, 9, 21, 7, 14, 12};
   for (int tab = TabCount - 1; tab >= 0; --tab) {
     selectTab(tab);
     EXPECT_EQ(visibleTabPageControls(), counts[tab]) << "tab " << tab;
@@ -89,7 +89,7 @@ TEST(TabTable, AListEndsAtItsZeroOrItsLastPlace) {
   rows[0].controls[3] = 0;
   EXPECT_EQ(TabControlCount(rows[0]), 3);
   EXPECT_EQ(TabControlCount(TabRow{}), 0);
-  const int counts[TabCount] = {19, 8, 20, 6, 14, 12};
+  const int counts[TabCount] = {19, 9, 21, 7, 14, 12};
   for (int tab = 0; tab < TabCount; ++tab) EXPECT_EQ(TabControlCount(TabControlTable[tab]), counts[tab]) << tab;
 }
 
@@ -152,7 +152,7 @@ TEST_F(LayoutTest, LaterTabsAreMadeWhenNeededAsIfMadeAtOnce) {
   EXPECT_EQ(windowTitle(TabPageControl(IdExportList)), LoadText(498));  // tab 3, in Slovenian
   EXPECT_NE(std::string(LoadText(498)), "Export list...");
   selectTab(2);  // shown: made
-  EXPECT_EQ(visibleTabPageControls(), 20);
+  EXPECT_EQ(visibleTabPageControls(), 21);
   EXPECT_NE(GetDlgItem(TabPage, IdDatePicker), nullptr);
   EXPECT_EQ(SendMessageA(TabPageControl(IdQuantTableList), CB_GETCOUNT, 0, 0), 4);  // tab 1
   EXPECT_EQ(SendMessageA(TabPageControl(IdHistogramSwitch), BM_GETCHECK, 0, 0), BST_CHECKED);  // tab 4

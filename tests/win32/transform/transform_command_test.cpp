@@ -254,3 +254,59 @@ TEST_F(TransformCommandTest, AProgressiveFileIsRefusedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Rotate by EXIF orientation": each selected photograph turned as quillmark-cli transform auto
+// turns it (its thumbnail too), times and attributes kept, an upright one and the unselected one
+// untouched; when no selected photograph needs turning, one box says so.
+TEST_F(TransformCommandTest, RotateByOrientationTurnsAsTransformAutoDoes) {
+  QM_REQUIRE_CORPUS();
+  if (orientedPhoto().empty()) GTEST_SKIP() << "no oriented photograph (convert or exiftool missing at build time)";
+  ASSERT_TRUE(copyPhoto(orientedPhoto(), path("a.jpg")));
+  for (const auto& photo : {std::make_pair("orientation/landscape_3.jpg", "b.jpg"),
+                            std::make_pair("orientation/landscape_1.jpg", "c.jpg"), std::make_pair("Nikon_D70.jpg", "d.jpg")})
+    ASSERT_TRUE(copyPhoto(corpusFile(photo.first), path(photo.second)));
+  startOn(folder);
+  const char* names[4] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+  Bytes originals[4], expected[2];
+  for (int i = 0; i < 4; ++i) originals[i] = readFileBytes(path(names[i]));
+  for (int i = 0; i < 2; ++i) expected[i] = reference("auto", path(names[i]));
+  for (int i = 0; i < 4; ++i) setOldTimes(path(names[i]));
+  FileState before[4];
+  for (int i = 0; i < 4; ++i) before[i] = fileState(path(names[i]));
+  metadataListOff();
+  const RECT button = rectInParent(TabPageControl(IdRotateByOrientation));
+  EXPECT_EQ(178, button.right - button.left);
+  EXPECT_GE(button.top, rectInParent(TabPageControl(IdNegative)).bottom) << "under the six buttons";
+
+  selectRows({0, 1, 2});
+  SeenBox box;
+  answerNextMessageBox(&box);
+  clickTabPageButton(IdRotateByOrientation);
+  disarmDialogAnswer();
+  EXPECT_FALSE(box.shown) << box.text;
+  for (int i = 0; i < 4; ++i) {
+    const FileState after = fileState(path(names[i]));
+    EXPECT_TRUE(sameTimes(after, before[i])) << names[i];
+    EXPECT_EQ(after.attributes, before[i].attributes) << names[i];
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(expected[i].empty());
+    EXPECT_EQ(expected[i], readFileBytes(path(names[i]))) << names[i];
+    EXPECT_NE(originals[i], expected[i]) << names[i];
+  }
+  EXPECT_EQ(originals[2], readFileBytes(path("c.jpg"))) << "upright already";
+  EXPECT_EQ(originals[3], readFileBytes(path("d.jpg"))) << "not selected";
+  EXPECT_EQ(GetFileAttributesA(tempCopyPath().c_str()), INVALID_FILE_ATTRIBUTES) << "the copy is deleted";
+
+  selectRows({0, 2});  // both upright now
+  answerNextMessageBox(&box);
+  clickTabPageButton(IdRotateByOrientation);
+  disarmDialogAnswer();
+  EXPECT_TRUE(box.shown);
+  EXPECT_EQ("The photograph is already upright", box.text);
+  EXPECT_EQ(expected[0], readFileBytes(path("a.jpg")));
+}
+
+}  // namespace

@@ -46,6 +46,7 @@ std::string fixture(const char* path) {
 
 std::string largePhoto() { return fixture(QM_PHOTO_24MP); }
 std::string progressivePhoto() { return fixture(QM_PHOTO_PROGRESSIVE); }
+std::string orientedPhoto() { return fixture(QM_PHOTO_ORIENTED); }
 
 bool copyPhoto(const std::string& source, const std::string& target) {
   Bytes bytes = readFileBytes(windowsPath(source));

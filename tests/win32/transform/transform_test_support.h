@@ -17,6 +17,8 @@ typedef std::vector<unsigned char> Bytes;
 // The 24-megapixel and the progressive photographs made at build time ("" when missing).
 std::string largePhoto();
 std::string progressivePhoto();
+// A 203 x 131 photograph of EXIF orientation 6 with a thumbnail, made at build time ("" when missing).
+std::string orientedPhoto();
 
 // Copies `source` (a Unix or Windows path) to `target`; false when it cannot be read or written.
 bool copyPhoto(const std::string& source, const std::string& target);
