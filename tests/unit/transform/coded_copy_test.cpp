@@ -81,4 +81,31 @@ TEST(CodedCopy, RowsWithSymbolsTheEncoderWouldNotWriteAreCodedAgain) {
   }
 }
 
+TEST(CodedCopy, AScanCopyThatGivesWayPartWayReportsEachRowOnce) {
+  // The 40th block ending in zeros (in the fourth of 8 MCU rows) codes a redundant ZRL: the copy of
+  // mirror-y reports the rows before it as decoded, gives way, and the store decodes the scan again
+  // from its start without reporting those rows a second time.
+  FixtureImage image = makeFixture(32, 128, sampling(2, 2), 11);
+  image.zeroRunBeforeEobEvery = 40;
+  const std::string source = scratchPath("late_source.jpg"), out = scratchPath("late_out.jpg");
+  writeFileBytes(source, encodeFixture(image));
+  TransformThreadsScope serial(1);
+  std::vector<std::pair<int, int>> calls;
+  JpegFile* file = createJpegFile();
+  file->ProgressCallback = [](uintptr_t user, int stage, int percent) {
+    reinterpret_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(stage, percent);
+    return true;
+  };
+  file->progressUser = reinterpret_cast<uintptr_t>(&calls);
+  const int64_t before = mcuRowsCopied();
+  EXPECT_TRUE(transformJpegFile(file, source.c_str(), out.c_str(), findTransformCommand("mirror-y")->flags));
+  destroyJpegFile(file);
+  EXPECT_EQ(mcuRowsCopied(), before) << "the copy wrote rows of a scan it could not take whole";
+  std::vector<std::pair<int, int>> expected;
+  for (int stage : {0, 1})
+    for (int row = 0; row < image.mcuRows; ++row) expected.emplace_back(stage, row * 100 / image.mcuRows);
+  EXPECT_TRUE(calls == expected);
+  EXPECT_TRUE(readCoefficients(out).planes == expectedPlanes(image, findTransformCommand("mirror-y")->flags));
+}
+
 }  // namespace
