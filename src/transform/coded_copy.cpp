@@ -1,6 +1,6 @@
-// Mirror-x and negative without coding the blocks again (ITU-T T.81 F.1.2.2, F.2.2): a sign change
-// keeps a coefficient's size, so its symbol stays and its value bits are inverted. What is hard: the
-// copy must give the encoder's bytes exactly, so a block is copied only where its symbols are those
+// Mirrors, rotate-180 and negative without coding the blocks again (ITU-T T.81 F.1.2.2, F.2.2): a
+// sign change keeps a coefficient's size, so its symbol stays and its value bits are inverted. What is
+// hard: the copy must give the encoder's bytes exactly, so a block is copied only where its symbols are those
 // the encoder writes for the decoded coefficients (no ZRL without a coefficient after it, no run past
 // the block, no size-0 symbol other than EOB and ZRL, each code the encoder's own); a row with any
 // other block, or damaged data, gives way to the decoder and encoder with nothing taken.
@@ -9,8 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
+#include <cstdint>
 
 #include "transform/scan_decoder_internal.h"
 #include "transform/scan_encoder_internal.h"
@@ -76,24 +75,33 @@ void buildCopyTable(CopyTable* table, const Lookahead& look, const Code* codes) 
 }  // namespace
 
 struct CodedCopy {
+  // Set by beginCodedCopy.
   CopyTable ac[ScanComponentSlots];
   uint32_t flip[ScanComponentSlots][64];  // all ones where a value's sign changes, by zig-zag position
   int32_t dcSign[ScanComponentSlots];     // -1 where the DC's sign changes
   const Code* acCodes[ScanComponentSlots];
   const Code* dcCodes[ScanComponentSlots];
   bool mirrorX;
+  bool mirrorY;                        // the whole scan is held, then written from its last row up
   int blocksPerMcu;
   int firstBlock[ScanComponentSlots];  // of each component within an MCU
-  std::vector<uint64_t> bits;          // the AC symbols of one MCU row, as they are written
-  std::vector<CopiedBlock> blocks;     // of one MCU row in decoding order, and an end
+  size_t rowBlocks;                    // blocks of one MCU row
+  // The symbols read: of one MCU row, or with mirrorY of the rows read so far.
+  uint64_t* bits;        // the AC symbols as they are written, most significant first
+  size_t bitWords;       // capacity, two spare words behind the last filled one included
+  size_t wordsFilled;    // whole words filled
+  uint64_t pending;      // and the next word's first `count` bits
+  int count;
+  CopiedBlock* blocks;   // in decoding order, and an end
+  size_t blocksFilled;
 };
 
 CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformFlags flags) {
-  if (flags.transpose || flags.mirrorY || e->statisticsPass || e->ns != d->ns) return nullptr;
-  CodedCopy* c = new (std::nothrow) CodedCopy;
+  if (flags.transpose || e->statisticsPass || e->ns != d->ns) return nullptr;
+  CodedCopy* c = static_cast<CodedCopy*>(std::calloc(1, sizeof(CodedCopy)));
   if (!c) return nullptr;
   c->mirrorX = flags.mirrorX;
-  c->blocksPerMcu = 0;
+  c->mirrorY = flags.mirrorY;
   for (int p = 0; p < d->ns; ++p) {
     const ComponentDecoder& cd = d->components[p];
     const ScanComponent& sc = e->components[p];
@@ -105,18 +113,30 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
     c->firstBlock[p] = c->blocksPerMcu;
     c->blocksPerMcu += cd.h * cd.v;
   }
-  size_t rowBlocks = size_t(d->file->mcuColumns) * size_t(c->blocksPerMcu);
-  try {
-    c->bits.resize(rowBlocks * WordsPerBlock + 2);
-    c->blocks.resize(rowBlocks + 1);
-  } catch (...) {
-    delete c;
+  c->rowBlocks = size_t(d->file->mcuColumns) * size_t(c->blocksPerMcu);
+  const size_t rows = c->mirrorY ? size_t(d->file->mcuRows) : 1;
+  // The whole scan's symbols take about as many bits as its data; more are added as they are needed.
+  const size_t scanWords = c->mirrorY ? (size_t(d->reader.size) - size_t(d->reader.pos)) / 8 : 0;
+  c->bitWords = scanWords + c->rowBlocks * WordsPerBlock + 2;
+  if (c->rowBlocks == 0 || rows > (SIZE_MAX / sizeof(CopiedBlock) - 1) / c->rowBlocks) {
+    std::free(c);
+    return nullptr;
+  }
+  c->bits = static_cast<uint64_t*>(std::malloc(c->bitWords * sizeof(uint64_t)));
+  c->blocks = static_cast<CopiedBlock*>(std::malloc((c->rowBlocks * rows + 1) * sizeof(CopiedBlock)));
+  if (!c->bits || !c->blocks) {
+    endCodedCopy(c);
     return nullptr;
   }
   return c;
 }
 
-void endCodedCopy(CodedCopy* copy) { delete copy; }
+void endCodedCopy(CodedCopy* copy) {
+  if (!copy) return;
+  std::free(copy->bits);
+  std::free(copy->blocks);
+  std::free(copy);
+}
 
 namespace {
 
@@ -190,17 +210,33 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
   return !zeroRunOpen;
 }
 
-// Reads one MCU row into the copy's bits and blocks; false on a block it cannot copy or damage.
-// Functions of their own, with the reader or the writer in registers.
+// Room for one more MCU row of symbols, at any length, with bit offsets that fit 32 bits; false when
+// memory is short or the offsets would not fit.
+bool roomForRow(CodedCopy* c) {
+  const size_t needed = c->wordsFilled + c->rowBlocks * WordsPerBlock + 2;
+  if (needed > (size_t(1) << 26)) return false;  // 2^32 bits
+  if (needed <= c->bitWords) return true;
+  size_t words = c->bitWords + c->bitWords / 2;
+  if (words < needed) words = needed;
+  void* grown = std::realloc(c->bits, words * sizeof(uint64_t));
+  if (!grown) return false;
+  c->bits = static_cast<uint64_t*>(grown);
+  c->bitWords = words;
+  return true;
+}
+
+// Reads the next MCU row behind the symbols and blocks read before; false on a block it cannot copy,
+// damage or memory short. A function of its own, with the reader in registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
 bool readRow(CodedCopy* c, ScanDecoder* d) {
+  if (!roomForRow(c)) return false;
   ScanReader r = d->reader;  // a local, kept in registers
-  uint64_t* const first = c->bits.data();
-  BitPack t{first, 0, 0};
+  uint64_t* const first = c->bits;
+  BitPack t{first + c->wordsFilled, c->pending, c->count};
   auto bitsSoFar = [&] { return uint32_t(t.word - first) * 64 + uint32_t(t.count); };
-  CopiedBlock* block = c->blocks.data();
+  CopiedBlock* block = c->blocks + c->blocksFilled;
   for (int32_t column = 0; column < d->file->mcuColumns; ++column) {
     if (!onCopy(r, [&](ScanReader& s) { return restartIfDue(d, s); })) return false;
     for (int p = 0; p < d->ns; ++p) {
@@ -218,35 +254,34 @@ bool readRow(CodedCopy* c, ScanDecoder* d) {
     }
     ++d->sinceRestart;
   }
-  block->firstBit = bitsSoFar();
+  block->firstBit = bitsSoFar();  // the end, or the next row's first block
   if (t.count) *t.word = t.pending << (64 - t.count);
+  c->wordsFilled = size_t(t.word - first);
+  c->pending = t.pending;
+  c->count = t.count;
+  c->blocksFilled = size_t(block - c->blocks);
   d->reader = r;
   return true;
 }
 
-// Writes the row read in the transformed block order, each DC difference coded anew.
+// Writes one source MCU row (its blocks from `row` on) as an output row in the transformed block
+// order, each DC difference coded anew. A function of its own, with the writer in registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns) {
+void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const CopiedBlock* row) {
   ScanWriter w = e->writer;  // a local, kept in registers
-  const uint64_t* bits = c->bits.data();
-  const CopiedBlock* blocks = c->blocks.data();
+  const uint64_t* bits = c->bits;
   for (int32_t column = 0; column < mcuColumns; ++column) {
     restartOutputIfDue(e, w);
     makeRoom(w);
+    const CopiedBlock* mcu = row + int64_t(c->mirrorX ? mcuColumns - 1 - column : column) * c->blocksPerMcu;
     for (int p = 0; p < e->ns; ++p) {
       const ScanComponent& sc = e->components[p];
       for (int32_t by = 0; by < sc.v; ++by) {
         for (int32_t bx = 0; bx < sc.h; ++bx) {
-          int32_t sourceColumn = column, sourceBx = bx;
-          if (c->mirrorX) {
-            int32_t x = mcuColumns * sc.h - 1 - (column * sc.h + bx);
-            sourceColumn = x / sc.h;
-            sourceBx = x % sc.h;
-          }
-          const CopiedBlock* b =
-              blocks + int64_t(sourceColumn) * c->blocksPerMcu + c->firstBlock[p] + by * sc.h + sourceBx;
+          const int32_t sourceBy = c->mirrorY ? sc.v - 1 - by : by, sourceBx = c->mirrorX ? sc.h - 1 - bx : bx;
+          const CopiedBlock* b = mcu + c->firstBlock[p] + sourceBy * sc.h + sourceBx;
           int32_t diff = b->dc - e->predictors[p];
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);
@@ -264,6 +299,7 @@ void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns) {
     ++e->sinceRestart;
   }
   e->writer = w;
+  RowsCopied.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -276,6 +312,9 @@ RowCopy copyCodedMcuRow(CodedCopy* c, ScanDecoder* d, ScanEncoder* e) {
   const JpegError error = file->error;
   int32_t predictors[ScanComponentSlots];
   std::memcpy(predictors, reader.predictors, sizeof predictors);
+  c->wordsFilled = c->blocksFilled = 0;
+  c->pending = 0;
+  c->count = 0;
   if (!readRow(c, d)) {
     d->reader = reader;
     d->sinceRestart = sinceRestart;
@@ -284,9 +323,16 @@ RowCopy copyCodedMcuRow(CodedCopy* c, ScanDecoder* d, ScanEncoder* e) {
     std::memcpy(reader.predictors, predictors, sizeof predictors);
     return RowCopy::GiveWay;
   }
-  writeRow(c, e, file->mcuColumns);
-  RowsCopied.fetch_add(1, std::memory_order_relaxed);
+  writeRow(c, e, file->mcuColumns, c->blocks);
   return RowCopy::Copied;
+}
+
+bool readCodedScanRow(CodedCopy* c, ScanDecoder* d) { return readRow(c, d); }
+
+void writeCodedScanRow(const CodedCopy* c, ScanEncoder* e, int32_t row) {
+  const JpegFile* file = e->file;
+  const int32_t sourceRow = c->mirrorY ? file->mcuRows - 1 - row : row;
+  writeRow(c, e, file->mcuColumns, c->blocks + int64_t(sourceRow) * int64_t(c->rowBlocks));
 }
 
 int64_t mcuRowsCopied() { return RowsCopied.load(); }

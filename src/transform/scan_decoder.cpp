@@ -476,7 +476,7 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
   if (!d) return 0;
   bool dryRun = scanCannotFill(d);
   const int32_t firstBlockRow[ScanComponentSlots] = {0, 0, 0, 0};
-  int32_t reported = -1;  // rows up to this one were reported while decoding in pieces
+  int32_t reported = *reportedRow;  // rows up to this one were reported already, or while decoding in pieces
   if (!serial && dryRun) {
     endScanDecoding(d, nullptr);
     return -1;
@@ -521,8 +521,9 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
 }  // namespace
 
 int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags) {
-  int32_t reported = -1;
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
+               int32_t reportedRow) {
+  int32_t reported = reportedRow;
   return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, true, &reported);
 }
 

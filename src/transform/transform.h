@@ -68,9 +68,11 @@ struct CoefficientStore;  // coefficient_store.h: the transformed blocks of one 
 // finishTransformGeometry. Returns Ns (1 or 3), or 0 with the error code set (none for a table that is
 // missing or a code that matches nothing in 16 bits; 14 when the blocks do not fit in memory). The
 // stream is left after the last byte the decoder took. The store's earlier contents are dropped; its
-// memory is reused.
+// memory is reused. Rows up to reportedRow were reported as decoded already (by a copy that gave
+// way): their stage-0 reports are left out, so that the decoding stage keeps rising.
 int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
-               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags);
+               int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
+               int32_t reportedRow = -1);
 // The same only where the scan is decoded in pieces on the worker threads (scan_pieces.h): -1 where
 // that does not apply or gives way (damage, a piece out of step, memory), with nothing decoded and
 // the stage-0 reports made so far up to row *reportedRow (-1: none), for a serial path to go on from.

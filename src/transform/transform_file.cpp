@@ -3,10 +3,13 @@
 // frame header and quantization tables patched into the transformed geometry. The scan is first coded
 // with the file's own tables; only when a symbol lacks a code are the symbols counted and the output
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
-// go row by row without holding the whole image. Trimmed edges are decoded and left out of the output.
+// go row by row without holding the whole image; a vertical mirror without a transpose (mirror-y,
+// rotate-180) copies the coded symbols of the whole scan where it can and codes them otherwise.
+// Trimmed edges are decoded and left out of the output.
 #include <cstdlib>
 #include <cstring>
 
+#include "base/worker_pool.h"
 #include "transform/block_planes.h"
 #include "transform/coded_copy.h"
 #include "transform/coefficient_store.h"
@@ -285,6 +288,73 @@ done:
   return outcome;
 }
 
+// Mirror-y and rotate-180 serially: the whole scan's coded symbols read into the copy (each row
+// reported as decoded), then written from the last source row up (each reported as coded).
+// LacksCode where the copy cannot take a block, memory is short or a DC difference lacks a code: the
+// output is then to be started again and the geometry is the source's; *reportedRow says which rows
+// were reported as decoded.
+Outcome copyWholeScan(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
+                      TransformFlags flags, int32_t* reportedRow) {
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = 0;
+  ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
+  if (!d) return Outcome::Failed;
+  const int32_t sourceWidth = file->width, sourceHeight = file->height;
+  const uint8_t* bytes = streamWholeData(source);
+  const int64_t size = fileLength(source);
+  Outcome outcome = Outcome::LacksCode;
+  ScanEncoder* e = nullptr;
+  CodedCopy* copy = nullptr;
+  if (scanCannotFill(d)) goto done;  // the whole-plane path finds where such a scan fails
+  finishTransformGeometry(file, scanComponents, ns, flags);  // the height or width only
+  if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
+    outcome = Outcome::Failed;
+    goto done;
+  }
+  e = beginScanEncoding(file, destination, ns, scanComponents);
+  copy = e ? beginCodedCopy(d, e, flags) : nullptr;
+  if (!copy) goto done;
+  {
+    TimelineScope span(TimelineDecode);
+    for (int32_t row = 0; row < file->mcuRows; ++row) {
+      if (!readCodedScanRow(copy, d)) goto done;
+      *reportedRow = row;
+      if (!reportTransformProgress(file, 0, row, file->mcuRows)) {
+        outcome = Outcome::Failed;
+        goto done;
+      }
+    }
+  }
+  endScanDecoding(d, source);
+  d = nullptr;
+  {
+    TimelineScope span(TimelineEncode);
+    for (int32_t row = 0; row < file->mcuRows; ++row) {
+      writeCodedScanRow(copy, e, row);
+      if (encoderLacksCode(e)) goto done;
+      if (!reportTransformProgress(file, 1, row, file->mcuRows)) {
+        outcome = Outcome::Failed;
+        goto done;
+      }
+    }
+  }
+  {
+    const int64_t scanEnd = streamTell(source);
+    bool ok = endScanEncoding(e);
+    e = nullptr;
+    outcome = ok && writeTail(file, destination, bytes, scanEnd, size) ? Outcome::Done : Outcome::Failed;
+  }
+done:
+  endCodedCopy(copy);
+  abandonScanEncoding(e);
+  endScanDecoding(d, nullptr);
+  if (outcome == Outcome::LacksCode) {  // the whole-plane path decodes the source grid again
+    file->width = sourceWidth;
+    file->height = sourceHeight;
+  }
+  return outcome;
+}
+
 // Codes the decoded store: first with the file's own tables, and only when one lacks a code, again
 // after the statistics pass has replaced it.
 bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
@@ -314,11 +384,12 @@ void keepStoredGrid(JpegFile* file, CoefficientStore* store, TransformFlags flag
   store->keptRows = kept.rows;
 }
 
-// Decodes the whole scan into the store, then codes it.
+// Decodes the whole scan into the store, then codes it (rows up to reportedRow reported as decoded).
 bool rewriteFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
-                      int64_t sosPosition, int32_t sosLength, TransformFlags flags, KeptMcuGrid kept) {
+                      int64_t sosPosition, int32_t sosLength, TransformFlags flags, KeptMcuGrid kept,
+                      int32_t reportedRow = -1) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
-  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags);
+  int ns = decodeScan(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, reportedRow);
   if (ns) keepStoredGrid(file, store, flags, kept);
   return ns && encodeFromStore(file, source, output, store, sosPosition, sosLength, ns, scanComponents);
 }
@@ -351,7 +422,16 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
   }
-  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept);
+  // Mirror-y and rotate-180 on one thread, the whole grid kept: the coded symbols copied where they
+  // can be (the store's path, with worker threads, decodes and codes in parallel instead).
+  int32_t reported = -1;
+  if (flags.mirrorY && !flags.transpose && !store->everyTransform && store->byteLimit == 0 &&
+      workerThreadCount() < 2 && kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
+    Outcome outcome = copyWholeScan(file, source, output->stream, sosPosition, sosLength, flags, &reported);
+    if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
+    if (!restartOutput(file, output)) return false;
+  }
+  return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept, reported);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Mirror-x and negative copy the coded symbols of each block with the changed signs' bits
-// inverted: the bytes are exactly those of the fixture writer coding the transformed blocks, and
-// rows holding a block whose symbols the encoder would not write (a ZRL before an EOB, damage) are
-// coded again, with the same bytes as from the plain file.
+// Mirrors, rotate-180 and negative copy the coded symbols of each block with the changed signs' bits
+// inverted and the blocks in their new order: the bytes are exactly those of the fixture writer coding
+// the transformed blocks, and rows (for mirror-y and rotate-180 the scan) holding a block whose symbols
+// the encoder would not write (a ZRL before an EOB, damage) are coded again, with the same bytes as
+// from the plain file.
 #include <gtest/gtest.h>
 
 #include "transform/coded_copy.h"
@@ -40,11 +41,11 @@ struct CopyCase {
   int restartInterval;
 };
 
-TEST(CodedCopy, MirrorXAndNegativeGiveTheWritersBytesOfTheTransformedBlocks) {
+TEST(CodedCopy, MirrorsRotate180AndNegativeGiveTheWritersBytesOfTheTransformedBlocks) {
   const CopyCase cases[] = {
       {"4:2:0", sampling(2, 2), 0}, {"4:2:2 restarts every 3", sampling(2, 1), 3}, {"grey", greySampling(), 5}};
   for (const CopyCase& c : cases) {
-    for (const char* command : {"mirror-x", "negative"}) {
+    for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
       SCOPED_TRACE(std::string(c.name) + " " + command);
       FixtureImage image = makeFixture(128, 64, c.components, 7);
       image.restartInterval = c.restartInterval;
@@ -61,7 +62,7 @@ TEST(CodedCopy, MirrorXAndNegativeGiveTheWritersBytesOfTheTransformedBlocks) {
 TEST(CodedCopy, RowsWithSymbolsTheEncoderWouldNotWriteAreCodedAgain) {
   // Every third block ending in 16 or more zeros codes a redundant ZRL before its EOB: those rows
   // are decoded and coded again, and the output is that of the plain file, byte for byte.
-  for (const char* command : {"mirror-x", "negative"}) {
+  for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
     SCOPED_TRACE(command);
     FixtureImage image = makeFixture(128, 64, sampling(2, 2), 11);
     image.restartInterval = 4;
@@ -78,6 +79,33 @@ TEST(CodedCopy, RowsWithSymbolsTheEncoderWouldNotWriteAreCodedAgain) {
     EXPECT_LT(copied, image.mcuRows) << "a row with a redundant ZRL was copied";
     EXPECT_TRUE(readFileBytes(fromRedundant) == readFileBytes(fromPlain));
   }
+}
+
+TEST(CodedCopy, AScanCopyThatGivesWayPartWayReportsEachRowOnce) {
+  // The 40th block ending in zeros (in the fourth of 8 MCU rows) codes a redundant ZRL: the copy of
+  // mirror-y reports the rows before it as decoded, gives way, and the store decodes the scan again
+  // from its start without reporting those rows a second time.
+  FixtureImage image = makeFixture(32, 128, sampling(2, 2), 11);
+  image.zeroRunBeforeEobEvery = 40;
+  const std::string source = scratchPath("late_source.jpg"), out = scratchPath("late_out.jpg");
+  writeFileBytes(source, encodeFixture(image));
+  TransformThreadsScope serial(1);
+  std::vector<std::pair<int, int>> calls;
+  JpegFile* file = createJpegFile();
+  file->ProgressCallback = [](uintptr_t user, int stage, int percent) {
+    reinterpret_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(stage, percent);
+    return true;
+  };
+  file->progressUser = reinterpret_cast<uintptr_t>(&calls);
+  const int64_t before = mcuRowsCopied();
+  EXPECT_TRUE(transformJpegFile(file, source.c_str(), out.c_str(), findTransformCommand("mirror-y")->flags));
+  destroyJpegFile(file);
+  EXPECT_EQ(mcuRowsCopied(), before) << "the copy wrote rows of a scan it could not take whole";
+  std::vector<std::pair<int, int>> expected;
+  for (int stage : {0, 1})
+    for (int row = 0; row < image.mcuRows; ++row) expected.emplace_back(stage, row * 100 / image.mcuRows);
+  EXPECT_TRUE(calls == expected);
+  EXPECT_TRUE(readCoefficients(out).planes == expectedPlanes(image, findTransformCommand("mirror-y")->flags));
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ struct PathCase {
   int width, height, restartInterval;
 };
 
-// Mirror-x (its partial column grown or trimmed) and negative run row by row; through the store they
-// must give the very same bytes, also where a DC table lacks a code and the rows give way to the store.
+// Mirror-x (its partial column grown or trimmed) and negative run row by row, mirror-y and rotate-180
+// copy the whole scan's symbols; through the store they must give the very same bytes, also where a DC
+// table lacks a code and the copy gives way to the store.
 TEST(CoefficientStore, WholeImagePathGivesTheBytesOfTheRowByRowPath) {
   std::vector<std::string> sources;
   const PathCase cases[] = {
@@ -94,12 +95,14 @@ TEST(CoefficientStore, WholeImagePathGivesTheBytesOfTheRowByRowPath) {
   sources.push_back(scratchPath("narrow-dc.jpg"));
   ASSERT_TRUE(writeFileBytes(sources.back(), encodeFixture(narrowDc)));
   for (const std::string& path : corpusJpegFiles()) sources.push_back(path);  // none when absent
+  TransformThreadsScope serial(1);  // the copy of mirror-y and rotate-180 runs on one thread
   StoreHolder rows, whole;
   whole.store->everyTransform = true;
   int compared = 0;
   for (const std::string& source : sources) {
     for (auto run : {std::make_pair("mirror-x", false), std::make_pair("negative", false),
-                     std::make_pair("mirror-x", true)}) {
+                     std::make_pair("mirror-x", true), std::make_pair("mirror-y", false),
+                     std::make_pair("rotate-180", false)}) {
       const char* command = run.first;
       std::string a = scratchPath("rows.jpg"), b = scratchPath("whole.jpg");
       JpegError errorA = 0, errorB = 0;
