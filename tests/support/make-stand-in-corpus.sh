@@ -20,9 +20,11 @@ args="$out/.exiftool-args"
 
 # name; size; sampling; quality; camera make; camera model; further words:
 #   gps:LATITUDE,LONGITUDE  xmp  comment  description  orientation:N  grey  progressive  truncated
-#   taken:YYYY:MM:DD_hh:mm:ss (the date of original of the real photograph, where a test reads it)
+#   taken:YYYY:MM:DD_hh:mm:ss (the date of original and of digitizing of the real photograph, where
+#   a test reads it)  modified:YYYY:MM:DD_hh:mm:ss (its IFD0 date)  gpsversion (a GPS directory
+#   holding only its version, as some cameras write)  thumbnail (an EXIF thumbnail of 96 x 72)
 photos='
-Canon_40D.jpg;100x68;1x1;65;Canon;Canon EOS 40D;xmp taken:2008:05:30_15:56:01
+Canon_40D.jpg;100x68;1x1;65;Canon;Canon EOS 40D;xmp taken:2008:05:30_15:56:01 modified:2008:07:31_10:38:11 gpsversion
 Canon_PowerShot_S40.jpg;480x360;2x2;75;Canon;Canon PowerShot S40;
 Fujifilm_FinePix6900ZOOM.jpg;100x75;2x1;57;FUJIFILM;FinePix6900ZOOM;comment
 Fujifilm_FinePix_E500.jpg;59x100;2x2;50;FUJIFILM;FinePix E500;
@@ -38,7 +40,7 @@ exif-org/nikon-e950.jpg;400x300;1x1;92;NIKON;E950;
 exif-org/olympus-c960.jpg;320x240;2x2;90;OLYMPUS OPTICAL CO.,LTD;C960Z,D460Z;
 exif-org/ricoh-rdc5300.jpg;336x225;2x2;75;RICOH;RDC-5300;
 exif-org/sony-d700.jpg;336x256;2x2;75;SONY;DSC-D700;
-gps/DSCN0010.jpg;320x240;2x1;75;NIKON;COOLPIX P6000;gps:43.467448,11.885126 xmp
+gps/DSCN0010.jpg;320x240;2x1;75;NIKON;COOLPIX P6000;gps:43.467448,11.885126 xmp taken:2008:10:22_16:28:39 modified:2008:11:01_21:15:07
 gps/DSCN0012.jpg;320x240;2x1;73;NIKON;COOLPIX P6000;gps:43.467157,11.885395 xmp
 hdr/iphone_hdr_NO.jpg;408x306;2x2;96;Apple;iPhone 6;gps:40.446972,-79.949722
 invalid/image00971.jpg;318x114;1x1;100;;;xmp
@@ -49,7 +51,7 @@ orientation/landscape_6.jpg;225x300;2x2;93;;;orientation:6
 tests/28-hex_value.jpg;426x568;1x2;96;Canon;Canon DIGITAL IXUS 40;xmp
 tests/32-lens_data.jpeg;200x133;2x1;97;NIKON CORPORATION;NIKON D300;progressive xmp
 tests/67-0_length_string.jpg;504x252;1x2;80;samsung;SM-G930F;gps:51.025,-1.5 xmp
-xmp/BlueSquare.jpg;360x216;2x2;78;;;xmp
+xmp/BlueSquare.jpg;360x216;2x2;78;;;xmp orientation:1 thumbnail
 grey/grey.jpg;160x120;1x1;85;Canon;Canon EOS 40D;grey
 '
 
@@ -80,7 +82,12 @@ while IFS=';' read -r name size sampling quality make model words; do
                "-GPSLongitude=${lon#-}" "-GPSLongitudeRef=$([ "${lon#-}" = "$lon" ] && echo E || echo W)"
                "-GPSAltitude=29.5" "-GPSAltitudeRef#=0") ;;
       orientation:*) tags+=("-Orientation#=${word#orientation:}") ;;
-      taken:*) taken="${word#taken:}"; tags+=("-DateTimeOriginal=${taken/_/ }") ;;
+      taken:*) taken="${word#taken:}"; tags+=("-DateTimeOriginal=${taken/_/ }" "-CreateDate=${taken/_/ }") ;;
+      modified:*) modified="${word#modified:}"; tags+=("-ModifyDate=${modified/_/ }") ;;
+      gpsversion) tags+=("-GPSVersionID=2.2.0.0") ;;
+      thumbnail)
+        convert -size 96x72 -seed "$n" plasma:fractal -blur 0x1 -quality 70 "$out/.thumbnail-$n.jpg"
+        tags+=("-ThumbnailImage<=$out/.thumbnail-$n.jpg") ;;
       xmp)
         tags+=("-XMP-dc:Creator=Quillmark tests" "-XMP-dc:Title=Stand-in $n" "-XMP-xmp:Rating=$((n % 5 + 1))"
                "-XMP-xmp:CreatorTool=ImageMagick and exiftool" "-XMP-xmp:CreateDate=2024:05:0$((n % 9 + 1)) 10:20:30"
@@ -96,7 +103,7 @@ while IFS=';' read -r name size sampling quality make model words; do
 done <<<"$photos"
 
 exiftool -@ "$args" -common_args -q -q -overwrite_original
-rm -f "$args"
+rm -f "$args" "$out"/.thumbnail-*.jpg
 
 # The truncated file keeps its headers and the first 60 % of its scan.
 truncated="$out/corrupted.jpg"

@@ -46,7 +46,9 @@ void look(const std::string& dir, const std::string& name, FolderState* s) {
 struct Moment {
   const char* name;
   std::function<bool(int step, const FolderState&)> reached;
-  int expected;  // 0: the original, 1: the result, -1: either
+  int expected;         // 0: the original, 1: the result, -1: either
+  bool brief = false;   // lasts less than a time slice: on a busy machine the child may pass it
+                        // between two stops and end first (then only its result is checked)
 };
 
 // Runs `args` on a fresh copy of `original` at `file` once per moment, killed there, and checks what
@@ -71,7 +73,7 @@ void killAtEachMoment(const std::vector<std::string>& args, const std::string& f
     ASSERT_TRUE(isOriginal || isResult) << now.size() << " bytes";
     if (ended) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && isResult) << "ended before the moment";
-      EXPECT_EQ(moment.expected, 1) << "the child must still be running at this moment";
+      EXPECT_TRUE(moment.expected == 1 || moment.brief) << "the child must still be running at this moment";
     } else if (moment.expected >= 0) {
       EXPECT_EQ(moment.expected == 1, isResult);
     }
@@ -137,7 +139,7 @@ TEST_F(CliMetadataKill, AKilledUprightTransformLeavesTheOriginalOrTheResult) {
                     {"the turned image half written",
                      [&](int, const FolderState& s) { return s.temporary && s.size >= result.size() / 2; }, 0},
                     {"the metadata pass begun",
-                     [](int, const FolderState& s) { return s.temporary && s.size < s.largest; }, 0},
+                     [](int, const FolderState& s) { return s.temporary && s.size < s.largest; }, 0, true},
                     {"the result renamed into place",
                      [](int, const FolderState& s) { return s.temporarySeen && !s.temporary; }, 1}});
 }
@@ -149,7 +151,8 @@ TEST_F(CliMetadataKill, AKilledDateShiftLeavesTheOriginalOrTheResult) {
                    {{"the lock taken", [](int, const FolderState& s) { return s.lock; }, 0},
                     {"the copy half written",
                      [&](int, const FolderState& s) { return s.temporary && s.size >= result.size() / 2; }, 0},
-                    {"the copy complete", [&](int, const FolderState& s) { return s.temporary && s.size == result.size(); }, 0},
+                    {"the copy complete", [&](int, const FolderState& s) { return s.temporary && s.size == result.size(); }, 0,
+                     true},
                     {"the result renamed into place",
                      [](int, const FolderState& s) { return s.temporarySeen && !s.temporary; }, 1}});
 }
