@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "wait_until.h"
 
 inline std::string cliProgram() { return buildDir() + "/src/cli/quillmark-cli"; }
 
@@ -64,7 +65,7 @@ inline long long processorTimeOf(pid_t pid) {
 // `killAt(step)` is asked at every stop; when it says so the child is killed in that very state.
 // Returns the steps it went through; `*ended` tells whether it exited (status in *status) first.
 inline int runInSteps(pid_t pid, long long stepNs, const std::function<bool(int)>& killAt, bool* ended, int* status) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a hang
+  const HangDeadline hang(2 * TestHangBound);
   for (int step = 0;; ++step) {
     kill(pid, SIGSTOP);
     waitpid(pid, status, WUNTRACED);
@@ -72,7 +73,7 @@ inline int runInSteps(pid_t pid, long long stepNs, const std::function<bool(int)
       *ended = true;
       return step;
     }
-    if (killAt(step) || std::chrono::steady_clock::now() > bound) {
+    if (killAt(step) || hang.passed()) {
       kill(pid, SIGKILL);
       waitpid(pid, status, 0);
       *ended = false;
@@ -80,7 +81,7 @@ inline int runInSteps(pid_t pid, long long stepNs, const std::function<bool(int)
     }
     const long long from = processorTimeOf(pid);
     kill(pid, SIGCONT);
-    while (processorTimeOf(pid) - from < stepNs && std::chrono::steady_clock::now() < bound) {
+    while (processorTimeOf(pid) - from < stepNs && !hang.passed()) {
       if (waitpid(pid, status, WNOHANG) == pid) {
         *ended = true;
         return step + 1;
