@@ -19,6 +19,10 @@ enum : int {
   HuffmanFastAcEnd = 64,  // fastAc: the run of an end of block
   HuffmanSkipBits = 13,   // skipAc: the window of AC codes passed over in one lookup
 };
+enum : uint64_t {
+  HuffmanPairEnd = 0x8000,     // pairAc: the symbols end the block
+  HuffmanPairNone = 127 << 6,  // pairAc: the first code is longer (moves past any block's end)
+};
 enum : uint16_t {
   HuffmanSkipEnd = 0x8000,     // skipAc: the symbol ends the block
   HuffmanSkipNone = 127 << 5,  // skipAc: nothing to pass over (moves past any block's end)
@@ -35,6 +39,12 @@ struct HuffmanTable {
   // HuffmanSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; HuffmanSkipNone
   // when the code is longer
   uint16_t skipAc[1 << HuffmanSkipBits];
+  // AC, values wanted: the one or two whole symbols of the window, as bits | (zigzag places
+  // moved, an end of block taking one) << 6 | HuffmanPairEnd | (place of the second from the
+  // first's k) << 16 | (place of the first) << 24 | value << 32 | second value << 48 (one symbol:
+  // the second repeats it; an end of block alone: value 0 at place 0); HuffmanPairNone when the
+  // first code and its value bits do not fit
+  uint64_t pairAc[1 << HuffmanFastBits];
   uint32_t maxCode[18];                  // per length: (last code + 1) << (16 - length), left-aligned
   int32_t valueOffset[17];               // per length: symbol index of a code = code + offset
   uint8_t symbols[256];

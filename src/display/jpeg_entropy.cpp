@@ -44,6 +44,54 @@ void buildSkipTable(HuffmanTable* t) {
   }
 }
 
+// The run, size and value of the whole code-plus-magnitude at the top of `idx` (of `window`
+// bits), through the fast table; false when it does not fit.
+bool symbolInWindow(const HuffmanTable& t, int idx, int window, int* bits, int* rs, int* value) {
+  int entry = t.fast[(idx << (HuffmanFastBits - window)) & ((1 << HuffmanFastBits) - 1)];
+  int len = entry >> 8, size = (entry & 0xFF) & 15;
+  if (!entry || len + size > window) return false;
+  int magnitude = (idx >> (window - len - size)) & ((1 << size) - 1);
+  *bits = len + size;
+  *rs = entry & 0xFF;
+  *value = size == 0 ? 0 : (magnitude < (1 << (size - 1)) ? magnitude - ((1 << size) - 1) : magnitude);
+  return true;
+}
+
+// pairAc: the first symbol of the window and the one after it where it fits whole. A second
+// symbol is taken only after a coefficient or a run of sixteen zeros, and counts its places
+// (an end of block one) so that it is read only where the block goes on past the first.
+void buildPairTable(HuffmanTable* t) {
+  const int window = HuffmanFastBits;
+  for (int idx = 0; idx < (1 << window); ++idx) {
+    int bits, rs, value;
+    if (!symbolInWindow(*t, idx, window, &bits, &rs, &value)) {
+      t->pairAc[idx] = HuffmanPairNone;
+      continue;
+    }
+    if ((rs & 15) == 0 && (rs >> 4) != 15) {  // an end of block alone
+      t->pairAc[idx] = HuffmanPairEnd | (1 << 6) | (uint64_t)bits;
+      continue;
+    }
+    int place = rs >> 4, advance = place + 1, secondPlace = place, secondValue = value;
+    bool end = false;
+    int bits2, rs2, value2;
+    if (bits < window && symbolInWindow(*t, idx & ((1 << (window - bits)) - 1), window - bits, &bits2, &rs2, &value2)) {
+      bits += bits2;
+      if ((rs2 & 15) == 0 && (rs2 >> 4) != 15) {
+        end = true;
+        advance += 1;
+      } else {
+        secondPlace = advance + (rs2 >> 4);
+        secondValue = value2;
+        advance = secondPlace + 1;
+      }
+    }
+    t->pairAc[idx] = (uint64_t)bits | (uint64_t)advance << 6 | (end ? (uint64_t)HuffmanPairEnd : 0) |
+                     (uint64_t)secondPlace << 16 | (uint64_t)place << 24 | (uint64_t)(uint16_t)value << 32 |
+                     (uint64_t)(uint16_t)secondValue << 48;
+  }
+}
+
 }  // namespace
 
 bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t* symbols,
@@ -88,7 +136,10 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
       t->fastAc[idx] = value * 65536 + (run << 8) + (len + size);
     }
   }
-  if (isAc) buildSkipTable(t);
+  if (isAc) {
+    buildSkipTable(t);
+    buildPairTable(t);
+  }
   t->defined = true;
   return true;
 }
@@ -223,6 +274,17 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
     ensureBits(r);
+    const uint64_t pair = ac.pairAc[peekBits(r, HuffmanFastBits)];
+    const int advance = (int)(pair >> 6) & 127;
+    if (k + advance <= 64) {  // never for HuffmanPairNone
+      consume(r, (int)pair & (BitWordBits - 1));
+      coef[NaturalOrder[k + ((pair >> 24) & 63)]] = (int16_t)(pair >> 32);
+      coef[NaturalOrder[k + ((pair >> 16) & 63)]] = (int16_t)(pair >> 48);
+      if (pair & HuffmanPairEnd) break;
+      k += advance;
+      continue;
+    }
+    // A code longer than the window, or near the block's end: one symbol at a time.
     int32_t fast = ac.fastAc[peekBits(r, HuffmanFastBits)];
     if (fast) {
       int run = (fast >> 8) & 255;

@@ -244,25 +244,34 @@ struct ScanBits {
   }
 };
 
-// A grey 16 x 8 baseline file (two blocks, every quantizer 8) with tiny Huffman tables:
-// DC category 0 = "0", 1 = "10"; AC run 0 size 1 = "0", end of block = "10", sixteen zeros = "110",
-// run 15 size 1 = "1110".
-std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
+// A grey baseline file of one row of `blocks` blocks (every quantizer 8) with the DC table
+// category 0 = "0", 1 = "10" and the AC table of the given counts (per code length) and symbols.
+std::vector<unsigned char> blockRowJpeg(int blocks, const std::vector<unsigned char>& acCounts,
+                                        const std::vector<unsigned char>& acSymbols, const ScanBits& scan) {
   std::vector<unsigned char> b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
   b.insert(b.end(), 64, 8);
-  const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, 0x00, 16, 1, 1, 0x11, 0};
+  const unsigned char frame[] = {0xFF, 0xC0, 0x00, 11, 8, 0x00, 8, (unsigned char)(blocks * 8 >> 8),
+                                 (unsigned char)(blocks * 8), 1, 1, 0x11, 0};
   b.insert(b.end(), frame, frame + sizeof frame);
   const unsigned char dc[] = {0xFF, 0xC4, 0x00, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  const unsigned char ac[] = {0xFF, 0xC4, 0x00, 23, 0x10, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              0x01, 0x00, 0xF0, 0xF1};
   b.insert(b.end(), dc, dc + sizeof dc);
-  b.insert(b.end(), ac, ac + sizeof ac);
+  const size_t acLength = 2 + 1 + 16 + acSymbols.size();
+  b.insert(b.end(), {0xFF, 0xC4, (unsigned char)(acLength >> 8), (unsigned char)acLength, 0x10});
+  b.insert(b.end(), acCounts.begin(), acCounts.end());
+  b.insert(b.end(), 16 - acCounts.size(), 0);
+  b.insert(b.end(), acSymbols.begin(), acSymbols.end());
   const unsigned char sos[] = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 63, 0};
   b.insert(b.end(), sos, sos + sizeof sos);
   b.insert(b.end(), scan.bytes.begin(), scan.bytes.end());
   b.push_back(0xFF);
   b.push_back(0xD9);
   return b;
+}
+
+// Two blocks with tiny AC codes: run 0 size 1 = "0", end of block = "10", sixteen zeros = "110",
+// run 15 size 1 = "1110".
+std::vector<unsigned char> twoBlockJpeg(const ScanBits& scan) {
+  return blockRowJpeg(2, {1, 1, 1, 1}, {0x01, 0x00, 0xF0, 0xF1}, scan);
 }
 
 TEST(JpegDecoder, ABlockFilledToItsLastCoefficientEndsWithoutAnEndOfBlockCode) {
@@ -311,6 +320,81 @@ TEST(JpegDecoder, ARunPastTheLastCoefficientKeepsTheNextBlockInStep) {
       for (int x = n; x < 2 * n; ++x) EXPECT_EQ(image.samples[(size_t)y * 2 * n + x], 129);
     }
     if (scale == 1) EXPECT_FALSE(blockOneFlat) << "the last coefficient shows at full size";
+  }
+}
+
+// Every coefficient lands on its place at every size: random blocks coded with short codes, so
+// that one lookup often holds two symbols (a coefficient and the next, or its end of block), some
+// ending early, some filled to place 63 without an end of block, some with runs of sixteen zeros,
+// compared sample for sample with the portable transforms of the coefficients they code.
+TEST(JpegDecoder, EveryCoefficientLandsOnItsPlace) {
+  // AC codes by length: 2 bits the end of block; 3 run 0 sizes 1 and 2; 4 run 1 size 1 and
+  // sixteen zeros; 5 to 8 runs 1 to 15 of sizes 1 and 2 (no run 15 of size 2).
+  const std::vector<unsigned char> counts = {0, 1, 2, 2, 4, 8, 15, 1};
+  std::vector<unsigned char> symbols = {0x00, 0x01, 0x02, 0x11, 0xF0};
+  for (int rs = 0x12; rs <= 0xF1; rs += (rs & 15) == 1 ? 1 : 15) symbols.push_back((unsigned char)rs);
+  ASSERT_EQ(symbols.size(), 33u);
+  // Canonical codes (T.81 C.2): code of symbols[i] and its length.
+  std::vector<std::string> code(256);
+  unsigned next = 0;
+  for (size_t len = 1, i = 0; len <= counts.size(); ++len, next <<= 1) {
+    for (int n = 0; n < counts[len - 1]; ++n, ++i, ++next) {
+      for (int bit = (int)len - 1; bit >= 0; --bit) code[symbols[i]] += (next >> bit) & 1 ? '1' : '0';
+    }
+  }
+  auto magnitude = [](int value, int size) {
+    std::string bits;
+    const int v = value < 0 ? value + (1 << size) - 1 : value;
+    for (int bit = size - 1; bit >= 0; --bit) bits += (v >> bit) & 1 ? '1' : '0';
+    return bits;
+  };
+
+  const int blocks = 60;
+  std::mt19937 random(35);
+  std::vector<std::vector<int16_t>> coefs(blocks, std::vector<int16_t>(64, 0));  // natural order
+  ScanBits scan;
+  for (int b = 0; b < blocks; ++b) {
+    scan.put("0");  // DC 0
+    const int style = b % 4;  // 0: ends early, 1: filled to place 63, 2: long runs, 3: at random
+    for (int k = 1; k <= 63;) {
+      if (style == 0 && random() % 6 == 0) break;
+      int run = style == 2 ? (int)(random() % 24) : (int)(random() % (style == 1 ? 2 : 5));
+      if (style == 3 && random() % 9 == 0) break;
+      if (run >= 16 && k + 16 <= 63) {
+        scan.put(code[0xF0].c_str());
+        k += 16;
+        continue;
+      }
+      run = std::min(run % 16, 63 - k);
+      const int size = run < 15 && random() % 2 ? 2 : 1;
+      const int value = (size == 1 ? 1 : 2 + (int)(random() % 2)) * (random() % 2 ? 1 : -1);
+      scan.put(code[run * 16 + size].c_str());
+      scan.put(magnitude(value, size).c_str());
+      k += run;
+      coefs[b][NaturalOrder[k]] = (int16_t)value;
+      ++k;
+      if (k > 63) break;  // place 63 filled: no end of block follows
+    }
+    if (coefs[b][NaturalOrder[63]] == 0) scan.put(code[0x00].c_str());
+  }
+  scan.finish();
+  const std::vector<unsigned char> jpeg = blockRowJpeg(blocks, counts, symbols, scan);
+
+  uint16_t quant[64];
+  std::fill(quant, quant + 64, 8);
+  for (int scale : {1, 2, 4, 8}) {
+    SCOPED_TRACE(testing::Message() << "1/" << scale);
+    const int n = 8 / scale, width = blocks * n;
+    std::vector<uint8_t> expected((size_t)width * n, 128);  // 1/8: every DC is 0
+    for (int b = 0; b < blocks && n > 1; ++b) {
+      uint8_t* out = expected.data() + (size_t)b * n;
+      if (n == 8) jpegdec::inverseDct8x8Reference(coefs[b].data(), quant, out, width);
+      else jpegdec::inverseDctReducedReference(coefs[b].data(), quant, n, out, width);
+    }
+    RasterImage image;
+    ASSERT_EQ(decodeBytesToRaster(jpeg, scale, 1, &image), JpegDecodeStatus::Complete);
+    ASSERT_EQ(image.width, width);
+    EXPECT_EQ(image.samples, expected);
   }
 }
 
