@@ -16,7 +16,8 @@
 #include "display/jpeg_output.h"
 
 struct JpegDecoder {
-  std::vector<uint8_t> bytes;  // the whole file
+  std::unique_ptr<uint8_t[]> bytes;  // the whole file (not zeroed first: it is read over at once)
+  size_t size = 0;
   JpegImageInfo info;
 };
 
@@ -67,9 +68,9 @@ namespace {
 JpegDecoder* readHeaders(std::unique_ptr<JpegDecoder> d) {
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
   if (!f) return nullptr;
-  f->data = d->bytes.data();
-  f->size = d->bytes.size();
-  if (d->bytes.size() < 4 || jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
+  f->data = d->bytes.get();
+  f->size = d->size;
+  if (d->size < 4 || jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
   d->info.width = f->width;
   d->info.height = f->height;
   d->info.components = f->componentCount;
@@ -85,11 +86,10 @@ JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
   if (!data || size < 4) return nullptr;
   std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
   if (!d) return nullptr;
-  try {
-    d->bytes.assign(data, data + size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  d->bytes.reset(new (std::nothrow) uint8_t[size]);
+  if (!d->bytes) return nullptr;
+  std::memcpy(d->bytes.get(), data, size);
+  d->size = size;
   return readHeaders(std::move(d));
 }
 
@@ -103,13 +103,11 @@ JpegDecoder* openJpegDecoder(const char* path) {
   long length = ok ? std::ftell(file) : -1;
   ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (ok) {
-    try {
-      d->bytes.resize((size_t)length);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
+    d->size = (size_t)length;
+    d->bytes.reset(new (std::nothrow) uint8_t[d->size]);
+    ok = d->bytes != nullptr;
   }
-  ok = ok && std::fread(d->bytes.data(), 1, d->bytes.size(), file) == d->bytes.size();
+  ok = ok && std::fread(d->bytes.get(), 1, d->size, file) == d->size;
   std::fclose(file);
   if (!ok) return nullptr;
   return readHeaders(std::move(d));
@@ -135,21 +133,26 @@ JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixe
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
   std::unique_ptr<jpegdec::OutputStage> out(new (std::nothrow) jpegdec::OutputStage);
   if (!f || !out) return JpegDecodeStatus::Failed;
-  f->data = decoder->bytes.data();
-  f->size = decoder->bytes.size();
+  f->data = decoder->bytes.get();
+  f->size = decoder->size;
   if (jpegdec::readSegmentsToScan(f.get()) != 1) return JpegDecodeStatus::Failed;
 
   const bool streaming = !f->progressive && f->scanCount == f->componentCount;
   if (!out->init(f.get(), scale, target, streaming)) return JpegDecodeStatus::Failed;
   const int threads = workerThreadCount();
   if (streaming) {
+    jpegdec::prepareScanTables(f.get());
     if (!jpegdec::decodeScanInParallel(f.get(), scale, target, threads)) jpegdec::decodeScan(f.get(), out.get());
   } else {
     if (!allocatePlanes(f.get())) return JpegDecodeStatus::Failed;
     int next = 1;
     while (next == 1) {
-      if (scanUnneeded(*f)) jpegdec::skipToMarker(f.get());
-      else jpegdec::decodeScan(f.get(), nullptr);
+      if (scanUnneeded(*f)) {
+        jpegdec::skipToMarker(f.get());
+      } else {
+        jpegdec::prepareScanTables(f.get());
+        jpegdec::decodeScan(f.get(), nullptr);
+      }
       next = jpegdec::readSegmentsToScan(f.get());
     }
     if (next < 0) f->damaged = true;

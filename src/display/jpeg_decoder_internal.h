@@ -32,9 +32,11 @@ enum : int { McuMaxBlocks = 10 };  // T.81 B.2.3 limit for interleaved scans
 // One decoding table of a DHT segment (T.81 C, F.2.2.3), with a lookahead window.
 struct HuffmanTable {
   bool defined = false;
+  bool skipBuilt = false, pairBuilt = false;  // AC: skipAc and pairAc filled (for the scans that use them)
   uint16_t fast[1 << HuffmanFastBits];   // (code length << 8) | symbol, 0 when the code is longer
   int32_t fastAc[1 << HuffmanFastBits];  // AC: (value << 16) | (run << 8) | bits used, 0 if none;
-                                         // an end of block has the run HuffmanFastAcEnd
+                                         // an end of block has the run HuffmanFastAcEnd; DC: the
+                                         // difference, (value << 16) | bits used
   // AC, values not wanted: the symbols the window holds, passed over in one step, as
   // HuffmanSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; HuffmanSkipNone
   // when the code is longer
@@ -51,7 +53,8 @@ struct HuffmanTable {
 };
 
 // Fills `table` from the 16 counts and the symbols of a DHT entry; false when the counts
-// describe more codes than fit (an over-subscribed table) or more than 256 symbols.
+// describe more codes than fit (an over-subscribed table) or more than 256 symbols. The AC
+// tables' skipAc and pairAc wait for prepareScanTables.
 bool buildHuffmanTable(HuffmanTable* table, const uint8_t counts[16], const uint8_t* symbols,
                        int symbolCount, bool isAc);
 
@@ -136,6 +139,11 @@ void skipToMarker(Frame* frame);
 ColorModel colorModelOf(const Frame& frame);
 
 // Scan decoding (jpeg_entropy.cpp).
+// Fills what the current scan reads of its AC tables and has not been filled: skipAc for a
+// component whose output is its DC value (for every component with `passOverEvery`, as the
+// speculative decodes pass over all blocks), pairAc for the others of a sequential scan. Called
+// after the output sizes are set, before the scan is decoded.
+void prepareScanTables(Frame* frame, bool passOverEvery = false);
 // Callback for single-scan baseline files: one MCU row of blocks has been decoded into
 // `rowCoefs` (per scan component, its blocks of the row, h*v per MCU, in MCU order).
 struct McuRowSink {

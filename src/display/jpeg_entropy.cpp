@@ -98,7 +98,9 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
                        int symbolCount, bool isAc) {
   std::memset(t->fast, 0, sizeof t->fast);
   std::memset(t->fastAc, 0, sizeof t->fastAc);
+  // Until prepareScanTables fills them, every lookup of these goes the long way, and right.
   std::fill(std::begin(t->skipAc), std::end(t->skipAc), HuffmanSkipNone);
+  std::fill(std::begin(t->pairAc), std::end(t->pairAc), (uint64_t)HuffmanPairNone);
   std::memset(t->symbols, 0, sizeof t->symbols);
   std::memcpy(t->symbols, symbols, (size_t)symbolCount);
   t->defined = false;
@@ -119,29 +121,35 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
   }
   t->maxCode[17] = 0xFFFFFFFFu;
   if (k != symbolCount) return false;
-  if (isAc) {
-    // Run, size and value of the coefficient in one lookup when code and value bits both fit.
-    for (int idx = 0; idx < (1 << HuffmanFastBits); ++idx) {
-      int entry = t->fast[idx];
-      if (!entry) continue;
-      int len = entry >> 8, rs = entry & 0xFF;
-      int run = rs >> 4, size = rs & 15;
-      if (size == 0 && run != 15) {
-        t->fastAc[idx] = (HuffmanFastAcEnd << 8) + len;  // end of block
-        continue;
-      }
-      if (size == 0 || len + size > HuffmanFastBits) continue;
-      int bits = (idx >> (HuffmanFastBits - len - size)) & ((1 << size) - 1);
-      int value = bits < (1 << (size - 1)) ? bits - ((1 << size) - 1) : bits;
-      t->fastAc[idx] = value * 65536 + (run << 8) + (len + size);
-    }
+  // AC: run, size and value of the coefficient in one lookup when code and value bits both fit;
+  // DC: the difference alike.
+  for (int idx = 0; idx < (1 << HuffmanFastBits); ++idx) {
+    int bits, rs, value;
+    if (!isAc && (t->fast[idx] & 0xFF) > 15) continue;  // no DC category: refused where it is read
+    if (!symbolInWindow(*t, idx, HuffmanFastBits, &bits, &rs, &value)) continue;
+    if (!isAc) t->fastAc[idx] = value * 65536 + bits;
+    else if ((rs & 15) == 0 && (rs >> 4) != 15) t->fastAc[idx] = (HuffmanFastAcEnd << 8) + bits;
+    else if ((rs & 15) != 0) t->fastAc[idx] = value * 65536 + ((rs >> 4) << 8) + bits;
   }
-  if (isAc) {
-    buildSkipTable(t);
-    buildPairTable(t);
-  }
+  (void)0;
   t->defined = true;
   return true;
+}
+
+void prepareScanTables(Frame* f, bool passOverEvery) {
+  for (int i = 0; i < f->scanCount; ++i) {
+    const Component& c = f->comp[f->scanComp[i]];
+    HuffmanTable& t = f->acTables[c.acTable];
+    if (!t.defined) continue;
+    if ((c.dcOnly || passOverEvery) && !t.skipBuilt) {
+      buildSkipTable(&t);
+      t.skipBuilt = true;
+    }
+    if (!c.dcOnly && !f->progressive && !t.pairBuilt) {
+      buildPairTable(&t);
+      t.pairBuilt = true;
+    }
+  }
 }
 
 namespace {
@@ -260,6 +268,13 @@ inline int16_t clampCoef(int v) { return (int16_t)(v < -32768 ? -32768 : (v > 32
 // order into the (zeroed) block.
 inline bool decodeDc(BitReader& r, const HuffmanTable& dc, int& pred, int16_t* coef) {
   ensureBits(r);
+  const int32_t fast = dc.fastAc[peekBits(r, HuffmanFastBits)];
+  if (fast) {
+    consume(r, fast & 255);
+    pred = clampCoef(pred + (fast >> 16));
+    coef[0] = (int16_t)pred;
+    return true;
+  }
   int s = decodeSymbol(r, dc);
   if (s < 0 || s > 15) return false;
   ensureMagnitude(r);

@@ -305,6 +305,7 @@ bool decodeInPieces(Frame* f, int scale, const JpegPixelTarget& target, int thre
   if (n < 2 || (f->scanCount == 1 && f->componentCount != 1)) return false;
 
   *tried = true;
+  prepareScanTables(f, true);
   std::vector<ScanState> starts;
   if (f->restartInterval > 0) {
     if (!statesFromRestarts(*f, total, mcusX, n, &starts)) return false;
