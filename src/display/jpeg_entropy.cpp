@@ -16,11 +16,11 @@ namespace jpegdec {
 
 namespace {
 
-// skipAc: every whole code-plus-magnitude that the window holds, up to and including an end of
-// block. The first one may reach past the window (its code may not); in the 32-bit build it
-// takes at most 16 bits, what its bit buffer holds for sure.
+// skipAc: every code that the window holds, with its magnitude bits, up to and including an end
+// of block. The last one's magnitude may reach past the window (its code may not); all together
+// they take at most what the bit buffer holds for sure, 16 bits in the 32-bit build.
 void buildSkipTable(HuffmanTable* t) {
-  const int firstMaxBits = sizeof(uintptr_t) >= 8 ? HuffmanFastBits + 15 : 16;
+  const int maxBits = sizeof(uintptr_t) >= 8 ? HuffmanFastBits + 15 : 16;
   const int windowMask = (1 << HuffmanSkipBits) - 1;
   for (int idx = 0; idx < (1 << HuffmanSkipBits); ++idx) {
     int used = 0, advance = 0;
@@ -28,9 +28,7 @@ void buildSkipTable(HuffmanTable* t) {
     while (!end && used < HuffmanSkipBits && advance < 64) {
       int entry = t->fast[((idx << used) & windowMask) >> (HuffmanSkipBits - HuffmanFastBits)];
       int len = entry >> 8, rs = entry & 0xFF, size = rs & 15;
-      if (!entry || len > HuffmanSkipBits - used) break;
-      if (used > 0 && len + size > HuffmanSkipBits - used) break;
-      if (len + size > firstMaxBits) break;
+      if (!entry || len > HuffmanSkipBits - used || used + len + size > maxBits) break;
       used += len + size;
       if (size == 0 && (rs >> 4) != 15) {
         end = true;
