@@ -282,21 +282,41 @@ inline bool decodeDc(BitReader& r, const HuffmanTable& dc, int& pred, int16_t* c
   return true;
 }
 
+// One lookup of pairAc (at most 11 bits must be buffered): 1 where the block goes on, 0 where it
+// ended, -1 where the next symbol must be read the long way (near the block's end, or a code and
+// value longer than the window).
+inline int pairWindow(BitReader& r, const HuffmanTable& ac, int& k, int16_t* coef) {
+  const uint64_t pair = ac.pairAc[peekBits(r, HuffmanFastBits)];
+  const int advance = (int)(pair >> 6) & 127;
+  if (k + advance > 64) return -1;  // always for HuffmanPairNone
+  consume(r, (int)pair & (BitWordBits - 1));
+  coef[NaturalOrder[k + ((pair >> 24) & 63)]] = (int16_t)(pair >> 32);
+  coef[NaturalOrder[k + ((pair >> 16) & 63)]] = (int16_t)(pair >> 48);
+  if (pair & HuffmanPairEnd) return 0;
+  k += advance;
+  return 1;
+}
+
+// The 64-bit buffer, filled to 56 bits or more, holds three windows: it is filled once for them
+// (as for passing over, below).
+enum : int { PairsPerFill = 3 };
+
 inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
                             int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
-    ensureBits(r);
-    const uint64_t pair = ac.pairAc[peekBits(r, HuffmanFastBits)];
-    const int advance = (int)(pair >> 6) & 127;
-    if (k + advance <= 64) {  // never for HuffmanPairNone
-      consume(r, (int)pair & (BitWordBits - 1));
-      coef[NaturalOrder[k + ((pair >> 24) & 63)]] = (int16_t)(pair >> 32);
-      coef[NaturalOrder[k + ((pair >> 16) & 63)]] = (int16_t)(pair >> 48);
-      if (pair & HuffmanPairEnd) break;
-      k += advance;
-      continue;
+    int step;
+    if (BitWordWide) {
+      refill(r);
+      step = pairWindow(r, ac, k, coef);
+      for (int i = 1; i < PairsPerFill && step > 0 && k < 64; ++i) step = pairWindow(r, ac, k, coef);
+    } else {
+      ensureBits(r);
+      step = pairWindow(r, ac, k, coef);
     }
+    if (step > 0) continue;
+    if (step == 0) break;
+    ensureBits(r);
     // A code longer than the window, or near the block's end: one symbol at a time.
     int32_t fast = ac.fastAc[peekBits(r, HuffmanFastBits)];
     if (fast) {
@@ -332,21 +352,39 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
   return true;
 }
 
+// Passes over the whole codes at the top of the buffer (at most 26 bits, 16 in the 32-bit build,
+// must be buffered): 1 where the block goes on, 0 where it ended, -1 where the next symbol must be
+// read the long way (near the block's end, or a code longer than the window).
+inline int passWindow(BitReader& r, const HuffmanTable& ac, int& k) {
+  const unsigned skip = ac.skipAc[peekBits(r, HuffmanSkipBits)];
+  const int advance = (skip >> 5) & 127;
+  if (k + advance > 64) return -1;  // always for HuffmanSkipNone
+  consume(r, skip & 31);
+  if (skip & HuffmanSkipEnd) return 0;
+  k += advance;
+  return 1;
+}
+
 // A block whose output is its DC value alone: the AC coefficients are only passed over, by
-// their code lengths and magnitude sizes, as many per lookup as the window holds whole.
+// their code lengths and magnitude sizes, as many per lookup as the window holds. The 64-bit
+// buffer, filled to 56 bits or more, holds two windows: it is filled once for both, without the
+// test of the bits left, whose outcome is too irregular to be foreseen.
 inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
                                   int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
-    ensureBits(r);
-    unsigned skip = ac.skipAc[peekBits(r, HuffmanSkipBits)];
-    int advance = (skip >> 5) & 127;
-    if (k + advance <= 64) {  // never for HuffmanSkipNone
-      consume(r, skip & 31);
-      if (skip & HuffmanSkipEnd) break;
-      k += advance;
-      continue;
+    int step;
+    if (BitWordWide) {
+      refill(r);
+      step = passWindow(r, ac, k);
+      if (step > 0 && k < 64) step = passWindow(r, ac, k);
+    } else {
+      ensureBits(r);
+      step = passWindow(r, ac, k);
     }
+    if (step > 0) continue;
+    if (step == 0) break;
+    ensureBits(r);
     // A code longer than the window, or near the block's end: one symbol at a time.
     int rs = decodeSymbol(r, ac);
     if (rs < 0) return false;
