@@ -129,7 +129,7 @@ bool buildHuffmanTable(HuffmanTable* t, const uint8_t counts[16], const uint8_t*
     else if ((rs & 15) == 0 && (rs >> 4) != 15) t->fastAc[idx] = (HuffmanFastAcEnd << 8) + bits;
     else if ((rs & 15) != 0) t->fastAc[idx] = value * 65536 + ((rs >> 4) << 8) + bits;
   }
-  (void)0;
+  t->skipBuilt = t->pairBuilt = false;
   t->defined = true;
   return true;
 }
