@@ -1,6 +1,7 @@
 // Preview decoder against djpeg on a 24-megapixel 4:2:0 photograph, baseline (with and without
 // restart markers) and progressive, on a dense one (noise over a smooth picture at quality 92,
-// some 13 MB) and on the corpus's camera photograph, at 1/8, 1/2 and full size: the median of
+// some 13 MB), on a 5640 x 3172 4:2:2 one at quality 100 (some 18 MB, as cameras write them) and
+// on the corpus's camera photograph, at 1/8, 1/2 and full size: the median of
 // several runs of each, with the SSE2 and the AVX2 kernels, and our time over djpeg's. Serially,
 // times are CPU time (user + system) of each side, so that a busy machine does not skew the
 // ratio; ours is measured decoding into a ready buffer, the ratio's basis, and into a freshly
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/worker_pool.h"
@@ -153,6 +155,28 @@ std::string findSource() {
   return "";
 }
 
+// Photographs made from the source picture: turned by ImageMagick (convert's options), then
+// compressed by cjpeg once per output (its options and file).
+struct Making {
+  const char* what;
+  const char* convertOptions;
+  std::vector<std::pair<std::string, std::string>> outputs;
+};
+
+// Makes the photographs of `m` unless they all exist; false when a tool fails.
+bool makePhotographs(const Making& m, const std::string& source, const std::string& ppm) {
+  struct stat st;
+  bool all = true;
+  for (const auto& out : m.outputs) all = all && stat(out.second.c_str(), &st) == 0;
+  if (all) return true;
+  std::printf("making %s...\n", m.what);
+  bool ok = run("convert '" + source + "' " + m.convertOptions + " '" + ppm + "'");
+  for (const auto& out : m.outputs) ok = ok && run("cjpeg " + out.first + " -outfile '" + out.second + "' '" + ppm + "'");
+  std::remove(ppm.c_str());
+  if (!ok) std::printf("bench_decoder: could not make %s\n", m.what);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,30 +192,20 @@ int main(int argc, char** argv) {
   }
   std::string dir = QM_BENCH_PHOTOS;
   run("mkdir -p '" + dir + "'");
-  std::string ppm = dir + "/big.ppm";
-  std::string files[5] = {dir + "/24mp_420.jpg", dir + "/24mp_420_restarts.jpg", dir + "/24mp_420_progressive.jpg",
-                          dir + "/24mp_420_dense.jpg", source};
+  std::string files[6] = {dir + "/24mp_420.jpg", dir + "/24mp_420_restarts.jpg", dir + "/24mp_420_progressive.jpg",
+                          dir + "/24mp_420_dense.jpg", dir + "/18mp_422_q100.jpg", source};
   struct stat st;
-  if (stat(files[3].c_str(), &st) != 0) {
-    std::printf("making the dense 6000 x 4000 test photograph...\n");
-    if (!run("convert '" + source + "' -resize 6000x4000! -blur 0x2 -attenuate 1.0 +noise Gaussian '" + ppm + "'") ||
-        !run("cjpeg -quality 92 -sample 2x2 -outfile '" + files[3] + "' '" + ppm + "'")) {
-      std::printf("bench_decoder: could not make the dense test photograph\n");
-      return 1;
-    }
-    std::remove(ppm.c_str());
-  }
-  if (stat(files[1].c_str(), &st) != 0 || stat(files[2].c_str(), &st) != 0) {
-    std::printf("making the 6000 x 4000 test photographs...\n");
-    if (!run("convert '" + source + "' -resize 6000x4000! -attenuate 0.3 +noise Gaussian '" + ppm + "'") ||
-        !run("cjpeg -quality 90 -sample 2x2 -outfile '" + files[0] + "' '" + ppm + "'") ||
-        !run("cjpeg -quality 90 -sample 2x2 -restart 1 -outfile '" + files[1] + "' '" + ppm + "'") ||
-        !run("cjpeg -quality 90 -sample 2x2 -progressive -outfile '" + files[2] + "' '" + ppm + "'")) {
-      std::printf("bench_decoder: could not make the test photographs\n");
-      return 1;
-    }
-    std::remove(ppm.c_str());
-  }
+  const Making makings[3] = {
+      {"the 6000 x 4000 test photographs", "-resize 6000x4000! -attenuate 0.3 +noise Gaussian",
+       {{"-quality 90 -sample 2x2", files[0]},
+        {"-quality 90 -sample 2x2 -restart 1", files[1]},
+        {"-quality 90 -sample 2x2 -progressive", files[2]}}},
+      {"the dense 6000 x 4000 test photograph", "-resize 6000x4000! -blur 0x2 -attenuate 1.0 +noise Gaussian",
+       {{"-quality 92 -sample 2x2", files[3]}}},
+      {"the 5640 x 3172 4:2:2 test photograph", "-resize 5640x3172! -attenuate 0.2 +noise Gaussian",
+       {{"-quality 100 -sample 2x1", files[4]}}}};
+  for (const Making& m : makings)
+    if (!makePhotographs(m, source, dir + "/big.ppm")) return 1;
   const bool avx2 = processorHasAvx2();
   std::printf("%-28s %5s %8s %8s %8s %7s %7s %14s   (median CPU ms of %d runs, serial%s)\n", "file", "scale", "SSE2",
               "AVX2", "djpeg", "SSE2/dj", "AVX2/dj", "fresh buffer", runs, avx2 ? "" : "; no AVX2 here");
