@@ -16,8 +16,7 @@
 #include "display/jpeg_output.h"
 
 struct JpegDecoder {
-  std::unique_ptr<uint8_t[]> bytes;  // the whole file (not zeroed first: it is read over at once)
-  size_t size = 0;
+  std::vector<uint8_t> bytes;  // the whole file
   JpegImageInfo info;
 };
 
@@ -68,9 +67,9 @@ namespace {
 JpegDecoder* readHeaders(std::unique_ptr<JpegDecoder> d) {
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
   if (!f) return nullptr;
-  f->data = d->bytes.get();
-  f->size = d->size;
-  if (d->size < 4 || jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
+  f->data = d->bytes.data();
+  f->size = d->bytes.size();
+  if (d->bytes.size() < 4 || jpegdec::readSegmentsToScan(f.get()) != 1) return nullptr;
   d->info.width = f->width;
   d->info.height = f->height;
   d->info.components = f->componentCount;
@@ -86,10 +85,11 @@ JpegDecoder* openJpegDecoderMemory(const unsigned char* data, size_t size) {
   if (!data || size < 4) return nullptr;
   std::unique_ptr<JpegDecoder> d(new (std::nothrow) JpegDecoder);
   if (!d) return nullptr;
-  d->bytes.reset(new (std::nothrow) uint8_t[size]);
-  if (!d->bytes) return nullptr;
-  std::memcpy(d->bytes.get(), data, size);
-  d->size = size;
+  try {
+    d->bytes.assign(data, data + size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   return readHeaders(std::move(d));
 }
 
@@ -103,11 +103,13 @@ JpegDecoder* openJpegDecoder(const char* path) {
   long length = ok ? std::ftell(file) : -1;
   ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (ok) {
-    d->size = (size_t)length;
-    d->bytes.reset(new (std::nothrow) uint8_t[d->size]);
-    ok = d->bytes != nullptr;
+    try {
+      d->bytes.resize((size_t)length);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
   }
-  ok = ok && std::fread(d->bytes.get(), 1, d->size, file) == d->size;
+  ok = ok && std::fread(d->bytes.data(), 1, d->bytes.size(), file) == d->bytes.size();
   std::fclose(file);
   if (!ok) return nullptr;
   return readHeaders(std::move(d));
@@ -133,8 +135,8 @@ JpegDecodeStatus decodeJpegImage(JpegDecoder* decoder, int scale, const JpegPixe
   std::unique_ptr<Frame> f(new (std::nothrow) Frame);
   std::unique_ptr<jpegdec::OutputStage> out(new (std::nothrow) jpegdec::OutputStage);
   if (!f || !out) return JpegDecodeStatus::Failed;
-  f->data = decoder->bytes.get();
-  f->size = decoder->size;
+  f->data = decoder->bytes.data();
+  f->size = decoder->bytes.size();
   if (jpegdec::readSegmentsToScan(f.get()) != 1) return JpegDecodeStatus::Failed;
 
   const bool streaming = !f->progressive && f->scanCount == f->componentCount;

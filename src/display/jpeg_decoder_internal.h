@@ -41,7 +41,7 @@ struct HuffmanTable {
   // HuffmanSkipEnd (they end the block) | (zigzag places moved) << 5 | bits; HuffmanSkipNone
   // when the code is longer
   uint16_t skipAc[1 << HuffmanSkipBits];
-  // AC, values wanted: the one or two whole symbols of the window, as bits | (zigzag places
+  // AC, values wanted (64-bit build): the one or two whole symbols of the window, as bits | (zigzag places
   // moved, an end of block taking one) << 6 | HuffmanPairEnd | (place of the second from the
   // first's k) << 16 | (place of the first) << 24 | value << 32 | second value << 48 (one symbol:
   // the second repeats it; an end of block alone: value 0 at place 0); HuffmanPairNone when the

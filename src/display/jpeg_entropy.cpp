@@ -143,7 +143,7 @@ void prepareScanTables(Frame* f, bool passOverEvery) {
       buildSkipTable(&t);
       t.skipBuilt = true;
     }
-    if (!c.dcOnly && !f->progressive && !t.pairBuilt) {
+    if (sizeof(uintptr_t) >= 8 && !c.dcOnly && !f->progressive && !t.pairBuilt) {
       buildPairTable(&t);
       t.pairBuilt = true;
     }
@@ -305,19 +305,16 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
                             int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
-    int step;
     if (BitWordWide) {
       refill(r);
-      step = pairWindow(r, ac, k, coef);
+      int step = pairWindow(r, ac, k, coef);
       for (int i = 1; i < PairsPerFill && step > 0 && k < 64; ++i) step = pairWindow(r, ac, k, coef);
-    } else {
-      ensureBits(r);
-      step = pairWindow(r, ac, k, coef);
+      if (step > 0) continue;
+      if (step == 0) break;
     }
-    if (step > 0) continue;
-    if (step == 0) break;
     ensureBits(r);
-    // A code longer than the window, or near the block's end: one symbol at a time.
+    // A code longer than the window, or near the block's end: one symbol at a time (always in
+    // the 32-bit build, where the 64-bit entries of pairAc cost two of its few registers).
     int32_t fast = ac.fastAc[peekBits(r, HuffmanFastBits)];
     if (fast) {
       int run = (fast >> 8) & 255;
@@ -352,9 +349,9 @@ inline bool decodeBlockWith(BitReader& r, const HuffmanTable& dc, const HuffmanT
   return true;
 }
 
-// Passes over the whole codes at the top of the buffer (at most 26 bits, 16 in the 32-bit build,
-// must be buffered): 1 where the block goes on, 0 where it ended, -1 where the next symbol must be
-// read the long way (near the block's end, or a code longer than the window).
+// Passes over the codes at the top of the 64-bit buffer (at most 26 bits must be buffered): 1 where
+// the block goes on, 0 where it ended, -1 where the next symbol must be read the long way (near
+// the block's end, or a code longer than the window).
 inline int passWindow(BitReader& r, const HuffmanTable& ac, int& k) {
   const unsigned skip = ac.skipAc[peekBits(r, HuffmanSkipBits)];
   const int advance = (skip >> 5) & 127;
@@ -368,22 +365,29 @@ inline int passWindow(BitReader& r, const HuffmanTable& ac, int& k) {
 // A block whose output is its DC value alone: the AC coefficients are only passed over, by
 // their code lengths and magnitude sizes, as many per lookup as the window holds. The 64-bit
 // buffer, filled to 56 bits or more, holds two windows: it is filled once for both, without the
-// test of the bits left, whose outcome is too irregular to be foreseen.
+// test of the bits left, whose outcome is too irregular to be foreseen. The 32-bit build keeps
+// the plain loop, which its few registers hold.
 inline bool decodeBlockDcOnlyWith(BitReader& r, const HuffmanTable& dc, const HuffmanTable& ac, int& pred,
                                   int16_t* coef) {
   if (!decodeDc(r, dc, pred, coef)) return false;
   for (int k = 1; k < 64;) {
-    int step;
     if (BitWordWide) {
       refill(r);
-      step = passWindow(r, ac, k);
+      int step = passWindow(r, ac, k);
       if (step > 0 && k < 64) step = passWindow(r, ac, k);
+      if (step > 0) continue;
+      if (step == 0) break;
     } else {
       ensureBits(r);
-      step = passWindow(r, ac, k);
+      const unsigned skip = ac.skipAc[peekBits(r, HuffmanSkipBits)];
+      const int advance = (skip >> 5) & 127;
+      if (k + advance <= 64) {  // never for HuffmanSkipNone
+        consume(r, skip & 31);
+        if (skip & HuffmanSkipEnd) break;
+        k += advance;
+        continue;
+      }
     }
-    if (step > 0) continue;
-    if (step == 0) break;
     ensureBits(r);
     // A code longer than the window, or near the block's end: one symbol at a time.
     int rs = decodeSymbol(r, ac);
