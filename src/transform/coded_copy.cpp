@@ -78,7 +78,6 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
     c->acCodes[p] = e->codes[sc.acTable];
     c->dcCodes[p] = e->codes[sc.dcTable];
     buildCopyTable(&c->ac[p], cd.acLook, c->acCodes[p]);
-    buildGroupTable(&c->groups[p], *cd.ac, c->acCodes[p]);
     for (int k = 0; k < 64; ++k) c->flip[p][k] = uint32_t(cd.place[k] >> 16);
     for (int k = 1; k < 64; ++k) allFlip = allFlip && c->flip[p][k] == ~0u;
     c->dcSign[p] = cd.place[0] >> 16;
@@ -86,6 +85,8 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
     c->blocksPerMcu += cd.h * cd.v;
   }
   c->allFlip = allFlip;
+  // Where every value changes sign, a lookup takes up to three; else two, whose signs are their positions'.
+  for (int p = 0; p < d->ns; ++p) buildGroupTable(&c->groups[p], *d->components[p].ac, c->acCodes[p], allFlip ? 3 : 2);
   c->rowBlocks = size_t(d->file->mcuColumns) * size_t(c->blocksPerMcu);
   const size_t rows = c->mirrorY ? size_t(d->file->mcuRows) : 1;
   // The whole scan's symbols take about as many bits as its data; more are added as they are needed.

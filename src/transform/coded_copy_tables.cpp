@@ -37,12 +37,18 @@ int symbolAtStart(const HuffmanTable& table, uint32_t x, int bits, int* length) 
   return -1;
 }
 
-uint64_t groupEntry(const HuffmanTable& table, const Code* codes, uint32_t x) {
-  uint32_t at = 0, advance = 0, mask = 0, values = 0;
-  uint64_t flags = 0, fields = 0;
-  bool open = false;
-  while (at < uint32_t(GroupBits) && values < uint32_t(GroupValues)) {
-    const int left = GroupBits - int(at);
+// The whole symbols at the start of prefix x, at most `values` values among them.
+struct Group {
+  uint32_t bits, advance, mask;  // mask: GroupBits-bit, the prefix's first bit highest
+  uint32_t firstValue, secondValue, secondMask;  // positions past the first symbol's; the second's bits
+  bool end, open, hasValue;
+};
+
+Group groupAt(const HuffmanTable& table, const Code* codes, uint32_t x, int values) {
+  Group g{};
+  int taken = 0;
+  while (g.bits < uint32_t(GroupBits) && taken < values) {
+    const int left = GroupBits - int(g.bits);
     int length = 0;
     const int symbol = symbolAtStart(table, x & ((1u << left) - 1), left, &length);
     if (symbol < 0) break;
@@ -50,44 +56,42 @@ uint64_t groupEntry(const HuffmanTable& table, const Code* codes, uint32_t x) {
     if ((codes[symbol] & CodeLengthMask) != uint32_t(length) || (codes[symbol] >> 8) != code) break;
     const uint32_t size = uint32_t(symbol) & 15, run = uint32_t(symbol) >> 4;
     if (size == 0 && symbol != SymbolEob && symbol != SymbolZrl) break;
-    if (at + uint32_t(length) + size > uint32_t(GroupBits)) break;
+    if (g.bits + uint32_t(length) + size > uint32_t(GroupBits)) break;
     if (symbol == SymbolEob) {
-      if (open) break;
-      at += uint32_t(length);
-      flags |= GroupEnd;
+      if (g.open) break;
+      g.bits += uint32_t(length);
+      g.end = true;
       break;
     }
     const uint32_t step = symbol == SymbolZrl ? 16 : run + 1;
-    if (advance + step > 64) break;
-    at += uint32_t(length) + size;
-    if (symbol == SymbolZrl) {
-      open = true;
-    } else {
-      open = false;
-      flags |= GroupHasValue;
-      mask |= ((1u << size) - 1) << (GroupBits - at);
-      fields |= uint64_t((advance + run) | at << 6) << (10 * values);
-      ++values;
+    if (g.advance + step > 64) break;
+    g.bits += uint32_t(length) + size;
+    g.open = symbol == SymbolZrl;
+    if (!g.open) {
+      g.mask |= ((1u << size) - 1) << (GroupBits - g.bits);
+      if (!g.hasValue) {
+        g.firstValue = g.advance + run;
+      } else if (taken == 1) {
+        g.secondValue = g.advance + run;
+        g.secondMask = ((1u << size) - 1) << (GroupBits - g.bits);
+      }
+      g.hasValue = true;
+      ++taken;
     }
-    advance += step;
+    g.advance += step;
   }
-  if (at == 0) return 0;
-  for (uint32_t j = values; j < uint32_t(GroupValues); ++j)  // no bits: as the last value's end
-    fields |= uint64_t(values ? (fields >> (10 * (values - 1)) >> 6 & 15) << 6 : 0) << (10 * j);
-  if (open) flags |= GroupOpen;
-  return at | advance << 8 | flags | uint64_t(mask) << (32 - GroupBits) | fields << 32;
+  return g;
 }
 
 }  // namespace
 
-void buildGroupTable(GroupTable* g, const HuffmanTable& table, const Code* codes) {
+void buildGroupTable(GroupTable* table, const HuffmanTable& huffman, const Code* codes, int values) {
   for (uint32_t x = 0; x < (1u << GroupBits); ++x) {
-    const uint64_t e = groupEntry(table, codes, x);
-    const uint64_t first = e >> 32 & 63, second = e >> 42 & 63;
-    const uint32_t mask = uint32_t(e) & GroupMask, firstEnd = uint32_t(e >> 38 & 15);
-    const uint32_t secondBits = mask & (firstEnd ? ~0u >> firstEnd : ~0u);
-    g->signs[x] = mask | first | second << 6 | uint64_t(secondBits) << 32;
-    g->steps[x] = uint16_t((e & 15) | (e >> 8 & 127) << 4 | (e >> 15 & 7) << 11);
+    const Group g = groupAt(huffman, codes, x, values);
+    table->signs[x] = g.mask << (32 - GroupBits) | g.firstValue | g.secondValue << 6 |
+                      uint64_t(g.secondMask << (32 - GroupBits)) << 32;
+    table->steps[x] = uint16_t(g.bits | g.advance << 4 | uint32_t(g.end) << 11 | uint32_t(g.open) << 12 |
+                               uint32_t(g.hasValue) << 13);
   }
 }
 

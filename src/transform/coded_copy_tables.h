@@ -26,26 +26,25 @@ struct CopyTable {
 // The table of one symbol per prefix, for the encoder's codes.
 void buildCopyTable(CopyTable* table, const Lookahead& look, const Code* codes);
 
-// Whole symbols read in one lookup of a GroupBits-bit prefix (built as one word: bits 0-5 their code
-// and value bits together, 0 where none fits and symbols go one at a time; 8-14 the zig-zag positions
-// they advance; the flags below; 20-31 the mask of their value bits, the prefix's first bit at bit 31;
-// from bit 32, for each value its position past the first symbol's in 6 bits and where its bits end
-// in the prefix in 4). A group stops before a symbol the encoder would write otherwise, at an EOB,
-// after GroupValues values and before the positions would pass 64.
-enum : int { GroupBits = 12, GroupValues = 2 };
-enum : uint64_t { GroupEnd = 1u << 15, GroupOpen = 1u << 16, GroupHasValue = 1u << 17, GroupMask = ~0u << (32 - GroupBits) };
-enum : uint32_t { StepEnd = 1u << 11, StepOpen = 1u << 12, StepHasValue = 1u << 13 };
+// Whole symbols read in one lookup of a GroupBits-bit prefix, with at most a given number of values
+// among them: a group stops before a symbol the encoder would write otherwise, at an EOB, after
+// those values and before the zig-zag positions would pass 64.
+enum : int { GroupBits = 12 };
+enum : uint32_t { GroupMask = ~0u << (32 - GroupBits), StepEnd = 1u << 11, StepOpen = 1u << 12, StepHasValue = 1u << 13 };
 struct GroupTable {
-  uint16_t steps[1 << GroupBits];  // what the reading needs: the bits (0-3), the advance (4-10), the flags (11-13)
-  // What the signs need: the value bits' mask (GroupMask's place), the first and second values'
-  // positions past the first symbol's (bits 0-5, 6-11), and from bit 32 the second value's bits.
+  // What the reading needs: their code and value bits together (bits 0-3; 0 where none fits and the
+  // symbols go one at a time), the positions they advance (4-10), and whether they end with an EOB,
+  // end with a ZRL, hold a value (11, 12, 13).
+  uint16_t steps[1 << GroupBits];
+  // What the signs need: their value bits (GroupMask's place, the prefix's first bit at bit 31), the
+  // positions of the first and second values past the first symbol's (bits 0-5, 6-11), and from bit
+  // 32 the second value's bits as the first 32 bits.
   uint64_t signs[1 << GroupBits];
 };
 
-void buildGroupTable(GroupTable* g, const HuffmanTable& table, const Code* codes);
+void buildGroupTable(GroupTable* table, const HuffmanTable& huffman, const Code* codes, int values);
 
-// The value bits of a group whose signs change, as its mask (GroupMask's place), its first symbol
-// at zig-zag position k.
+// The value bits whose signs change, of a group of up to two values starting at zig-zag position k.
 inline uint32_t groupFlips(uint64_t signs, const uint32_t* flip, uint32_t k) {
   const uint32_t mask = uint32_t(signs) & GroupMask, second = uint32_t(signs >> 32);
   return (flip[k + (signs & 63)] & (mask ^ second)) | (flip[k + (signs >> 6 & 63)] & second);
