@@ -299,6 +299,20 @@ bool readRow(CodedCopy* c, ScanDecoder* d) {
   return true;
 }
 
+// putBits for up to 56 bits (clean above n): a whole word of the writer is written at most once.
+inline void putWide(ScanWriter& w, uint64_t bits, int n) {
+  const int free = w.free - n;
+  if (free > 0) {
+    w.pending = (w.pending << n) | bits;
+    w.free = free;
+    return;
+  }
+  const int over = -free;  // the low bits of `bits` that start the next word
+  writeWord(w, (w.pending << w.free) | (bits >> over));
+  w.pending = bits;
+  w.free = 64 - over;
+}
+
 // Writes one source MCU row (its blocks from `row` on) as an output row in the transformed block
 // order, each DC difference coded anew. A function of its own, with the writer in registers.
 #if defined(__GNUC__)
@@ -321,10 +335,10 @@ void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const Copi
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);
           putSymbol(w, c->dcCodes[p][s], diff, s);
-          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 32) {
+          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 56) {
             const uint64_t next = loadBigEndian64(bits + (at >> 3)) << (at & 7);
-            const int n = end - at < 32 ? int(end - at) : 32;
-            putBits(w, next >> (64 - n), n);
+            const int n = end - at < 56 ? int(end - at) : 56;
+            putWide(w, next >> (64 - n), n);
           }
         }
       }
