@@ -168,22 +168,8 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
       }
     }
     // A symbol past the lookahead or next to a marker: written with the encoder's code.
-    Code code = codes[rs];
-    if (code & CodeAbsent) return false;
-    uint32_t length = code & CodeLengthMask, size = uint32_t(rs) & 15;
-    if (size == 0) {
-      pack(t, code >> 8, int(length));
-      if (rs == SymbolEob) return !zeroRunOpen;
-      k += 16;
-      if (rs != SymbolZrl || k > 63) return false;
-      zeroRunOpen = true;
-      continue;
-    }
-    k += rs >> 4;
-    if (k > 63) return false;
-    pack(t, (code >> 8) << size | (bits ^ (flip[k] & ((1u << size) - 1))), int(length + size));
-    ++k;
-    zeroRunOpen = false;
+    const SymbolStep step = encoderSymbol(rs, bits, codes, flip, k, zeroRunOpen, t);
+    if (step != SymbolStep::Next) return step == SymbolStep::End;
   }
   return !zeroRunOpen;
 }

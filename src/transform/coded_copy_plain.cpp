@@ -162,30 +162,17 @@ bool cleanBlock(const uint8_t* bytes, uint64_t* at, const ComponentDecoder& cd, 
     int length = 0;
     const int rs = symbolOf(cd.acLook, *cd.ac, ahead, &length);
     if (rs < 0) return false;
-    const Code code = codes[rs];
-    if (code & CodeAbsent) return false;
-    const uint32_t codeLength = code & CodeLengthMask, size = uint32_t(rs) & 15;
+    const uint32_t size = uint32_t(rs) & 15;
     const uint32_t value = size ? uint32_t((ahead << length) >> (64 - size)) : 0;
     bit += uint64_t(length) + size;
     w = bitsAt(bytes, bit);
-    if (size == 0) {
-      pack(t, code >> 8, int(codeLength));
-      if (rs == SymbolEob) {
-        if (zeroRunOpen) return false;
-        *at = bit;
-        *pack_ = t;
-        return true;
-      }
-      k += 16;
-      if (rs != SymbolZrl || k > 63) return false;
-      zeroRunOpen = true;
-      continue;
+    const SymbolStep step = encoderSymbol(rs, value, codes, flip, k, zeroRunOpen, t);
+    if (step == SymbolStep::Refused) return false;
+    if (step == SymbolStep::End) {
+      *at = bit;
+      *pack_ = t;
+      return true;
     }
-    k += rs >> 4;
-    if (k > 63) return false;
-    pack(t, (code >> 8) << size | (value ^ (flip[k] & ((1u << size) - 1))), int(codeLength + size));
-    ++k;
-    zeroRunOpen = false;
   }
   if (zeroRunOpen) return false;
   *at = bit;

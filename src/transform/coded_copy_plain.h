@@ -38,6 +38,31 @@ inline void pack(BitPack& b, uint32_t bits, int n) {
   b.count &= 7;
 }
 
+// A symbol read some other way (past the lookahead, next to a marker, or coded otherwise than the
+// encoder codes it) and its value bits, appended with the encoder's code: its step in the block at
+// position k (and the ZRL state), or Refused where the encoder would write other symbols.
+enum class SymbolStep { Next, End, Refused };
+inline SymbolStep encoderSymbol(int rs, uint32_t bits, const Code* codes, const uint32_t* flip, int& k,
+                                bool& zeroRunOpen, BitPack& t) {
+  const Code code = codes[rs];
+  if (code & scanbits::CodeAbsent) return SymbolStep::Refused;
+  const uint32_t length = code & scanbits::CodeLengthMask, size = uint32_t(rs) & 15;
+  if (size == 0) {
+    pack(t, code >> 8, int(length));
+    if (rs == scanbits::SymbolEob) return zeroRunOpen ? SymbolStep::Refused : SymbolStep::End;
+    k += 16;
+    if (rs != scanbits::SymbolZrl || k > 63) return SymbolStep::Refused;
+    zeroRunOpen = true;
+    return SymbolStep::Next;
+  }
+  k += rs >> 4;
+  if (k > 63) return SymbolStep::Refused;
+  pack(t, (code >> 8) << size | (bits ^ (flip[k] & ((1u << size) - 1))), int(length + size));
+  ++k;
+  zeroRunOpen = false;
+  return SymbolStep::Next;
+}
+
 // The entropy-coded data ahead of the reader as plain bits: the reader's buffered bits, then the
 // file's bytes up to a marker, the end of the file or ChunkBytes, each 0xFF 0x00 as one 0xFF byte.
 // Symbols are read from it by bit position with one unaligned load each; a block is read from it
