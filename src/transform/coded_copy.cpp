@@ -39,6 +39,7 @@ struct CodedCopy {
   // Set by beginCodedCopy.
   CopyTable ac[ScanComponentSlots];
   GroupTable groups[ScanComponentSlots];
+  const GroupTable* groupsOf[ScanComponentSlots];  // a component's, shared by those of one AC table
   uint32_t flip[ScanComponentSlots][128];  // all ones where a value's sign changes, by zig-zag position (zeros past 63)
   bool allFlip;                            // every AC value's sign changes (negative)
   int32_t dcSign[ScanComponentSlots];     // -1 where the DC's sign changes
@@ -86,7 +87,13 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
   }
   c->allFlip = allFlip;
   // Where every value changes sign, a lookup takes up to three; else two, whose signs are their positions'.
-  for (int p = 0; p < d->ns; ++p) buildGroupTable(&c->groups[p], *d->components[p].ac, c->acCodes[p], allFlip ? 3 : 2);
+  for (int p = 0; p < d->ns; ++p) {
+    for (int q = 0; q < p && !c->groupsOf[p]; ++q)
+      if (d->components[q].ac == d->components[p].ac && c->acCodes[q] == c->acCodes[p]) c->groupsOf[p] = c->groupsOf[q];
+    if (c->groupsOf[p]) continue;
+    buildGroupTable(&c->groups[p], *d->components[p].ac, c->acCodes[p], allFlip ? 3 : 2);
+    c->groupsOf[p] = &c->groups[p];
+  }
   c->rowBlocks = size_t(d->file->mcuColumns) * size_t(c->blocksPerMcu);
   const size_t rows = c->mirrorY ? size_t(d->file->mcuRows) : 1;
   // The whole scan's symbols take about as many bits as its data; more are added as they are needed.
@@ -245,8 +252,8 @@ bool readRow(CodedCopy* c, ScanDecoder* d) {
         if (clean) {
           block->firstBit = bitsSoFar();
           const bool copied =
-              c->allFlip ? cleanBlock<true>(chunk.bytes, &bit, cd, c->groups[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff)
-                         : cleanBlock<false>(chunk.bytes, &bit, cd, c->groups[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff);
+              c->allFlip ? cleanBlock<true>(chunk.bytes, &bit, cd, *c->groupsOf[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff)
+                         : cleanBlock<false>(chunk.bytes, &bit, cd, *c->groupsOf[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff);
           if (copied) {
             const int16_t dc = static_cast<int16_t>(r.predictors[p] + diff);
             r.predictors[p] = dc;

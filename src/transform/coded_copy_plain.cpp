@@ -112,8 +112,8 @@ bool cleanBlock(const uint8_t* bytes, uint64_t* at, const ComponentDecoder& cd, 
     // An EOB or a ZRL at its end needs a position left in the block: past the block, it is the
     // next block's DC code.
     if (n && next + int((g >> 11 | g >> 12) & 1) <= 64) {
-      const uint64_t f = groups.signs[index];
-      const uint32_t flips = AllFlip ? uint32_t(f) & GroupMask : groupFlips(f, flip, uint32_t(k));
+      const uint32_t f = groups.signs[index];
+      const uint32_t flips = AllFlip ? f & GroupMask : groupFlips(f, flip, uint32_t(k));
       pack(t, (uint32_t(w >> 32) ^ flips) >> (32 - n), n);
       bit += uint64_t(n);
       w = ahead << n;

@@ -40,7 +40,7 @@ int symbolAtStart(const HuffmanTable& table, uint32_t x, int bits, int* length) 
 // The whole symbols at the start of prefix x, at most `values` values among them.
 struct Group {
   uint32_t bits, advance, mask;  // mask: GroupBits-bit, the prefix's first bit highest
-  uint32_t firstValue, secondValue, secondMask;  // positions past the first symbol's; the second's bits
+  uint32_t firstValue, secondValue, firstEnd;  // positions past the first symbol's; the first's bits' end
   bool end, open, hasValue;
 };
 
@@ -71,9 +71,9 @@ Group groupAt(const HuffmanTable& table, const Code* codes, uint32_t x, int valu
       g.mask |= ((1u << size) - 1) << (GroupBits - g.bits);
       if (!g.hasValue) {
         g.firstValue = g.advance + run;
+        g.firstEnd = g.bits;
       } else if (taken == 1) {
         g.secondValue = g.advance + run;
-        g.secondMask = ((1u << size) - 1) << (GroupBits - g.bits);
       }
       g.hasValue = true;
       ++taken;
@@ -88,8 +88,7 @@ Group groupAt(const HuffmanTable& table, const Code* codes, uint32_t x, int valu
 void buildGroupTable(GroupTable* table, const HuffmanTable& huffman, const Code* codes, int values) {
   for (uint32_t x = 0; x < (1u << GroupBits); ++x) {
     const Group g = groupAt(huffman, codes, x, values);
-    table->signs[x] = g.mask << (32 - GroupBits) | g.firstValue | g.secondValue << 6 |
-                      uint64_t(g.secondMask << (32 - GroupBits)) << 32;
+    table->signs[x] = g.mask << (32 - GroupBits) | g.firstValue | g.secondValue << 6 | g.firstEnd << 12;
     table->steps[x] = uint16_t(g.bits | g.advance << 4 | uint32_t(g.end) << 11 | uint32_t(g.open) << 12 |
                                uint32_t(g.hasValue) << 13);
   }

@@ -37,16 +37,16 @@ struct GroupTable {
   // end with a ZRL, hold a value (11, 12, 13).
   uint16_t steps[1 << GroupBits];
   // What the signs need: their value bits (GroupMask's place, the prefix's first bit at bit 31), the
-  // positions of the first and second values past the first symbol's (bits 0-5, 6-11), and from bit
-  // 32 the second value's bits as the first 32 bits.
-  uint64_t signs[1 << GroupBits];
+  // positions of the first and second values past the first symbol's (bits 0-5, 6-11), and where in
+  // the prefix the first value's bits end (12-15).
+  uint32_t signs[1 << GroupBits];
 };
 
 void buildGroupTable(GroupTable* table, const HuffmanTable& huffman, const Code* codes, int values);
 
 // The value bits whose signs change, of a group of up to two values starting at zig-zag position k.
-inline uint32_t groupFlips(uint64_t signs, const uint32_t* flip, uint32_t k) {
-  const uint32_t mask = uint32_t(signs) & GroupMask, second = uint32_t(signs >> 32);
+inline uint32_t groupFlips(uint32_t signs, const uint32_t* flip, uint32_t k) {
+  const uint32_t mask = signs & GroupMask, second = mask & (~0u >> (signs >> 12 & 15));
   return (flip[k + (signs & 63)] & (mask ^ second)) | (flip[k + (signs >> 6 & 63)] & second);
 }
 
