@@ -8,23 +8,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <cstdint>
 
+#include "transform/coded_copy_plain.h"
+#include "transform/coded_copy_tables.h"
 #include "transform/scan_decoder_internal.h"
 #include "transform/scan_encoder_internal.h"
 
 using namespace scanbits;
+using namespace codedcopy;
 
 namespace {
-
-// One lookup per LookaheadBits-bit prefix: the kind (bits 0-2), code length (3-7), magnitude size
-// (8-12), run (13-16), and the code and magnitude bits together (17-21; at most 31, which the buffer
-// of at least 32 bits holds).
-enum : uint32_t { KindLong = 0, KindValue = 1, KindEnd = 2, KindZeroRun = 3, KindRefused = 4 };
-struct CopyTable {
-  uint32_t entries[1 << LookaheadBits];
-};
 
 std::atomic<int64_t> RowsCopied{0};
 
@@ -37,47 +33,15 @@ struct CopiedBlock {
   int32_t dc;         // the transformed DC value
 };
 
-// The AC symbols of a row as one string of bits, most significant first, in 64-bit words.
-struct BitPack {
-  uint64_t* word;  // the next word to fill
-  uint64_t pending;  // the low `count` bits are the next word's first (bits above them are stale)
-  int count;         // 0..63
-};
-
-inline void pack(BitPack& b, uint32_t bits, int n) {  // n 1..32, bits clean above n
-  int room = 64 - b.count;
-  if (n < room) {
-    b.pending = b.pending << n | bits;
-    b.count += n;
-    return;
-  }
-  int over = n - room;  // room is at most 32 here
-  *b.word++ = b.pending << room | uint64_t(bits) >> over;
-  b.pending = bits;
-  b.count = over;
-}
-
-void buildCopyTable(CopyTable* table, const Lookahead& look, const Code* codes) {
-  for (uint32_t x = 0; x < (1u << LookaheadBits); ++x) {
-    uint16_t entry = look.entries[x];
-    table->entries[x] = KindLong;
-    if (entry == LongCode || entry == PastLongestCode) continue;
-    uint32_t length = entry >> 8, symbol = entry & 0xFF;
-    // A code the encoder writes otherwise (a symbol listed twice) is written with the encoder's code.
-    if ((codes[symbol] & CodeLengthMask) != length || (codes[symbol] >> 8) != (x >> (LookaheadBits - length))) continue;
-    uint32_t size = symbol & 15, run = symbol >> 4;
-    uint32_t kind = KindValue;
-    if (size == 0) kind = symbol == SymbolEob ? KindEnd : symbol == SymbolZrl ? KindZeroRun : KindRefused;
-    table->entries[x] = kind | length << 3 | size << 8 | run << 13 | (length + size) << 17;
-  }
-}
-
 }  // namespace
 
 struct CodedCopy {
   // Set by beginCodedCopy.
   CopyTable ac[ScanComponentSlots];
-  uint32_t flip[ScanComponentSlots][64];  // all ones where a value's sign changes, by zig-zag position
+  GroupTable groups[ScanComponentSlots];
+  const GroupTable* groupsOf[ScanComponentSlots];  // a component's, shared by those of one AC table
+  uint32_t flip[ScanComponentSlots][128];  // all ones where a value's sign changes, by zig-zag position (zeros past 63)
+  bool allFlip;                            // every AC value's sign changes (negative)
   int32_t dcSign[ScanComponentSlots];     // -1 where the DC's sign changes
   const Code* acCodes[ScanComponentSlots];
   const Code* dcCodes[ScanComponentSlots];
@@ -87,13 +51,19 @@ struct CodedCopy {
   int firstBlock[ScanComponentSlots];  // of each component within an MCU
   size_t rowBlocks;                    // blocks of one MCU row
   // The symbols read: of one MCU row, or with mirrorY of the rows read so far.
-  uint64_t* bits;        // the AC symbols as they are written, most significant first
+  uint64_t* bits;        // the AC symbols as they are written, most significant first, as bytes
   size_t bitWords;       // capacity, two spare words behind the last filled one included
-  size_t wordsFilled;    // whole words filled
-  uint64_t pending;      // and the next word's first `count` bits
+  size_t bytesFilled;    // whole bytes filled
+  uint64_t pending;      // and the next byte's first `count` bits (at the top)
   int count;
   CopiedBlock* blocks;   // in decoding order, and an end
   size_t blocksFilled;
+  // The data ahead as plain bits, and where the last row left it (kept while the reader is as left).
+  CleanChunk chunk;
+  bool chunkKept;
+  uint64_t chunkBit;
+  size_t chunkCursor;
+  ScanReader chunkLeft;
 };
 
 CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformFlags flags) {
@@ -102,6 +72,7 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
   if (!c) return nullptr;
   c->mirrorX = flags.mirrorX;
   c->mirrorY = flags.mirrorY;
+  bool allFlip = true;
   for (int p = 0; p < d->ns; ++p) {
     const ComponentDecoder& cd = d->components[p];
     const ScanComponent& sc = e->components[p];
@@ -109,9 +80,19 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
     c->dcCodes[p] = e->codes[sc.dcTable];
     buildCopyTable(&c->ac[p], cd.acLook, c->acCodes[p]);
     for (int k = 0; k < 64; ++k) c->flip[p][k] = uint32_t(cd.place[k] >> 16);
+    for (int k = 1; k < 64; ++k) allFlip = allFlip && c->flip[p][k] == ~0u;
     c->dcSign[p] = cd.place[0] >> 16;
     c->firstBlock[p] = c->blocksPerMcu;
     c->blocksPerMcu += cd.h * cd.v;
+  }
+  c->allFlip = allFlip;
+  // Where every value changes sign, a lookup takes up to three; else two, whose signs are their positions'.
+  for (int p = 0; p < d->ns; ++p) {
+    for (int q = 0; q < p && !c->groupsOf[p]; ++q)
+      if (d->components[q].ac == d->components[p].ac && c->acCodes[q] == c->acCodes[p]) c->groupsOf[p] = c->groupsOf[q];
+    if (c->groupsOf[p]) continue;
+    buildGroupTable(&c->groups[p], *d->components[p].ac, c->acCodes[p], allFlip ? 3 : 2);
+    c->groupsOf[p] = &c->groups[p];
   }
   c->rowBlocks = size_t(d->file->mcuColumns) * size_t(c->blocksPerMcu);
   const size_t rows = c->mirrorY ? size_t(d->file->mcuRows) : 1;
@@ -124,7 +105,9 @@ CodedCopy* beginCodedCopy(const ScanDecoder* d, const ScanEncoder* e, TransformF
   }
   c->bits = static_cast<uint64_t*>(std::malloc(c->bitWords * sizeof(uint64_t)));
   c->blocks = static_cast<CopiedBlock*>(std::malloc((c->rowBlocks * rows + 1) * sizeof(CopiedBlock)));
-  if (!c->bits || !c->blocks) {
+  c->chunk.bytes = static_cast<uint8_t*>(std::malloc(8 + ChunkBytes + ChunkPadding));
+  c->chunk.stuffed = static_cast<uint32_t*>(std::malloc(ChunkBytes * sizeof(uint32_t)));
+  if (!c->bits || !c->blocks || !c->chunk.bytes || !c->chunk.stuffed) {
     endCodedCopy(c);
     return nullptr;
   }
@@ -135,6 +118,8 @@ void endCodedCopy(CodedCopy* copy) {
   if (!copy) return;
   std::free(copy->bits);
   std::free(copy->blocks);
+  std::free(copy->chunk.bytes);
+  std::free(copy->chunk.stuffed);
   std::free(copy);
 }
 
@@ -190,22 +175,8 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
       }
     }
     // A symbol past the lookahead or next to a marker: written with the encoder's code.
-    Code code = codes[rs];
-    if (code & CodeAbsent) return false;
-    uint32_t length = code & CodeLengthMask, size = uint32_t(rs) & 15;
-    if (size == 0) {
-      pack(t, code >> 8, int(length));
-      if (rs == SymbolEob) return !zeroRunOpen;
-      k += 16;
-      if (rs != SymbolZrl || k > 63) return false;
-      zeroRunOpen = true;
-      continue;
-    }
-    k += rs >> 4;
-    if (k > 63) return false;
-    pack(t, (code >> 8) << size | (bits ^ (flip[k] & ((1u << size) - 1))), int(length + size));
-    ++k;
-    zeroRunOpen = false;
+    const SymbolStep step = encoderSymbol(rs, bits, codes, flip, k, zeroRunOpen, t);
+    if (step != SymbolStep::Next) return step == SymbolStep::End;
   }
   return !zeroRunOpen;
 }
@@ -213,7 +184,7 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
 // Room for one more MCU row of symbols, at any length, with bit offsets that fit 32 bits; false when
 // memory is short or the offsets would not fit.
 bool roomForRow(CodedCopy* c) {
-  const size_t needed = c->wordsFilled + c->rowBlocks * WordsPerBlock + 2;
+  const size_t needed = c->bytesFilled / 8 + c->rowBlocks * WordsPerBlock + 2;
   if (needed > (size_t(1) << 26)) return false;  // 2^32 bits
   if (needed <= c->bitWords) return true;
   size_t words = c->bitWords + c->bitWords / 2;
@@ -226,23 +197,74 @@ bool roomForRow(CodedCopy* c) {
 }
 
 // Reads the next MCU row behind the symbols and blocks read before; false on a block it cannot copy,
-// damage or memory short. A function of its own, with the reader in registers.
+// damage or memory short. Blocks are read from the plain chunk where it holds them whole, else (next
+// to a marker, or where the chunk's step refuses a block) from the reader itself, which then decides.
+// A function of its own, with the reader in registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
 bool readRow(CodedCopy* c, ScanDecoder* d) {
   if (!roomForRow(c)) return false;
   ScanReader r = d->reader;  // a local, kept in registers
-  uint64_t* const first = c->bits;
-  BitPack t{first + c->wordsFilled, c->pending, c->count};
-  auto bitsSoFar = [&] { return uint32_t(t.word - first) * 64 + uint32_t(t.count); };
+  CleanChunk& chunk = c->chunk;
+  uint64_t bit = 0;          // in the chunk
+  size_t cursor = 0;         // the chunk's stuffed bytes below bit
+  bool clean = false;        // reading from the chunk (r lags behind)
+  bool makeClean = true;     // make a chunk at the next block
+  const ScanReader& left = c->chunkLeft;
+  if (c->chunkKept && r.pos == left.pos && r.bits == left.bits && r.buffer == left.buffer) {
+    clean = true;
+    makeClean = false;
+    bit = c->chunkBit;
+    cursor = c->chunkCursor;
+  }
+  c->chunkKept = false;
+  uint8_t* const first = reinterpret_cast<uint8_t*>(c->bits);
+  BitPack t{first + c->bytesFilled, c->pending, c->count};
+  auto bitsSoFar = [&] { return uint32_t(t.byte - first) * 8 + uint32_t(t.count); };
   CopiedBlock* block = c->blocks + c->blocksFilled;
   for (int32_t column = 0; column < d->file->mcuColumns; ++column) {
-    if (!onCopy(r, [&](ScanReader& s) { return restartIfDue(d, s); })) return false;
+    if (d->restartInterval > 0 && d->sinceRestart == d->restartInterval) {
+      if (clean) chunkReader(chunk, bit, &cursor, r);
+      clean = false;
+      makeClean = true;
+      if (!onCopy(r, [&](ScanReader& s) { return restartIfDue(d, s); })) return false;
+    }
     for (int p = 0; p < d->ns; ++p) {
       const ComponentDecoder& cd = d->components[p];
       for (int32_t i = 0; i < cd.h * cd.v; ++i) {
+        if (makeClean) {
+          makeChunk(chunk, r, &bit);
+          cursor = 0;
+          clean = true;
+          makeClean = false;
+        }
+        if (clean && (bit >> 3) + BlockBytes > chunk.length) {
+          chunkReader(chunk, bit, &cursor, r);
+          clean = !chunk.final;
+          if (clean) {
+            makeChunk(chunk, r, &bit);
+            cursor = 0;
+            clean = (bit >> 3) + BlockBytes <= chunk.length;
+          }
+        }
         int32_t diff;
+        if (clean) {
+          block->firstBit = bitsSoFar();
+          const bool copied =
+              c->allFlip ? cleanBlock<true>(chunk.bytes, &bit, cd, *c->groupsOf[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff)
+                         : cleanBlock<false>(chunk.bytes, &bit, cd, *c->groupsOf[p], c->ac[p], c->flip[p], c->acCodes[p], &t, &diff);
+          if (copied) {
+            const int16_t dc = static_cast<int16_t>(r.predictors[p] + diff);
+            r.predictors[p] = dc;
+            block->dc = static_cast<int16_t>((dc ^ c->dcSign[p]) - c->dcSign[p]);
+            ++block;
+            continue;
+          }
+          // the reader takes the block again and decides
+          chunkReader(chunk, bit, &cursor, r);
+          clean = false;
+        }
         if (!decodeDcDifference(r, cd, diff)) return false;
         int16_t dc = static_cast<int16_t>(r.predictors[p] + diff);
         r.predictors[p] = dc;
@@ -254,14 +276,34 @@ bool readRow(CodedCopy* c, ScanDecoder* d) {
     }
     ++d->sinceRestart;
   }
+  if (clean) {
+    chunkReader(chunk, bit, &cursor, r);
+    c->chunkKept = true;
+    c->chunkBit = bit;
+    c->chunkCursor = cursor;
+    c->chunkLeft = r;
+  }
   block->firstBit = bitsSoFar();  // the end, or the next row's first block
-  if (t.count) *t.word = t.pending << (64 - t.count);
-  c->wordsFilled = size_t(t.word - first);
-  c->pending = t.pending;
+  c->bytesFilled = size_t(t.byte - first);
+  c->pending = t.acc;
   c->count = t.count;
   c->blocksFilled = size_t(block - c->blocks);
   d->reader = r;
   return true;
+}
+
+// putBits for up to 56 bits (clean above n): a whole word of the writer is written at most once.
+inline void putWide(ScanWriter& w, uint64_t bits, int n) {
+  const int free = w.free - n;
+  if (free > 0) {
+    w.pending = (w.pending << n) | bits;
+    w.free = free;
+    return;
+  }
+  const int over = -free;  // the low bits of `bits` that start the next word
+  writeWord(w, (w.pending << w.free) | (bits >> over));
+  w.pending = bits;
+  w.free = 64 - over;
 }
 
 // Writes one source MCU row (its blocks from `row` on) as an output row in the transformed block
@@ -271,7 +313,7 @@ __attribute__((noinline))
 #endif
 void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const CopiedBlock* row) {
   ScanWriter w = e->writer;  // a local, kept in registers
-  const uint64_t* bits = c->bits;
+  const uint8_t* bits = reinterpret_cast<const uint8_t*>(c->bits);
   for (int32_t column = 0; column < mcuColumns; ++column) {
     restartOutputIfDue(e, w);
     makeRoom(w);
@@ -286,12 +328,10 @@ void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const Copi
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);
           putSymbol(w, c->dcCodes[p][s], diff, s);
-          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 32) {
-            const uint64_t* word = bits + (at >> 6);
-            int shift = int(at & 63);
-            uint64_t next = shift ? (word[0] << shift | word[1] >> (64 - shift)) : word[0];
-            int n = end - at < 32 ? int(end - at) : 32;
-            putBits(w, next >> (64 - n), n);
+          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 56) {
+            const uint64_t next = loadBigEndian64(bits + (at >> 3)) << (at & 7);
+            const int n = end - at < 56 ? int(end - at) : 56;
+            putWide(w, next >> (64 - n), n);
           }
         }
       }
@@ -312,7 +352,7 @@ RowCopy copyCodedMcuRow(CodedCopy* c, ScanDecoder* d, ScanEncoder* e) {
   const JpegError error = file->error;
   int32_t predictors[ScanComponentSlots];
   std::memcpy(predictors, reader.predictors, sizeof predictors);
-  c->wordsFilled = c->blocksFilled = 0;
+  c->bytesFilled = c->blocksFilled = 0;
   c->pending = 0;
   c->count = 0;
   if (!readRow(c, d)) {

@@ -39,22 +39,63 @@ struct CopyCase {
   const char* name;
   std::vector<FixtureComponent> components;
   int restartInterval;
+  bool lastCoefficientSet;  // every block codes its 63rd AC coefficient (no EOB), its DC 5 or 6
 };
 
+// Every block's last coefficient nonzero and the DC differences 0 or +-1: each block's AC symbols
+// end without an EOB, right before a DC code (category 0 "00", 1 "010") that starts like the AC
+// table's EOB ("00") or ZRL ("01").
+void setLastCoefficients(FixtureImage& image) {
+  for (std::vector<int16_t>& blocks : image.blocks)
+    for (size_t b = 0; b < blocks.size() / 64; ++b) {
+      blocks[b * 64 + 63] = b % 3 ? 1 : -2;
+      blocks[b * 64] = int16_t(5 + (b / 2) % 2);
+    }
+}
+
 TEST(CodedCopy, MirrorsRotate180AndNegativeGiveTheWritersBytesOfTheTransformedBlocks) {
-  const CopyCase cases[] = {
-      {"4:2:0", sampling(2, 2), 0}, {"4:2:2 restarts every 3", sampling(2, 1), 3}, {"grey", greySampling(), 5}};
+  const CopyCase cases[] = {{"4:2:0", sampling(2, 2), 0, false},
+                            {"4:2:2 restarts every 3", sampling(2, 1), 3, false},
+                            {"grey", greySampling(), 5, false},
+                            {"4:2:0, every block coding its last coefficient", sampling(2, 2), 0, true}};
   for (const CopyCase& c : cases) {
     for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
       SCOPED_TRACE(std::string(c.name) + " " + command);
       FixtureImage image = makeFixture(128, 64, c.components, 7);
       image.restartInterval = c.restartInterval;
+      if (c.lastCoefficientSet) setLastCoefficients(image);
       const std::string source = scratchPath("copy_source.jpg"), out = scratchPath("copy_out.jpg");
       writeFileBytes(source, encodeFixture(image));
       EXPECT_EQ(rowsCopiedBy(command, source, out), image.mcuRows) << "every row copied";
       ASSERT_TRUE(runTransform(command, source, out));  // the same bytes at 1, 2, 4 and 8 threads
       const Bytes expected = encodeFixture(transformedFixture(image, findTransformCommand(command)->flags));
       EXPECT_TRUE(readFileBytes(out) == expected);
+    }
+  }
+}
+
+TEST(CodedCopy, LongScansRichInStuffedBytesAreCopiedWhole) {
+  // Every AC coefficient coded, of sizes 1 to 8, in about 600 kB of data: far more than the copy
+  // takes into plain bits at once, with 0xFF 0x00 pairs and (in the second case) restart markers
+  // inside MCU rows at every step of it.
+  for (int restart : {0, 7}) {
+    FixtureImage image = makeFixture(512, 384, sampling(2, 2), 5);
+    image.restartInterval = restart;
+    unsigned state = 11;
+    for (std::vector<int16_t>& blocks : image.blocks)
+      for (size_t i = 0; i < blocks.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        const int size = 1 + int(state >> 12) % 8, magnitude = (1 << (size - 1)) + int(state >> 20) % (1 << (size - 1));
+        if (i % 64 != 0) blocks[i] = int16_t(state >> 28 & 1 ? magnitude : -magnitude);
+      }
+    const std::string source = scratchPath("long_source.jpg"), out = scratchPath("long_out.jpg");
+    ASSERT_TRUE(writeFileBytes(source, encodeFixture(image)));
+    ASSERT_GT(readFileBytes(source).size(), size_t(4) << 17);
+    for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
+      SCOPED_TRACE(std::to_string(restart) + " " + command);
+      EXPECT_EQ(rowsCopiedBy(command, source, out), image.mcuRows) << "every row copied";
+      ASSERT_TRUE(runTransform(command, source, out));  // the same bytes at 1, 2, 4 and 8 threads
+      EXPECT_TRUE(readFileBytes(out) == encodeFixture(transformedFixture(image, findTransformCommand(command)->flags)));
     }
   }
 }
