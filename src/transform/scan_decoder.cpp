@@ -1,14 +1,18 @@
 // Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded block by
-// block, every coefficient sign-changed and moved to its transformed zig-zag position as it is read;
-// decodeScan appends the blocks to the compact coefficient store in decoding order, the row-by-row
-// transforms take them into a window of one MCU row of their transformed place.
-// One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
-// tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
+// block, every coefficient moved to its transformed zig-zag position as it is read and the signs
+// changed for the whole block at once; decodeScan appends the blocks to the compact coefficient store
+// in decoding order, the row-by-row transforms take them into a window of one MCU row of their
+// transformed place. One lookup gives a symbol with its magnitude bits, or two coefficients at once
+// for most short codes. What is hard: a 64-bit bit buffer and lookahead tables must take exactly the
+// bits a byte-at-a-time reader takes. The buffer is never filled past a
 // marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, and a
 // marker met there is refused. At each restart the marker must be the RSTn next in turn.
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
@@ -59,49 +63,135 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
 }
 
 
-// Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
-// A block's positions are written in rising order, each at most once (a run past the block lands on
-// the last position and ends it), so the mask only gains bits.
-inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
-  int32_t place = c.place[k];
-  int32_t sign = place >> 16;
-  int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
-  int at = place & 0xFF;
-  block[at] = stored;
-  mask |= uint64_t(stored != 0) << at;
+// The AC symbols of a PairBits-bit prefix that it holds whole with their magnitude bits: one, or two
+// when the second fits behind the first. Bits 0-3 the bits they take, bits 4-7 the run before the
+// first coefficient, bits 8-13 the run to the last one (the first run, 1 and the second run; for one
+// coefficient the first run; NoPair where the fast path does not apply: a longer code, EOB, ZRL, a
+// symbol of size 0 or a value outside -128..127), bits 16-23 and 24-31 the two values (one value
+// twice). The second is stored at its place even when it is the first again, without a branch.
+enum : uint32_t { NoPair = 63 << 8 };
+
+// A coefficient symbol of the table at the front of the `bits`-bit string x: its code length and
+// symbol, or false when x holds no code of at most `bits` bits.
+bool shortCode(const HuffmanTable& table, uint32_t x, int bits, int* length, int* symbol) {
+  for (int L = 1; L <= bits; ++L) {
+    int s = windowProbe(table, L, x >> (bits - L));
+    if (s == -2) return false;
+    if (s >= 0) {
+      *length = L;
+      *symbol = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The value of a coefficient symbol of size 1..7 at the front of the `bits`-bit string x, its code
+// `length` bits long; false when its bits run past x.
+bool shortValue(uint32_t x, int bits, int length, int size, int32_t* value) {
+  if (size < 1 || size > 7 || length + size > bits) return false;
+  *value = extend(static_cast<int32_t>((x >> (bits - length - size)) & ((1u << size) - 1)), size);
+  return true;
+}
+
+void buildPairTable(PairTable* pairs, const HuffmanTable& table) {
+  for (uint32_t x = 0; x < (1u << PairBits); ++x) {
+    pairs->entries[x] = NoPair;
+    int length, symbol;
+    int32_t first, second;
+    if (!shortCode(table, x, PairBits, &length, &symbol) || !shortValue(x, PairBits, length, symbol & 15, &first))
+      continue;
+    int used = length + (symbol & 15), run = symbol >> 4;
+    uint32_t entry = uint32_t(used) | uint32_t(run) << 4 | uint32_t(run) << 8 | (uint32_t(first) & 0xFF) << 16 |
+                     (uint32_t(first) & 0xFF) << 24;
+    int rest = PairBits - used;
+    uint32_t tail = x & ((1u << rest) - 1);
+    if (rest > 0 && shortCode(table, tail, rest, &length, &symbol) &&
+        shortValue(tail, rest, length, symbol & 15, &second)) {
+      int total = used + length + (symbol & 15);
+      entry = uint32_t(total) | uint32_t(run) << 4 | uint32_t(run + 1 + (symbol >> 4)) << 8 |
+              (uint32_t(first) & 0xFF) << 16 | (uint32_t(second) & 0xFF) << 24;
+    }
+    pairs->entries[x] = entry;
+  }
+}
+
+// Changes the signs of a decoded block where the transform asks for it, and returns the mask of its
+// nonzero places: done on the whole block at once rather than coefficient by coefficient.
+inline uint64_t finishBlock(int16_t* block, const ComponentDecoder& c) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = 0;
+  for (int k = 0; k < 64; k += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8));
+    if (c.anySign) {
+      __m128i sa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k));
+      __m128i sb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k + 8));
+      a = _mm_sub_epi16(_mm_xor_si128(a, sa), sa);
+      b = _mm_sub_epi16(_mm_xor_si128(b, sb), sb);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k + 8), b);
+    }
+    __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    zeros |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(z))) << k;
+  }
+  return ~zeros;
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) {
+    block[k] = static_cast<int16_t>((block[k] ^ c.sign[k]) - c.sign[k]);
+    if (block[k]) mask |= uint64_t(1) << k;
+  }
+  return mask;
+#endif
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites unless maskedOnly (then only the places of the mask
-// hold their values), and the mask of its nonzero places. False on failure (error code as set or none).
+// transformed block), which it fully overwrites, and the mask of its nonzero places. Each
+// coefficient is put at its transformed place as it is read; the signs change and the mask is made
+// for the whole block at the end. False on failure (error code as set or none).
 inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
-                            uint64_t& mask, bool maskedOnly) {
-  mask = 0;
-  if (!maskedOnly) std::memset(block, 0, 64 * sizeof(int16_t));
+                            uint64_t& mask) {
+  std::memset(block, 0, 64 * sizeof(int16_t));
 
   int32_t diff = 0;
   if (!decodeDcDifference(r, c, diff)) return false;
   int16_t dc = static_cast<int16_t>(r.predictors[predictor] + diff);
   r.predictors[predictor] = dc;
-  storeCoefficient(block, mask, c, 0, dc);
+  block[0] = dc;  // the DC keeps its place
 
-  // AC.
+  // AC. A position past the block is either the end of the block (EOB advances past any) or a run
+  // past the block, whose coefficient lands on the last position; ZRL stores a zero on the last
+  // skipped position.
   int k = 1;
   while (k < 64) {
-    int rs;
     int32_t value = 0;
     if (r.bits < 32) fillBuffer(r);
     if (r.bits >= 32) {
+      // Most symbols of photographs are short: one or two coefficients in one lookup, when both land
+      // in the block.
+      uint32_t pair = c.acPairs.entries[peekBits(r, PairBits)];
+      int last = k + int((pair >> 8) & 63);
+      if (last <= 63) {
+        block[c.at[k + int((pair >> 4) & 15)]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 16));
+        block[c.at[last]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 24));
+        dropBits(r, int(pair & 15));
+        k = last + 1;
+        continue;
+      }
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
       int length = (e >> 4) & 15;
       if (length) {
         int advance = (e >> 8) & 0x7F;
-        if (advance == EndOfBlock) {
-          dropBits(r, length);
-          break;
-        }
         k += advance;
-        if (k > 63) k = 63;  // a run past the block: the coefficient lands on the last position
+        if (k > 63) {
+          if (advance == EndOfBlock) {
+            dropBits(r, length);
+            break;
+          }
+          k = 63;
+        }
         int total = e & 15;
         if (total) {
           dropBits(r, total);
@@ -112,11 +202,11 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
           value = extend(static_cast<int32_t>(peekBits(r, size)), size);
           dropBits(r, size);
         }
-        storeCoefficient(block, mask, c, k, value);
+        block[c.at[k]] = static_cast<int16_t>(value);
         ++k;
         continue;
       }
-      rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
+      int rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
       int size = rs & 15;
       if (size == 0) {
@@ -129,7 +219,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
+      int rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
       if (rs < 0) return false;
       int size = rs & 15;
       if (size == 0) {
@@ -143,9 +233,10 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    storeCoefficient(block, mask, c, k, value);
+    block[c.at[k]] = static_cast<int16_t>(value);
     ++k;
   }
+  mask = finishBlock(block, c);
   return true;
 }
 
@@ -161,7 +252,7 @@ bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& m
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i], mcu.maskedOnly);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
   io = r;
   return ok;
 }
@@ -340,6 +431,7 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
     buildLookahead(&c.acLook, *c.ac);
     buildFastTable(&c.dcFast, c.dcLook, false);
     buildFastTable(&c.acFast, c.acLook, true);
+    buildPairTable(&c.acPairs, *c.ac);
     c.h = sc.h;
     c.v = sc.v;
     c.blockColumns = sc.h * file->mcuColumns;
@@ -350,6 +442,9 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
       int natural = NaturalOrder[k];
       int target = flags.transpose ? (natural & 7) * 8 + (natural >> 3) : natural;
       c.place[k] = int32_t(uint32_t(placement.signMask[k]) << 16) | ZigzagOrder[target];
+      c.at[k] = static_cast<uint8_t>(ZigzagOrder[target]);
+      c.sign[ZigzagOrder[target]] = static_cast<int16_t>(placement.signMask[k]);
+      if (placement.signMask[k]) c.anySign = true;
     }
   }
   d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
@@ -428,7 +523,6 @@ bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
     // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
     for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
       McuTargets group;
-      group.maskedOnly = true;  // packed by the mask
       group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
       for (int i = 0; i < group.count; ++i) {
         group.block[i] = d->mcuBlocks[i];
