@@ -65,52 +65,49 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
 
 // The AC symbols of a PairBits-bit prefix that it holds whole with their magnitude bits: one, or two
 // when the second fits behind the first. Bits 0-3 the bits they take, bits 4-7 the run before the
-// first coefficient, bits 8-13 the run to the last one (the first run, 1 and the second run; for one
-// coefficient the first run; NoPair where the fast path does not apply: a longer code, EOB, ZRL, a
-// symbol of size 0 or a value outside -128..127), bits 16-23 and 24-31 the two values (one value
-// twice). The second is stored at its place even when it is the first again, without a branch.
-enum : uint32_t { NoPair = 63 << 8 };
+// first coefficient, bits 8-13 the run to the second (the first run, 1 and the second run; for one
+// symbol the first run), bit 14 set when they end the block, bits 16-23 and 24-31 the two values
+// (one value twice). The second value is stored at its place even when it is the first again, and
+// a symbol without a coefficient stores a zero on a place not yet written, so that no branch is
+// needed: ZRL is a zero 15 places on, EOB (and every other symbol of size 0) a zero on the next place
+// that ends the block; behind a coefficient it counts as a place, so that a pair whose first
+// coefficient lands on the last place, where the block ends before it, is not taken. NoPair: the
+// first symbol is no short code with a value in -127..127 (the run to the second passes any block).
+enum : uint32_t { NoPair = 63 << 8, PairEndsBlock = 1 << 14 };
 
-// A coefficient symbol of the table at the front of the `bits`-bit string x: its code length and
-// symbol, or false when x holds no code of at most `bits` bits.
-bool shortCode(const HuffmanTable& table, uint32_t x, int bits, int* length, int* symbol) {
-  for (int L = 1; L <= bits; ++L) {
-    int s = windowProbe(table, L, x >> (bits - L));
-    if (s == -2) return false;
-    if (s >= 0) {
-      *length = L;
-      *symbol = s;
-      return true;
-    }
+// A symbol of the table at the front of the `bits`-bit string x with its magnitude bits: the bits
+// they take, the symbol's run and value, and whether it ends the block; false when x holds no code
+// with its magnitude bits, or the value is outside -127..127.
+bool shortSymbol(const HuffmanTable& table, uint32_t x, int bits, int* used, int* run, int32_t* value, bool* ends) {
+  int length = 0, symbol = -1;
+  for (int L = 1; L <= bits && symbol < 0; ++L) {
+    symbol = windowProbe(table, L, x >> (bits - L));
+    if (symbol == -2) return false;
+    length = L;
   }
-  return false;
-}
-
-// The value of a coefficient symbol of size 1..7 at the front of the `bits`-bit string x, its code
-// `length` bits long; false when its bits run past x.
-bool shortValue(uint32_t x, int bits, int length, int size, int32_t* value) {
-  if (size < 1 || size > 7 || length + size > bits) return false;
-  *value = extend(static_cast<int32_t>((x >> (bits - length - size)) & ((1u << size) - 1)), size);
+  int size = symbol & 15;
+  if (symbol < 0 || size > 7 || length + size > bits) return false;
+  *used = length + size;
+  *ends = size == 0 && symbol != 0xF0;
+  *run = *ends ? 0 : symbol == 0xF0 ? 15 : symbol >> 4;
+  *value = size ? extend(static_cast<int32_t>((x >> (bits - *used)) & ((1u << size) - 1)), size) : 0;
   return true;
 }
 
 void buildPairTable(PairTable* pairs, const HuffmanTable& table) {
   for (uint32_t x = 0; x < (1u << PairBits); ++x) {
     pairs->entries[x] = NoPair;
-    int length, symbol;
+    int used, run, nextUsed, nextRun;
     int32_t first, second;
-    if (!shortCode(table, x, PairBits, &length, &symbol) || !shortValue(x, PairBits, length, symbol & 15, &first))
-      continue;
-    int used = length + (symbol & 15), run = symbol >> 4;
-    uint32_t entry = uint32_t(used) | uint32_t(run) << 4 | uint32_t(run) << 8 | (uint32_t(first) & 0xFF) << 16 |
-                     (uint32_t(first) & 0xFF) << 24;
+    bool ends, nextEnds;
+    if (!shortSymbol(table, x, PairBits, &used, &run, &first, &ends)) continue;
+    uint32_t entry = uint32_t(used) | uint32_t(run) << 4 | uint32_t(run) << 8 | (ends ? uint32_t(PairEndsBlock) : 0u) |
+                     (uint32_t(first) & 0xFF) << 16 | (uint32_t(first) & 0xFF) << 24;
     int rest = PairBits - used;
-    uint32_t tail = x & ((1u << rest) - 1);
-    if (rest > 0 && shortCode(table, tail, rest, &length, &symbol) &&
-        shortValue(tail, rest, length, symbol & 15, &second)) {
-      int total = used + length + (symbol & 15);
-      entry = uint32_t(total) | uint32_t(run) << 4 | uint32_t(run + 1 + (symbol >> 4)) << 8 |
-              (uint32_t(first) & 0xFF) << 16 | (uint32_t(second) & 0xFF) << 24;
+    if (!ends && rest > 0 &&
+        shortSymbol(table, x & ((1u << rest) - 1), rest, &nextUsed, &nextRun, &second, &nextEnds)) {
+      entry = uint32_t(used + nextUsed) | uint32_t(run) << 4 | uint32_t(run + 1 + nextRun) << 8 |
+              (nextEnds ? uint32_t(PairEndsBlock) : 0u) | (uint32_t(first) & 0xFF) << 16 | (uint32_t(second) & 0xFF) << 24;
     }
     pairs->entries[x] = entry;
   }
@@ -177,7 +174,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
         block[c.at[k + int((pair >> 4) & 15)]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 16));
         block[c.at[last]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 24));
         dropBits(r, int(pair & 15));
-        k = last + 1;
+        k = (pair & PairEndsBlock) ? 64 : last + 1;
         continue;
       }
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
