@@ -118,7 +118,23 @@ inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, cons
       if (block.smallValue()) {  // the symbol's code and the value's bits in one look-up
         uint32_t e = joined[run << 8 | *block.next++];
         w.absent |= e;
-        putBits(w, e >> 8, int(e & JoinedLengthMask));
+        uint64_t bits = e >> 8;
+        int length = int(e & JoinedLengthMask);
+        // The next coefficient, of a short run and a one-byte value, joins this one in one write.
+        if (mask) {
+          int next = __builtin_ctzll(mask);
+          int nextRun = next - k;
+          if (nextRun < 16 && block.smallValue()) {
+            mask &= mask - 1;
+            k = next + 1;
+            uint32_t f = joined[nextRun << 8 | *block.next++];
+            w.absent |= f;
+            int nextLength = int(f & JoinedLengthMask);
+            bits = bits << nextLength | (f >> 8);
+            length += nextLength;
+          }
+        }
+        putBits(w, bits, length);
         continue;
       }
     }
