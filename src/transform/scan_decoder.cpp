@@ -116,32 +116,18 @@ void buildPairTable(PairTable* pairs, const HuffmanTable& table) {
 // Changes the signs of a decoded block where the transform asks for it, and returns the mask of its
 // nonzero places: done on the whole block at once rather than coefficient by coefficient.
 inline uint64_t finishBlock(int16_t* block, const ComponentDecoder& c) {
+  if (c.anySign) {
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t zeros = 0;
-  for (int k = 0; k < 64; k += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 8));
-    if (c.anySign) {
-      __m128i sa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k));
-      __m128i sb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k + 8));
-      a = _mm_sub_epi16(_mm_xor_si128(a, sa), sa);
-      b = _mm_sub_epi16(_mm_xor_si128(b, sb), sb);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k + 8), b);
+    for (int k = 0; k < 64; k += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      __m128i sign = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), _mm_sub_epi16(_mm_xor_si128(v, sign), sign));
     }
-    __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    zeros |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(z))) << k;
-  }
-  return ~zeros;
 #else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) {
-    block[k] = static_cast<int16_t>((block[k] ^ c.sign[k]) - c.sign[k]);
-    if (block[k]) mask |= uint64_t(1) << k;
-  }
-  return mask;
+    for (int k = 0; k < 64; ++k) block[k] = static_cast<int16_t>((block[k] ^ c.sign[k]) - c.sign[k]);
 #endif
+  }
+  return nonzeroPositions(block);
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
