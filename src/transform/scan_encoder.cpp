@@ -364,7 +364,7 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
 
 // A rotation takes its blocks from far apart in the store: the index entries of an MCU some columns
 // ahead, and the blocks of a nearer one, are asked for early, so that they are in the cache in time.
-enum : int32_t { PrefetchIndexMcus = 8, PrefetchBlockMcus = 4 };
+enum : int32_t { PrefetchIndexMcus = 12, PrefetchBlockMcus = 6, PrefetchLineLimit = 32 };
 
 }  // namespace
 
@@ -395,8 +395,13 @@ void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* sto
           __builtin_prefetch(store->groupStart + first / StoreGroupBlocks);
         }
         if (column + PrefetchBlockMcus < columns) {
+          // Every cache line of the MCU's blocks, which lie one after another (where a chunk ends
+          // among them, those of its last block).
           int64_t first = storedMcuIndex(store, row, column + PrefetchBlockMcus);
-          for (int32_t i = 0; i < store->blocksPerMcu; i += 4) __builtin_prefetch(storedBlockAt(store, first + i));
+          const uint8_t* from = storedBlockAt(store, first);
+          const uint8_t* last = storedBlockAt(store, first + store->blocksPerMcu - 1);
+          if (last < from || last - from > 64 * PrefetchLineLimit) from = last;
+          for (const uint8_t* p = from; p <= last + 64; p += 64) __builtin_prefetch(p);
         }
       });
 }
