@@ -5,6 +5,7 @@
 // a code, so the driver counts only when one is missing.
 // Speed: a 64-bit bit accumulator, and per block a bit mask of the nonzero coefficients (stored with
 // a compact block, computed for a dense one) that the walk follows.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -398,10 +399,10 @@ void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* sto
           // Every cache line of the MCU's blocks, which lie one after another (where a chunk ends
           // among them, those of its last block).
           int64_t first = storedMcuIndex(store, row, column + PrefetchBlockMcus);
-          const uint8_t* from = storedBlockAt(store, first);
-          const uint8_t* last = storedBlockAt(store, first + store->blocksPerMcu - 1);
+          uintptr_t from = reinterpret_cast<uintptr_t>(storedBlockAt(store, first));
+          uintptr_t last = reinterpret_cast<uintptr_t>(storedBlockAt(store, first + store->blocksPerMcu - 1));
           if (last < from || last - from > 64 * PrefetchLineLimit) from = last;
-          for (const uint8_t* p = from; p <= last + 64; p += 64) __builtin_prefetch(p);
+          for (uintptr_t p = from; p <= last + 64; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
         }
       });
 }
