@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#endif
 
 #include "transform/plane_memory.h"
 
@@ -160,20 +163,12 @@ uint64_t nonzeroPositions(const int16_t block[64]) {
 #endif
 }
 
-size_t packStoredBlock(uint8_t* start, const int16_t block[64], uint64_t mask, bool wideDc) {
-  if (wideDc) mask |= 1;
-  int bytes = mask ? (64 - __builtin_clzll(mask) + 7) / 8 : 0;
-  uint8_t* q = start;
-  *q++ = static_cast<uint8_t>(bytes);
-  for (int b = 0; b < 8; ++b) q[b] = static_cast<uint8_t>(mask >> (8 * b));  // all 8: fewer branches
-  q += bytes;
-  if (wideDc) {
-    q[0] = 0x80;
-    q[1] = static_cast<uint8_t>(block[0]);
-    q[2] = static_cast<uint8_t>(uint32_t(int32_t(block[0])) >> 8);
-    q += 3;
-    mask &= mask - 1;
-  }
+namespace {
+
+bool scalarPackingForced = false;
+
+// The values of the nonzero places of `mask` from q on, one by one; returns the end.
+uint8_t* packValuesOneByOne(uint8_t* q, const int16_t block[64], uint64_t mask) {
   while (mask) {
     int k = __builtin_ctzll(mask);
     mask &= mask - 1;
@@ -187,7 +182,85 @@ size_t packStoredBlock(uint8_t* start, const int16_t block[64], uint64_t mask, b
       q += 3;
     }
   }
-  return size_t(q - start);
+  return q;
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QM_STORE_PACKS_BY_SHUFFLE 1
+// For each mask byte: the indices of its set bits in rising order (then 0x80, which gives a zero),
+// and their number.
+struct ByteShuffles {
+  alignas(16) uint8_t index[256][16];
+  uint8_t count[256];
+  ByteShuffles() {
+    for (int m = 0; m < 256; ++m) {
+      int n = 0;
+      for (int b = 0; b < 8; ++b)
+        if (m & (1 << b)) index[m][n++] = static_cast<uint8_t>(b);
+      count[m] = static_cast<uint8_t>(n);
+      for (int i = n; i < 16; ++i) index[m][i] = 0x80;
+    }
+  }
+};
+const ByteShuffles Shuffles;
+const bool HaveShuffle = __builtin_cpu_supports("ssse3") != 0;
+
+// The AC values of `mask` (bit 0 clear) eight places at a time, each byte of the mask choosing its
+// bytes by one shuffle, when every one of them fits one byte; null (nothing written that counts)
+// when one does not. Eight bytes past the end may be written. A leaf that keeps its vectors in
+// registers (the 32-bit Windows build does not align the stack for them); realigned anyway there.
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+__attribute__((target("ssse3"))) uint8_t* packOneByteValues(uint8_t* q, const int16_t block[64], uint64_t mask,
+                                                             int maskBytes) {
+  const __m128i high = _mm_set1_epi16(127), low = _mm_set1_epi16(-127);
+  __m128i wide = _mm_setzero_si128();
+  for (int c = 0; c < maskBytes; ++c) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * c));
+    if (c == 0) v = _mm_insert_epi16(v, 0, 0);  // the DC is written before
+    wide = _mm_or_si128(wide, _mm_or_si128(_mm_cmpgt_epi16(v, high), _mm_cmplt_epi16(v, low)));
+  }
+  if (_mm_movemask_epi8(wide)) return nullptr;
+  for (int c = 0; c < maskBytes; ++c) {
+    int m = static_cast<int>((mask >> (8 * c)) & 0xFF);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * c));
+    __m128i bytes = _mm_packs_epi16(v, v);
+    __m128i picked = _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.index[m])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), picked);
+    q += Shuffles.count[m];
+  }
+  return q;
+}
+#endif
+
+}  // namespace
+
+void forceScalarStorePacking(bool scalar) { scalarPackingForced = scalar; }
+
+size_t packStoredBlock(uint8_t* start, const int16_t block[64], uint64_t mask, bool wideDc) {
+  if (wideDc) mask |= 1;
+  int bytes = mask ? (64 - __builtin_clzll(mask) + 7) / 8 : 0;
+  uint8_t* q = start;
+  *q++ = static_cast<uint8_t>(bytes);
+  for (int b = 0; b < 8; ++b) q[b] = static_cast<uint8_t>(mask >> (8 * b));  // all 8: fewer branches
+  q += bytes;
+  if (wideDc) {
+    q[0] = 0x80;
+    q[1] = static_cast<uint8_t>(block[0]);
+    q[2] = static_cast<uint8_t>(uint32_t(int32_t(block[0])) >> 8);
+    q += 3;
+  } else {
+    q = packValuesOneByOne(q, block, mask & 1);
+  }
+  mask &= ~uint64_t(1);
+#ifdef QM_STORE_PACKS_BY_SHUFFLE
+  if (HaveShuffle && !scalarPackingForced) {
+    uint8_t* end = packOneByteValues(q, block, mask, bytes);
+    if (end) return size_t(end - start);
+  }
+#endif
+  return size_t(packValuesOneByOne(q, block, mask) - start);
 }
 
 bool appendStoredBlock(CoefficientStore* s, const int16_t block[64], uint64_t mask) {

@@ -71,6 +71,9 @@ bool appendStoredBlock(CoefficientStore* store, const int16_t block[64], uint64_
 // free there) and returns its size. wideDc: the DC always as 0x80 and 16 bits, its mask bit set even
 // for a zero DC, so that it can be changed in place later (adjustStoredDc).
 size_t packStoredBlock(uint8_t* q, const int16_t block[64], uint64_t nonzero, bool wideDc);
+// Where the processor has SSSE3, a block's one-byte values are packed eight places at a time; true
+// packs them one by one everywhere (tests compare the two).
+void forceScalarStorePacking(bool scalar);
 // Adds `delta` to the DC of a block packed with wideDc (16-bit wrap, as the decoder's predictors).
 inline void adjustStoredDc(uint8_t* q, int32_t delta) {
   uint8_t* at = q + 1 + q[0];

@@ -1,14 +1,18 @@
 // Baseline scan decoding (ITU-T T.81 F.2.2): the one interleaved scan is Huffman-decoded block by
-// block, every coefficient sign-changed and moved to its transformed zig-zag position as it is read;
-// decodeScan appends the blocks to the compact coefficient store in decoding order, the row-by-row
-// transforms take them into a window of one MCU row of their transformed place.
-// One lookup gives a symbol with its magnitude bits. What is hard: a 64-bit bit buffer and lookahead
-// tables must take exactly the bits a byte-at-a-time reader takes. The buffer is never filled past a
+// block, every coefficient moved to its transformed zig-zag position as it is read and the signs
+// changed for the whole block at once; decodeScan appends the blocks to the compact coefficient store
+// in decoding order, the row-by-row transforms take them into a window of one MCU row of their
+// transformed place. One lookup gives a symbol with its magnitude bits, or two coefficients at once
+// for most short codes. What is hard: a 64-bit bit buffer and lookahead tables must take exactly the
+// bits a byte-at-a-time reader takes. The buffer is never filled past a
 // marker or the end of the file; a symbol that needs bits from beyond one is read byte by byte, and a
 // marker met there is refused. At each restart the marker must be the RSTn next in turn.
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "transform/block_planes.h"
 #include "transform/coefficient_store.h"
@@ -59,49 +63,118 @@ void buildFastTable(FastTable* fast, const Lookahead& look, bool ac) {
 }
 
 
-// Stores a coefficient at its transformed place and marks the place in the block's mask when nonzero.
-// A block's positions are written in rising order, each at most once (a run past the block lands on
-// the last position and ends it), so the mask only gains bits.
-inline void storeCoefficient(int16_t* block, uint64_t& mask, const ComponentDecoder& c, int k, int32_t value) {
-  int32_t place = c.place[k];
-  int32_t sign = place >> 16;
-  int16_t stored = static_cast<int16_t>((value ^ sign) - sign);
-  int at = place & 0xFF;
-  block[at] = stored;
-  mask |= uint64_t(stored != 0) << at;
+// The AC symbols of a PairBits-bit prefix that it holds whole with their magnitude bits: one, or two
+// when the second fits behind the first. Bits 0-3 the bits they take, bits 4-7 the run before the
+// first coefficient, bits 8-13 the run to the second (the first run, 1 and the second run; for one
+// symbol the first run), bit 14 set when they end the block, bits 16-23 and 24-31 the two values
+// (one value twice). The second value is stored at its place even when it is the first again, and
+// a symbol without a coefficient stores a zero on a place not yet written, so that no branch is
+// needed: ZRL is a zero 15 places on, EOB (and every other symbol of size 0) a zero on the next place
+// that ends the block; behind a coefficient it counts as a place, so that a pair whose first
+// coefficient lands on the last place, where the block ends before it, is not taken. NoPair: the
+// first symbol is no short code with a value in -127..127 (the run to the second passes any block).
+enum : uint32_t { NoPair = 63 << 8, PairEndsBlock = 1 << 14 };
+
+// A symbol of the table at the front of the `bits`-bit string x with its magnitude bits: the bits
+// they take, the symbol's run and value, and whether it ends the block; false when x holds no code
+// with its magnitude bits, or the value is outside -127..127.
+bool shortSymbol(const HuffmanTable& table, uint32_t x, int bits, int* used, int* run, int32_t* value, bool* ends) {
+  int length = 0, symbol = -1;
+  for (int L = 1; L <= bits && symbol < 0; ++L) {
+    symbol = windowProbe(table, L, x >> (bits - L));
+    if (symbol == -2) return false;
+    length = L;
+  }
+  int size = symbol & 15;
+  if (symbol < 0 || size > 7 || length + size > bits) return false;
+  *used = length + size;
+  *ends = size == 0 && symbol != 0xF0;
+  *run = *ends ? 0 : symbol == 0xF0 ? 15 : symbol >> 4;
+  *value = size ? extend(static_cast<int32_t>((x >> (bits - *used)) & ((1u << size) - 1)), size) : 0;
+  return true;
+}
+
+void buildPairTable(PairTable* pairs, const HuffmanTable& table) {
+  for (uint32_t x = 0; x < (1u << PairBits); ++x) {
+    pairs->entries[x] = NoPair;
+    int used, run, nextUsed, nextRun;
+    int32_t first, second;
+    bool ends, nextEnds;
+    if (!shortSymbol(table, x, PairBits, &used, &run, &first, &ends)) continue;
+    uint32_t entry = uint32_t(used) | uint32_t(run) << 4 | uint32_t(run) << 8 | (ends ? uint32_t(PairEndsBlock) : 0u) |
+                     (uint32_t(first) & 0xFF) << 16 | (uint32_t(first) & 0xFF) << 24;
+    int rest = PairBits - used;
+    if (!ends && rest > 0 &&
+        shortSymbol(table, x & ((1u << rest) - 1), rest, &nextUsed, &nextRun, &second, &nextEnds)) {
+      entry = uint32_t(used + nextUsed) | uint32_t(run) << 4 | uint32_t(run + 1 + nextRun) << 8 |
+              (nextEnds ? uint32_t(PairEndsBlock) : 0u) | (uint32_t(first) & 0xFF) << 16 | (uint32_t(second) & 0xFF) << 24;
+    }
+    pairs->entries[x] = entry;
+  }
+}
+
+// Changes the signs of a decoded block where the transform asks for it, and returns the mask of its
+// nonzero places: done on the whole block at once rather than coefficient by coefficient.
+inline uint64_t finishBlock(int16_t* block, const ComponentDecoder& c) {
+  if (c.anySign) {
+#ifdef __SSE2__
+    for (int k = 0; k < 64; k += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+      __m128i sign = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.sign + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block + k), _mm_sub_epi16(_mm_xor_si128(v, sign), sign));
+    }
+#else
+    for (int k = 0; k < 64; ++k) block[k] = static_cast<int16_t>((block[k] ^ c.sign[k]) - c.sign[k]);
+#endif
+  }
+  return nonzeroPositions(block);
 }
 
 // Decodes one block of component c at predictor p into block (64 entries, zig-zag order of the
-// transformed block), which it fully overwrites unless maskedOnly (then only the places of the mask
-// hold their values), and the mask of its nonzero places. False on failure (error code as set or none).
+// transformed block), which it fully overwrites, and the mask of its nonzero places. Each
+// coefficient is put at its transformed place as it is read; the signs change and the mask is made
+// for the whole block at the end. False on failure (error code as set or none).
 inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predictor, int16_t* block,
-                            uint64_t& mask, bool maskedOnly) {
-  mask = 0;
-  if (!maskedOnly) std::memset(block, 0, 64 * sizeof(int16_t));
+                            uint64_t& mask) {
+  std::memset(block, 0, 64 * sizeof(int16_t));
 
   int32_t diff = 0;
   if (!decodeDcDifference(r, c, diff)) return false;
   int16_t dc = static_cast<int16_t>(r.predictors[predictor] + diff);
   r.predictors[predictor] = dc;
-  storeCoefficient(block, mask, c, 0, dc);
+  block[0] = dc;  // the DC keeps its place
 
-  // AC.
+  // AC. A position past the block is either the end of the block (EOB advances past any) or a run
+  // past the block, whose coefficient lands on the last position; ZRL stores a zero on the last
+  // skipped position.
   int k = 1;
   while (k < 64) {
-    int rs;
     int32_t value = 0;
     if (r.bits < 32) fillBuffer(r);
     if (r.bits >= 32) {
+      // Most symbols of photographs are short: one or two coefficients in one lookup, when both land
+      // in the block.
+      uint32_t pair = c.acPairs.entries[peekBits(r, PairBits)];
+      int last = k + int((pair >> 8) & 63);
+      if (last <= 63) {
+        block[c.at[k + int((pair >> 4) & 15)]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 16));
+        block[c.at[last]] = static_cast<int16_t>(static_cast<int8_t>(pair >> 24));
+        dropBits(r, int(pair & 15));
+        k = (pair & PairEndsBlock) ? 64 : last + 1;
+        continue;
+      }
       int32_t e = c.acFast.entries[peekBits(r, LookaheadBits)];
       int length = (e >> 4) & 15;
       if (length) {
         int advance = (e >> 8) & 0x7F;
-        if (advance == EndOfBlock) {
-          dropBits(r, length);
-          break;
-        }
         k += advance;
-        if (k > 63) k = 63;  // a run past the block: the coefficient lands on the last position
+        if (k > 63) {
+          if (advance == EndOfBlock) {
+            dropBits(r, length);
+            break;
+          }
+          k = 63;
+        }
         int total = e & 15;
         if (total) {
           dropBits(r, total);
@@ -112,11 +185,11 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
           value = extend(static_cast<int32_t>(peekBits(r, size)), size);
           dropBits(r, size);
         }
-        storeCoefficient(block, mask, c, k, value);
+        block[c.at[k]] = static_cast<int16_t>(value);
         ++k;
         continue;
       }
-      rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
+      int rs = onCopy(r, [&](ScanReader& t) { return fastSymbol(t, c.acLook, *c.ac); });
       if (rs < 0) return false;
       int size = rs & 15;
       if (size == 0) {
@@ -129,7 +202,7 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       value = extend(static_cast<int32_t>(peekBits(r, size)), size);
       dropBits(r, size);
     } else {
-      rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
+      int rs = onCopy(r, [&](ScanReader& t) { return slowSymbol(t, *c.ac); });
       if (rs < 0) return false;
       int size = rs & 15;
       if (size == 0) {
@@ -143,9 +216,10 @@ inline bool decodeBlockWith(ScanReader& r, const ComponentDecoder& c, int predic
       if (bits < 0) return false;
       value = extend(bits, size);
     }
-    storeCoefficient(block, mask, c, k, value);
+    block[c.at[k]] = static_cast<int16_t>(value);
     ++k;
   }
+  mask = finishBlock(block, c);
   return true;
 }
 
@@ -161,7 +235,7 @@ bool decodeMcu(ScanReader& io, const ComponentDecoder* components, McuTargets& m
   ScanReader r = io;
   bool ok = true;
   for (int i = 0; i < mcu.count && ok; ++i)
-    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i], mcu.maskedOnly);
+    ok = decodeBlockWith(r, components[mcu.component[i]], mcu.component[i], mcu.block[i], mcu.mask[i]);
   io = r;
   return ok;
 }
@@ -340,6 +414,7 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
     buildLookahead(&c.acLook, *c.ac);
     buildFastTable(&c.dcFast, c.dcLook, false);
     buildFastTable(&c.acFast, c.acLook, true);
+    buildPairTable(&c.acPairs, *c.ac);
     c.h = sc.h;
     c.v = sc.v;
     c.blockColumns = sc.h * file->mcuColumns;
@@ -350,6 +425,9 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
       int natural = NaturalOrder[k];
       int target = flags.transpose ? (natural & 7) * 8 + (natural >> 3) : natural;
       c.place[k] = int32_t(uint32_t(placement.signMask[k]) << 16) | ZigzagOrder[target];
+      c.at[k] = static_cast<uint8_t>(ZigzagOrder[target]);
+      c.sign[ZigzagOrder[target]] = static_cast<int16_t>(placement.signMask[k]);
+      if (placement.signMask[k]) c.anySign = true;
     }
   }
   d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
@@ -428,7 +506,6 @@ bool decodeStoredMcuRow(ScanDecoder* d, CoefficientStore* store) {
     // Sampling factors beyond the baseline's give an MCU of more blocks than one group: in groups.
     for (int first = 0; ok && first < blocksPerMcu; first += McuBlockLimit) {
       McuTargets group;
-      group.maskedOnly = true;  // packed by the mask
       group.count = blocksPerMcu - first < McuBlockLimit ? blocksPerMcu - first : McuBlockLimit;
       for (int i = 0; i < group.count; ++i) {
         group.block[i] = d->mcuBlocks[i];

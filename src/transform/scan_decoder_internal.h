@@ -14,6 +14,11 @@ enum : int { EndOfBlock = 64 };
 struct FastTable {
   int32_t entries[1 << LookaheadBits];
 };
+// One or two AC coefficients in one lookup (see scan_decoder.cpp).
+enum : int { PairBits = 11 };
+struct PairTable {
+  uint32_t entries[1 << PairBits];
+};
 
 struct ComponentDecoder {
   const HuffmanTable* dc;
@@ -22,9 +27,13 @@ struct ComponentDecoder {
   Lookahead acLook;
   FastTable dcFast;
   FastTable acFast;
+  PairTable acPairs;
   // Source zig-zag position -> its zig-zag position in the transformed block (bits 0-7) and -1 in
   // bits 16-31 when the coefficient changes sign, else 0 there.
   int32_t place[64];
+  uint8_t at[64];      // the same places alone (bits 0-7 of place)
+  int16_t sign[64];    // by transformed zig-zag position: -1 where the coefficient changes sign, else 0
+  bool anySign;        // some sign changes
   int32_t blockColumns;  // source grid
   int32_t blockRows;
   int32_t h, v;
@@ -37,7 +46,7 @@ struct McuTargets {
   int16_t* block[McuBlockLimit];
   int component[McuBlockLimit];
   uint64_t mask[McuBlockLimit];  // filled by decodeMcu: each block's nonzero places
-  bool maskedOnly = false;       // only the masked places are read: the zeros are not written
+  bool maskedOnly = false;       // only the masked places are read (every place is written)
 };
 
 // Decodes the blocks of mcu in turn at the reader's predictors; false on failure (error as set or none).

@@ -5,6 +5,7 @@
 // a code, so the driver counts only when one is missing.
 // Speed: a 64-bit bit accumulator, and per block a bit mask of the nonzero coefficients (stored with
 // a compact block, computed for a dense one) that the walk follows.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -118,7 +119,23 @@ inline void encodeBlockWith(ScanWriter& w, Block block, int32_t& predictor, cons
       if (block.smallValue()) {  // the symbol's code and the value's bits in one look-up
         uint32_t e = joined[run << 8 | *block.next++];
         w.absent |= e;
-        putBits(w, e >> 8, int(e & JoinedLengthMask));
+        uint64_t bits = e >> 8;
+        int length = int(e & JoinedLengthMask);
+        // The next coefficient, of a short run and a one-byte value, joins this one in one write.
+        if (mask) {
+          int next = __builtin_ctzll(mask);
+          int nextRun = next - k;
+          if (nextRun < 16 && block.smallValue()) {
+            mask &= mask - 1;
+            k = next + 1;
+            uint32_t f = joined[nextRun << 8 | *block.next++];
+            w.absent |= f;
+            int nextLength = int(f & JoinedLengthMask);
+            bits = bits << nextLength | (f >> 8);
+            length += nextLength;
+          }
+        }
+        putBits(w, bits, length);
         continue;
       }
     }
@@ -348,7 +365,7 @@ void encodeRow(ScanEncoder* e, Locate locate, Before before) {
 
 // A rotation takes its blocks from far apart in the store: the index entries of an MCU some columns
 // ahead, and the blocks of a nearer one, are asked for early, so that they are in the cache in time.
-enum : int32_t { PrefetchIndexMcus = 8, PrefetchBlockMcus = 4 };
+enum : int32_t { PrefetchIndexMcus = 12, PrefetchBlockMcus = 6, PrefetchLineLimit = 32 };
 
 }  // namespace
 
@@ -379,8 +396,13 @@ void encodeStoredMcuRow(ScanEncoder* e, int32_t row, const CoefficientStore* sto
           __builtin_prefetch(store->groupStart + first / StoreGroupBlocks);
         }
         if (column + PrefetchBlockMcus < columns) {
+          // Every cache line of the MCU's blocks, which lie one after another (where a chunk ends
+          // among them, those of its last block).
           int64_t first = storedMcuIndex(store, row, column + PrefetchBlockMcus);
-          for (int32_t i = 0; i < store->blocksPerMcu; i += 4) __builtin_prefetch(storedBlockAt(store, first + i));
+          uintptr_t from = reinterpret_cast<uintptr_t>(storedBlockAt(store, first));
+          uintptr_t last = reinterpret_cast<uintptr_t>(storedBlockAt(store, first + store->blocksPerMcu - 1));
+          if (last < from || last - from > 64 * PrefetchLineLimit) from = last;
+          for (uintptr_t p = from; p <= last + 64; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
         }
       });
 }

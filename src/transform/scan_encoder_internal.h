@@ -80,7 +80,7 @@ inline void writeWord(ScanWriter& w, uint64_t word) {
   }
 }
 
-inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 32, bits clean above n
+inline void putBits(ScanWriter& w, uint64_t bits, int n) {  // n <= 56, bits clean above n
   int free = w.free - n;
   if (free > 0) {
     w.pending = (w.pending << n) | bits;

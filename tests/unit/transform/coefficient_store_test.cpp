@@ -38,9 +38,11 @@ TEST(CoefficientStore, BlocksComeBackAsTheyWentIn) {
       {"last position only", {{63, -1}}},
       {"a mask byte ends where a value starts", {{7, 3}, {8, -3}, {55, 200}, {56, 2}}},
       {"every position", {}},
+      {"one-byte values at every position", {}},
+      {"a wide DC, one-byte values in every mask byte", {{0, -1000}, {3, -127}, {9, 127}, {20, 1}, {31, -2},
+                                                         {32, 5}, {47, -6}, {50, 7}, {63, -1}}},
+      {"one wide value among one-byte ones", {{1, 1}, {2, -1}, {40, -128}, {41, 3}}},
   };
-  StoreHolder h;
-  ASSERT_TRUE(h.store);
   const int n = int(sizeof cases / sizeof cases[0]);
   std::vector<std::vector<int16_t>> blocks;
   for (int c = 0; c < n; ++c) {
@@ -48,8 +50,27 @@ TEST(CoefficientStore, BlocksComeBackAsTheyWentIn) {
     for (auto& v : cases[c].values) block[v.first] = int16_t(v.second);
     if (std::strcmp(cases[c].name, "every position") == 0)
       for (int k = 0; k < 64; ++k) block[k] = int16_t(k % 2 ? -k * 600 : k + 1);
+    if (std::strcmp(cases[c].name, "one-byte values at every position") == 0)
+      for (int k = 0; k < 64; ++k) block[k] = int16_t(k % 2 ? -k - 60 : k + 1);
     blocks.push_back(block);
   }
+  // Packed eight places at a time (where the processor can) and one by one: the same bytes.
+  for (int c = 0; c < n; ++c) {
+    for (bool wideDc : {false, true}) {
+      uint8_t a[CompactBlockLimit + 8], b[CompactBlockLimit + 8];
+      std::memset(a, 0, sizeof a);
+      std::memset(b, 0, sizeof b);
+      uint64_t mask = nonzeroPositions(blocks[c].data());
+      forceScalarStorePacking(true);
+      size_t one = packStoredBlock(a, blocks[c].data(), mask, wideDc);
+      forceScalarStorePacking(false);
+      size_t eight = packStoredBlock(b, blocks[c].data(), mask, wideDc);
+      EXPECT_EQ(one, eight) << cases[c].name;
+      EXPECT_EQ(0, std::memcmp(a, b, one)) << cases[c].name;
+    }
+  }
+  StoreHolder h;
+  ASSERT_TRUE(h.store);
   // One grey component, one block per MCU: the blocks in a row, many times over so that they span
   // several index groups.
   ScanComponent grey[ScanComponentSlots] = {{0, 4, 1, 1}};
