@@ -103,15 +103,31 @@ void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
   result->resize(static_cast<size_t>(out - result->data()));
 }
 
-// The DC predictors the serial encoder has at the start of MCU row `row`.
-void predictorsAt(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store, int32_t row,
-                  int32_t predictors[ScanComponentSlots]) {
+// The DC predictors the serial encoder has at the start of MCU row `row`: 0 at the scan's start
+// and at a restart, else the DC of each component's last block before it.
+void predictorsAt(const JpegFile* file, const BandRows& source, int32_t row, int32_t predictors[ScanComponentSlots]) {
   for (int p = 0; p < ScanComponentSlots; ++p) predictors[p] = 0;
   int64_t mcu = int64_t(row) * file->mcuColumns;
   if (mcu == 0 || (file->restartInterval > 0 && mcu % file->restartInterval == 0)) return;
-  int32_t lastRow = row - 1, lastColumn = file->mcuColumns - 1;
-  for (int p = 0; p < ns; ++p)
-    predictors[p] = storedDc(store, sc[p], p, lastRow, lastColumn, sc[p].v - 1, sc[p].h - 1);
+  source.lastDcs(source.context, row - 1, predictors);
+}
+
+// The store's rows for the bands.
+struct StoreRows {
+  int ns;
+  const ScanComponent* sc;
+  const CoefficientStore* store;
+  int32_t lastColumn;
+};
+
+void storeLastDcs(void* context, int32_t row, int32_t predictors[ScanComponentSlots]) {
+  const StoreRows* s = static_cast<const StoreRows*>(context);
+  for (int p = 0; p < s->ns; ++p)
+    predictors[p] = storedDc(s->store, s->sc[p], p, row, s->lastColumn, s->sc[p].v - 1, s->sc[p].h - 1);
+}
+
+void codeStoreRow(void* context, ScanEncoder* e, int32_t row) {
+  encodeStoredMcuRow(e, row, static_cast<const StoreRows*>(context)->store);
 }
 
 int32_t bandRow(int w, int bands, int32_t rows) { return static_cast<int32_t>(int64_t(rows) * w / bands); }
@@ -269,6 +285,12 @@ int encoderBandCount(const JpegFile* file) {
 
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
                         int bandCount) {
+  StoreRows rows{ns, sc, store, file->mcuColumns - 1};
+  return encodeRowsInBands(file, stream, ns, sc, BandRows{storeLastDcs, codeStoreRow, &rows}, bandCount);
+}
+
+int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
+                      int bandCount) {
   const int32_t rows = file->mcuRows;
   std::vector<BandOutput> bands;
   try {
@@ -292,7 +314,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
     TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, store, first, predictors);
+    predictorsAt(file, source, first, predictors);
     ScanEncoder* e = beginBandEncoding(file, &bands[w], ns, sc, int64_t(first) * file->mcuColumns, predictors);
     if (!e) {
       failed[w] = 1;
@@ -300,7 +322,7 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
     }
     for (int32_t row = first; row < end; ++row) {
       if (workerCallCancelled() || lacking.load(std::memory_order_relaxed)) break;
-      encodeStoredMcuRow(e, row, store);
+      source.codeRow(source.context, e, row);
       if (encoderLacksCode(e)) lacking = true;
       ++progress.rowsDone;
       workerMadeProgress();
@@ -341,11 +363,13 @@ int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const C
   const int32_t rows = file->mcuRows;
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
+  StoreRows storeRows{ns, sc, store, file->mcuColumns - 1};
+  const BandRows source{storeLastDcs, codeStoreRow, &storeRows};
   auto count = [&](int w) {
     TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, store, first, predictors);
+    predictorsAt(file, source, first, predictors);
     ScanEncoder* e = beginBandEncoding(file, nullptr, ns, sc, int64_t(first) * file->mcuColumns, predictors);
     for (int32_t row = first; e && row < end && !workerCallCancelled(); ++row) encodeStoredMcuRow(e, row, store);
     counters[w] = e;

@@ -68,6 +68,16 @@ int encoderBandCount(const JpegFile* file);
 // written so far are the serial encoder's own bytes, and the serial encoder can do the pass).
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
                         const CoefficientStore* store, int bands);
+// What the output pass in bands codes: the DCs of each component's last output block of MCU row
+// `row` (where the next row's predictors start), and the coding of one output MCU row.
+struct BandRows {
+  void (*lastDcs)(void* context, int32_t row, int32_t predictors[ScanComponentSlots]);
+  void (*codeRow)(void* context, ScanEncoder* e, int32_t row);
+  void* context;
+};
+// The output pass of encodeOutputInBands over other rows than the store's, with the same answers.
+int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
+                      const BandRows& source, int bands);
 // Writes bands already coded joined, in order, and the final padding: the serial encoder's bytes,
 // as the output pass joins its bands while they finish. 1 done, 0 writing failed,
 // BandsShortOfMemory when memory ran short for the shifts.

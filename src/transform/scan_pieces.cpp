@@ -360,6 +360,7 @@ int decodeScanInPieces(ScanDecoder* d, CoefficientStore* store, int32_t* reporte
   std::vector<Piece> list;
   if (!cutScanIntoPieces(d, sp.scan, list)) return -1;
   PieceScan& c = sp.scan;
+  c.reported = *reportedRow;  // rows reported before
   ScanComponent components[ScanComponentSlots] = {};
   for (int p = 0; p < d->ns; ++p) {
     components[p].h = d->components[p].h;

@@ -12,6 +12,7 @@
 #include "base/worker_pool.h"
 #include "transform/block_planes.h"
 #include "transform/coded_copy.h"
+#include "transform/coded_copy_pieces.h"
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -355,6 +356,39 @@ done:
   return outcome;
 }
 
+// Mirror-x and negative on the worker threads, the whole grid kept: the scan's pieces copied as
+// coded symbols and written in bands (coded_copy_pieces.h). LacksCode where that gives way before
+// anything is reported (the output is to be started again; the geometry is then the source's);
+// *reportedRow says which rows were reported as decoded, all of them where a DC difference lacks a code.
+Outcome copyRowsInPieces(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition,
+                         int32_t sosLength, TransformFlags flags, int32_t* reportedRow) {
+  ScanComponent scanComponents[ScanComponentSlots] = {};
+  int ns = 0;
+  ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
+  if (!d) return Outcome::Failed;
+  const int32_t sourceWidth = file->width;
+  const uint8_t* bytes = streamWholeData(source);
+  const int64_t size = fileLength(source);
+  Outcome outcome = Outcome::LacksCode;
+  if (!scanCannotFill(d)) {  // the whole-plane path finds where such a scan fails
+    finishTransformGeometry(file, scanComponents, ns, flags);  // the width only
+    if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
+      outcome = Outcome::Failed;
+    } else {
+      const int copied = copyMcuRowsInPieces(d, destination, ns, scanComponents, flags, reportedRow);
+      if (copied >= 0) {
+        endScanDecoding(d, copied > 0 ? source : nullptr);
+        d = nullptr;
+        outcome = copied > 0 && writeTail(file, destination, bytes, streamTell(source), size) ? Outcome::Done
+                                                                                               : Outcome::Failed;
+      }
+    }
+  }
+  endScanDecoding(d, nullptr);
+  if (outcome == Outcome::LacksCode) file->width = sourceWidth;  // the next path decodes the source grid again
+  return outcome;
+}
+
 // Codes the decoded store: first with the file's own tables, and only when one lacks a code, again
 // after the statistics pass has replaced it.
 bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
@@ -408,10 +442,19 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
   // in turn, is what a failure's last report shows).
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
-    // With the worker threads the scan is decoded in pieces into the store and coded in bands; where
-    // that gives way (damage among others), row by row as serially, from the rows reported on.
-    ScanComponent scanComponents[ScanComponentSlots] = {};
+    // With the worker threads the scan's coded symbols are copied in pieces and written in bands;
+    // where that gives way, the scan is decoded in pieces into the store and coded in bands; where
+    // that gives way too (damage among others), row by row as serially, from the rows reported on.
     int32_t reported = -1;
+    if (workerThreadCount() > 1 && store->byteLimit == 0 && kept.columns == file->mcuColumns &&
+        kept.rows == file->mcuRows) {
+      Outcome outcome = copyRowsInPieces(file, source, output->stream, sosPosition, sosLength, flags, &reported);
+      if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
+      if (!restartOutput(file, output)) return false;
+      if (reported == file->mcuRows - 1)  // a DC difference without a code: the tables are replaced
+        return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept, reported);
+    }
+    ScanComponent scanComponents[ScanComponentSlots] = {};
     int ns = decodeScanInPiecesOnly(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, &reported);
     if (ns > 0) {
       keepStoredGrid(file, store, flags, kept);

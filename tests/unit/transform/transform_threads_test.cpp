@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "transform/coded_copy.h"
 #include "transform/transform_timeline.h"
 #include "transform_fixture.h"
 
@@ -137,6 +138,44 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
     EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? CommandCount * 3 : 0);
     EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
     EXPECT_GE(counts.piecesDecoded - piecesBefore, CommandCount * (2 + 4 + 8)) << "at least one piece per thread";
+  }
+}
+
+TEST(TransformThreads, MirrorXAndNegativeCopyTheirPiecesSymbolsWithoutTheStore) {
+  // With 8 threads every row is copied as coded symbols, from pieces at guessed bytes and at
+  // restart markers that fall inside rows, and the bytes are the serial ones (runTransform). A row
+  // with a symbol the copy cannot reproduce makes the whole copy give way to the store, with the
+  // same bytes as from the plain file.
+  struct Case {
+    const char* name;
+    Bytes file;
+    int rowsCopied;  // MCU rows, or 0 where the copy gives way
+  };
+  FixtureImage redundant = withChromaTables(makeFixture(512, 384, sampling(2, 2), 41));
+  redundant.zeroRunBeforeEobEvery = 500;
+  const Case cases[] = {{"4:2:0 without restarts", pieceFixture(0), 24},
+                        {"4:2:0 restart every 5 MCUs", pieceFixture(5), 24},
+                        {"4:4:4 without restarts", encodeFixture(withChromaTables(makeFixture(384, 256, sampling(1, 1), 7))), 32},
+                        {"grey without restarts", encodeFixture(makeFixture(512, 512, greySampling(), 9)), 64},
+                        {"a redundant ZRL now and then", encodeFixture(redundant), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = scratchPath("source.jpg");
+    ASSERT_TRUE(writeFileBytes(source, c.file));
+    for (const char* command : {"mirror-x", "negative"}) {
+      SCOPED_TRACE(command);
+      EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
+      TransformThreadsScope threads(8);
+      const int64_t before = mcuRowsCopied();
+      const int pieces = scanPieceCounts().piecesDecoded;
+      JpegFile* file = createJpegFile();
+      EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out8.jpg").c_str(),
+                                    findTransformCommand(command)->flags));
+      destroyJpegFile(file);
+      EXPECT_EQ(mcuRowsCopied() - before, c.rowsCopied) << "rows copied";
+      EXPECT_GE(scanPieceCounts().piecesDecoded - pieces, 8) << "in pieces";
+      EXPECT_TRUE(readFileBytes(scratchPath("out8.jpg")) == readFileBytes(scratchPath("out.jpg")));
+    }
   }
 }
 
