@@ -1,11 +1,17 @@
 // Mirror-x and negative on the worker threads by the coded copy: the scan is cut into pieces as the
 // decoding in pieces cuts it; each piece's symbols are copied into memory of its own (DCs relative to
-// its start), the pieces are joined, their DCs mended and sign-changed, and the output is written in
-// bands of MCU rows that are joined bit-exactly, so that the bytes are the serial copy's. What is hard:
-// a row can lie in several pieces, and a band's first DC difference needs the row before.
+// its start); as pieces are joined their DCs are mended and sign-changed, and a band of MCU rows is
+// coded as soon as the pieces it reads are, then joined bit-exactly, so that the bytes are the serial
+// copy's. A piece's memory is given back once the bands that read it are coded, so memory stays about
+// the pieces in flight. What is hard: a row can lie in several pieces, and a band's first DC
+// difference needs the row before.
 #include "transform/coded_copy_pieces.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -20,13 +26,32 @@ using namespace pieces;
 
 namespace {
 
+// How many pieces and bands per thread: more than the decoding into the store uses, so that the
+// first bands are coded while later pieces are read and little is held at once.
+enum : int { CopyPiecesPerThread = 6, CopyBandsPerThread = 6 };
+
 struct CopyPieces {
   PieceScan scan;
   const CodedCopy* copy;
   std::vector<CodedSymbols> symbols;  // of each piece
+  std::unique_ptr<std::atomic<int64_t>[]> firstMcu;  // of each joined piece's true part, else past all
   int firstBlock[ScanComponentSlots];  // of each component within an MCU
   int32_t h[ScanComponentSlots], v[ScanComponentSlots];
   bool mirrorX;
+  BandPass* pass;
+  int bands;
+  // The schedule, under the lock: who reads which piece, codes which band, and what is known.
+  std::mutex lock;
+  std::condition_variable changed;
+  int nextRead = 0, readsDone = 0;
+  int nextBand = 0;
+  std::vector<char> bandDone;
+  int lowestOpenBand = 0;  // bands before it are coded
+  int mended = 0;          // pieces 0..mended-1 have true, sign-changed DCs
+  int freed = 0;           // pieces 0..freed-1 gave their memory back
+  int64_t covered = 0;     // MCUs 0..covered-1 lie in mended pieces
+  bool stop = false;       // a piece out of step, damage or memory short: the copy gives way
+  int32_t knownRow = -1;   // the last row known to be decoded in step
 };
 
 // The sink of runPiece that copies each MCU's symbols into piece k's memory.
@@ -45,8 +70,9 @@ struct CopySink {
 
 // Piece k's DCs made true (its offsets added) and sign-changed as the transform changes them.
 void mendPiece(CopyPieces& c, int k) {
+  TimelineScope span(TimelineIndex);
   const Piece& p = c.scan.piece[k];
-  CodedSymbols& s = c.symbols[k];
+  CodedSymbols& s = c.symbols[size_t(k)];
   int32_t sign[ScanComponentSlots] = {0, 0, 0, 0};
   for (int i = 0; i < c.scan.d->ns; ++i) sign[i] = c.scan.d->components[i].place[0] >> 16;
   const size_t first = size_t(p.from) * size_t(c.scan.blocksPerMcu), end = size_t(p.until) * size_t(c.scan.blocksPerMcu);
@@ -59,15 +85,15 @@ void mendPiece(CopyPieces& c, int k) {
   }
 }
 
-// The piece holding global MCU m, searched from piece k on (pieces in order).
-int pieceOf(const PieceScan& c, int64_t m, int k) {
-  while (k + 1 < c.n && c.piece[k + 1].base + c.piece[k + 1].from <= m) ++k;
-  while (k > 0 && c.piece[k].base + c.piece[k].from > m) --k;
+// The piece holding global MCU m (in a mended piece), searched from piece k on.
+int pieceOf(const CopyPieces& c, int64_t m, int k) {
+  while (k + 1 < c.scan.n && c.firstMcu[k + 1].load(std::memory_order_acquire) <= m) ++k;
+  while (k > 0 && c.firstMcu[k].load(std::memory_order_acquire) > m) --k;
   return k;
 }
 
 CodedMcuAt mcuAt(const CopyPieces& c, int64_t m, int* k) {
-  *k = pieceOf(c.scan, m, *k);
+  *k = pieceOf(c, m, *k);
   const Piece& p = c.scan.piece[*k];
   const CodedSymbols& s = c.symbols[size_t(*k)];
   return CodedMcuAt{s.bits, s.blocks + size_t(m - p.base) * size_t(c.scan.blocksPerMcu)};
@@ -94,40 +120,114 @@ void copyRow(void* context, ScanEncoder* e, int32_t row) {
   writeCodedMcuRow(c.copy, e, c.scan.columns, mcus.data());
 }
 
-// The pieces read, joined and mended: 1, 0 cancelled, CopyInPiecesGiveWay.
-int readPieces(CopyPieces& c) {
+int32_t bandEndRow(const CopyPieces& c, int w) { return static_cast<int32_t>(int64_t(c.scan.rows) * (w + 1) / c.bands); }
+
+// Reads piece k into memory of its own: about as many bits as its data, and its share of the blocks.
+void readPiece(CopyPieces& c, int k) {
+  TimelineScope span(TimelineDecode);
   PieceScan& scan = c.scan;
-  const double blocks = double(scan.total) * scan.blocksPerMcu;
-  auto run = [&](int k) {
-    TimelineScope span(TimelineDecode);
-    CodedSymbols& s = c.symbols[size_t(k)];
-    // About as many bits as the piece's data, and its share of the blocks.
-    const size_t to = k + 1 < scan.n ? scan.piece[k + 1].cut + scanPieceLimits().stepWindow : scan.end;
-    const double share = double(to - scan.piece[k].cut) / double(scan.end - scan.begin);
-    s.bits = static_cast<uint64_t*>(std::malloc(((to - scan.piece[k].cut) / 8 + 1024) * sizeof(uint64_t)));
-    s.bitWords = s.bits ? (to - scan.piece[k].cut) / 8 + 1024 : 0;
-    s.blockSlots = size_t(blocks * share * 1.1) + 1024;
-    s.blocks = static_cast<CodedBlock*>(std::malloc(s.blockSlots * sizeof(CodedBlock)));
-    if (!s.blocks) s.blockSlots = 0;
-    CopySink sink{c, &s};
-    runPiece(scan, k, sink);
-  };
-  bool ran = runWorkerTasks(scan.n, [](void* context, int k) { (*static_cast<decltype(run)*>(context))(k); }, &run,
-                            reportPieces, &scan);
-  if (!ran) return scan.d->file->error == JpegErrorAborted ? 0 : CopyInPiecesGiveWay;
-  {
-    TimelineScope joining(TimelineIndex);
-    if (!finishPieceJoin(scan)) return CopyInPiecesGiveWay;
+  CodedSymbols& s = c.symbols[size_t(k)];
+  const size_t to = k + 1 < scan.n ? scan.piece[k + 1].cut + scanPieceLimits().stepWindow : scan.end;
+  const double share = double(to - scan.piece[k].cut) / double(scan.end - scan.begin);
+  s.bitWords = (to - scan.piece[k].cut) / 8 + 1024;
+  s.bits = static_cast<uint64_t*>(std::malloc(s.bitWords * sizeof(uint64_t)));
+  s.blockSlots = size_t(double(scan.total) * scan.blocksPerMcu * share * 1.1) + 1024;
+  s.blocks = static_cast<CodedBlock*>(std::malloc(s.blockSlots * sizeof(CodedBlock)));
+  if (!s.bits) s.bitWords = 0;
+  if (!s.blocks) s.blockSlots = 0;
+  CopySink sink{c, &s};
+  runPiece(scan, k, sink);
+}
+
+// Under the lock, after a piece's run: the pieces joined as far as they can be, their DCs mended,
+// and what the bands may read moved on; a join that fails stops the copy.
+void advance(CopyPieces& c) {
+  PieceScan& scan = c.scan;
+  joinReady(scan);
+  if (scan.joinFailed) c.stop = true;
+  int until = scan.joined;  // pieces before the last joined one know where they end
+  if (c.readsDone == scan.n) {
+    if (!finishPieceJoin(scan)) c.stop = true;
+    until = scan.n;
   }
-  auto mend = [&](int k) {
-    TimelineScope span(TimelineIndex);
-    mendPiece(c, k);
-  };
-  if (!runWorkerTasksOf(scan.n, mend)) return CopyInPiecesGiveWay;
-  // The serial decoder's last report.
-  if (scan.reported < scan.rows - 1 && !reportTransformProgress(scan.d->file, 0, scan.rows - 1, scan.rows)) return 0;
-  scan.reported = scan.rows - 1;
-  return 1;
+  if (c.stop) return;
+  for (int k = c.mended; k <= scan.joined && k < scan.n; ++k)
+    if (scan.piece[k].joined || k == 0) c.firstMcu[k].store(scan.piece[k].base + scan.piece[k].from);
+  for (; c.mended < until; ++c.mended) mendPiece(c, c.mended);
+  c.covered = c.mended == scan.n ? scan.total : c.firstMcu[c.mended].load();
+  c.knownRow = rowsKnownInStep(scan);
+}
+
+// Under the lock, after a band is coded: the memory of the pieces no open band reads goes back.
+void freeReadPieces(CopyPieces& c) {
+  while (c.lowestOpenBand < c.bands && c.bandDone[size_t(c.lowestOpenBand)]) ++c.lowestOpenBand;
+  const int64_t needed = c.lowestOpenBand == c.bands
+                             ? c.scan.total
+                             : std::max<int64_t>(0, int64_t(c.lowestOpenBand ? bandEndRow(c, c.lowestOpenBand - 1) - 1 : 0)) *
+                                   c.scan.columns;
+  for (; c.freed < c.mended && c.scan.piece[c.freed].base + c.scan.piece[c.freed].until <= needed; ++c.freed)
+    freeCodedSymbols(&c.symbols[size_t(c.freed)]);
+}
+
+// One worker's share: codes the next band once the pieces it reads are mended, else reads the next
+// piece, else waits for a piece to be read; until every band is claimed or the copy stops.
+void work(CopyPieces& c) {
+  std::unique_lock<std::mutex> hold(c.lock);
+  while (!c.stop && !workerCallCancelled() && c.nextBand < c.bands) {
+    if (c.covered >= int64_t(bandEndRow(c, c.nextBand)) * c.scan.columns) {
+      const int w = c.nextBand++;
+      hold.unlock();
+      codeBandOfPass(c.pass, w);
+      hold.lock();
+      c.bandDone[size_t(w)] = 1;
+      freeReadPieces(c);
+    } else if (c.nextRead < c.scan.n) {
+      const int k = c.nextRead++;
+      hold.unlock();
+      readPiece(c, k);
+      hold.lock();
+      ++c.readsDone;
+      advance(c);
+      c.changed.notify_all();
+    } else {
+      c.changed.wait_for(hold, std::chrono::milliseconds(20));  // a piece in reading; or a cancel
+    }
+  }
+  c.changed.notify_all();
+}
+
+// The calling thread's poll: the rows known to be decoded, then the bands coded and written (and
+// reported once the whole scan is read).
+bool pollCopy(void* context) {
+  CopyPieces& c = *static_cast<CopyPieces*>(context);
+  int32_t row;
+  bool read;
+  {
+    std::lock_guard<std::mutex> hold(c.lock);
+    row = c.knownRow;
+    read = c.covered == c.scan.total;
+  }
+  if (row > c.scan.reported) c.scan.reported = row;
+  if (c.scan.reported >= 0 && !reportTransformProgress(c.scan.d->file, 0, c.scan.reported, c.scan.rows)) return false;
+  // Until every piece is known to be in step the copy may yet give way: coding is not reported.
+  if (read) return pollBandPass(c.pass);
+  writeBandsOfPass(c.pass);
+  return true;
+}
+
+// The pieces read and the bands coded on the worker threads: the answers of copyMcuRowsInPieces.
+int copyInPieces(CopyPieces& c, FILE* stream, int ns, const ScanComponent* scanComponents) {
+  JpegFile* file = c.scan.d->file;
+  c.pass = beginBandPass(file, stream, ns, scanComponents, BandRows{copyLastDcs, copyRow, &c}, c.bands);
+  if (!c.pass) return CopyInPiecesGiveWay;
+  const bool ran = runWorkerTasks(workerThreadCount(), [](void* context, int) { work(*static_cast<CopyPieces*>(context)); },
+                                  &c, pollCopy, &c);
+  if (c.stop || c.nextBand < c.bands) {  // given way (or cancelled): what was written is dropped
+    const int ended = endBandPass(c.pass, false);
+    return ended == 0 ? 0 : CopyInPiecesGiveWay;
+  }
+  const int written = endBandPass(c.pass, ran);
+  return written == -1 ? CopyInPiecesLacksCode : written == BandsShortOfMemory ? CopyInPiecesGiveWay : written;
 }
 
 }  // namespace
@@ -136,12 +236,13 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
                         TransformFlags flags, int32_t* reportedRow) {
   JpegFile* file = d->file;
   *reportedRow = -1;
-  if (flags.mirrorY || flags.transpose) return CopyInPiecesGiveWay;
+  if (flags.mirrorY || flags.transpose || encoderBandCount(file) < 2) return CopyInPiecesGiveWay;
   CopyPieces c{};
   std::vector<Piece> list;
-  if (!cutScanIntoPieces(d, c.scan, list)) return CopyInPiecesGiveWay;
-  const int bands = encoderBandCount(file);
-  if (bands < 2) return CopyInPiecesGiveWay;
+  if (!cutScanIntoPieces(d, c.scan, list, CopyPiecesPerThread)) return CopyInPiecesGiveWay;
+  const int most = workerThreadCount() * CopyBandsPerThread;
+  const int byRows = c.scan.rows / std::max(1, encoderBandLimits().minRowsPerBand);
+  c.bands = std::max(2, std::min(most, byRows));
   // The copy takes its codes from an encoder of the output's tables, which it keeps while it runs.
   BandOutput tables;
   const int32_t zeros[ScanComponentSlots] = {0, 0, 0, 0};
@@ -159,12 +260,10 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
     }
     try {
       c.symbols.resize(size_t(c.scan.n), CodedSymbols{});
-      outcome = readPieces(c);
-      *reportedRow = c.scan.reported;
-      if (outcome == 1) {
-        const int written = encodeRowsInBands(file, stream, ns, scanComponents, BandRows{copyLastDcs, copyRow, &c}, bands);
-        outcome = written == -1 ? CopyInPiecesLacksCode : written == BandsShortOfMemory ? CopyInPiecesGiveWay : written;
-      }
+      c.bandDone.resize(size_t(c.bands), 0);
+      c.firstMcu.reset(new std::atomic<int64_t>[size_t(c.scan.n)]);
+      for (int k = 0; k < c.scan.n; ++k) c.firstMcu[k] = INT64_MAX;
+      outcome = copyInPieces(c, stream, ns, scanComponents);
     } catch (const std::bad_alloc&) {
       outcome = CopyInPiecesGiveWay;
     }

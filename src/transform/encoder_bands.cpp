@@ -289,67 +289,101 @@ int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponen
   return encodeRowsInBands(file, stream, ns, sc, BandRows{storeLastDcs, codeStoreRow, &rows}, bandCount);
 }
 
-int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
-                      int bandCount) {
-  const int32_t rows = file->mcuRows;
+struct BandPass {
+  JpegFile* file;
+  FILE* stream;
+  int ns;
+  const ScanComponent* sc;
+  BandRows source;
   std::vector<BandOutput> bands;
-  try {
-    bands.resize(static_cast<size_t>(bandCount));
-  } catch (const std::bad_alloc&) {
-    return BandsShortOfMemory;
-  }
-  std::vector<char> failed(static_cast<size_t>(bandCount), 0);
+  std::vector<char> failed;  // band w's encoder or output could not grow
   std::atomic<bool> lacking{false};
-  BandProgress progress{file};
+  BandProgress progress;
   fpos_t scanStart;
-  if (std::fgetpos(stream, &scanStart) != 0) return BandsShortOfMemory;  // the serial pass writes it
   std::unique_ptr<BandJoin> join;
+  BandPoll poll;
+
+  BandPass(JpegFile* f, FILE* s, int n, const ScanComponent* c, const BandRows& r, int count)
+      : file(f), stream(s), ns(n), sc(c), source(r), bands(size_t(count)), failed(size_t(count), 0), progress{f},
+        join(new BandJoin(&bands, s)), poll{&progress, join.get()} {}
+};
+
+BandPass* beginBandPass(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
+                        int bandCount) {
+  BandPass* pass = nullptr;
   try {
-    join.reset(new BandJoin(&bands, stream));
+    pass = new BandPass(file, stream, ns, sc, source, bandCount);
   } catch (const std::bad_alloc&) {
-    return BandsShortOfMemory;
+    return nullptr;
   }
-  BandPoll poll{&progress, join.get()};
-  auto encode = [&](int w) {
-    TimelineScope span(TimelineEncode);
-    int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
-    int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, source, first, predictors);
-    ScanEncoder* e = beginBandEncoding(file, &bands[w], ns, sc, int64_t(first) * file->mcuColumns, predictors);
-    if (!e) {
-      failed[w] = 1;
-      return;
-    }
-    for (int32_t row = first; row < end; ++row) {
-      if (workerCallCancelled() || lacking.load(std::memory_order_relaxed)) break;
-      source.codeRow(source.context, e, row);
-      if (encoderLacksCode(e)) lacking = true;
-      ++progress.rowsDone;
-      workerMadeProgress();
-    }
-    if (!endBandEncoding(e)) failed[w] = 1;
-    else if (!lacking.load(std::memory_order_relaxed)) bandCoded(*join, w);
-    workerMadeProgress();  // the calling thread writes what is shifted
-  };
-  const bool ran = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); },
-                                  &encode, reportAndWriteBands, &poll);
+  if (std::fgetpos(stream, &pass->scanStart) != 0) {  // the serial pass writes it
+    delete pass;
+    return nullptr;
+  }
+  return pass;
+}
+
+void codeBandOfPass(BandPass* pass, int w) {
+  TimelineScope span(TimelineEncode);
+  JpegFile* file = pass->file;
+  const int bandCount = static_cast<int>(pass->bands.size());
+  const int32_t first = bandRow(w, bandCount, file->mcuRows), end = bandRow(w + 1, bandCount, file->mcuRows);
+  int32_t predictors[ScanComponentSlots];
+  predictorsAt(file, pass->source, first, predictors);
+  ScanEncoder* e =
+      beginBandEncoding(file, &pass->bands[size_t(w)], pass->ns, pass->sc, int64_t(first) * file->mcuColumns, predictors);
+  if (!e) {
+    pass->failed[size_t(w)] = 1;
+    return;
+  }
+  for (int32_t row = first; row < end; ++row) {
+    if (workerCallCancelled() || pass->lacking.load(std::memory_order_relaxed)) break;
+    pass->source.codeRow(pass->source.context, e, row);
+    if (encoderLacksCode(e)) pass->lacking = true;
+    ++pass->progress.rowsDone;
+    workerMadeProgress();
+  }
+  if (!endBandEncoding(e)) pass->failed[size_t(w)] = 1;
+  else if (!pass->lacking.load(std::memory_order_relaxed)) bandCoded(*pass->join, w);
+  workerMadeProgress();  // the calling thread writes what is shifted
+}
+
+bool pollBandPass(void* pass) { return reportAndWriteBands(&static_cast<BandPass*>(pass)->poll); }
+
+void writeBandsOfPass(BandPass* pass) {
+  shiftKnownBands(*pass->join);
+  writeReadyBands(*pass->join);
+}
+
+int endBandPass(BandPass* pass, bool ran) {
+  std::unique_ptr<BandPass> owned(pass);
+  JpegFile* file = pass->file;
   if (file->error == JpegErrorAborted) return 0;  // cancelled
-  bool short_ = !ran || join->short_;  // a band's task threw, or a shift had no memory
-  for (char f : failed) short_ = short_ || f;  // a band's encoder or output could not grow
+  bool short_ = !ran || pass->join->short_;  // a band's task threw, or a shift had no memory
+  for (char f : pass->failed) short_ = short_ || f;
   if (short_) {
     file->error = 0;  // the bands' own shortage, set from their threads: the serial pass may yet do
     // What was written is the serial encoder's own start: it codes the scan again from there.
-    return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
+    return std::fsetpos(pass->stream, &pass->scanStart) == 0 ? BandsShortOfMemory : 0;
   }
-  if (lacking) return -1;
-  const int finished = finishBandJoin(*join);
-  if (finished == BandsShortOfMemory) return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
+  if (pass->lacking) return -1;
+  const int finished = finishBandJoin(*pass->join);
+  if (finished == BandsShortOfMemory) return std::fsetpos(pass->stream, &pass->scanStart) == 0 ? BandsShortOfMemory : 0;
   if (finished == 0) {
     file->error = JpegErrorWrite;
     return 0;
   }
   ++BandedScans;
   return 1;
+}
+
+int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
+                      int bandCount) {
+  BandPass* pass = beginBandPass(file, stream, ns, sc, source, bandCount);
+  if (!pass) return BandsShortOfMemory;
+  const bool ran = runWorkerTasks(bandCount, [](void* c, int w) { codeBandOfPass(static_cast<BandPass*>(c), w); },
+                                  pass, pollBandPass, pass);
+  return endBandPass(pass, ran);
 }
 
 int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {

@@ -65,9 +65,10 @@ struct PieceScan {
   int32_t reported = -1;
 };
 
-// Sets c up for the decoder's scan and cuts its data into pieces at the limits of scanPieceLimits:
-// false where pieces do not apply (one thread, a small scan, more blocks per MCU than baseline).
-bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& pieces);
+// Sets c up for the decoder's scan and cuts its data into pieces at the limits of scanPieceLimits
+// (piecesPerThread: 0 for the limits' own): false where pieces do not apply (one thread, a small
+// scan, more blocks per MCU than baseline).
+bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& pieces, int piecesPerThread = 0);
 
 // Decodes piece k from its start until it meets the next piece, its tail window ends, an MCU fails
 // or (the last piece) the data does. The sink keeps what each MCU holds: reset() before each start,
@@ -176,6 +177,8 @@ void joinReady(PieceScan& c);
 // Once every run is done: the last pieces joined and checked to end exactly after the scan's last
 // MCU; false where a piece is out of step or the data does not end so.
 bool finishPieceJoin(PieceScan& c);
+// The last row known to be decoded in step (-1: none yet).
+int32_t rowsKnownInStep(const PieceScan& c);
 // The rows known to be decoded in step, reported as stage 0 on the calling thread (a poll function
 // of runWorkerTasks, its context the PieceScan).
 bool reportPieces(void* context);

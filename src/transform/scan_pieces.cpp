@@ -143,18 +143,22 @@ void joinReady(PieceScan& c) {
   }
 }
 
-bool reportPieces(void* context) {
-  PieceScan& c = *static_cast<PieceScan*>(context);
-  joinReady(c);
+int32_t rowsKnownInStep(const PieceScan& c) {
   const Piece& f = c.piece[c.joined];
   int64_t decoded = f.mcus.load(std::memory_order_relaxed);
   int64_t known = f.base + (decoded > f.from ? decoded : f.from);
-  int64_t row = std::min<int64_t>(known, c.total) / c.columns - 1;
-  if (row > c.reported) c.reported = static_cast<int32_t>(row);
+  return static_cast<int32_t>(std::min<int64_t>(known, c.total) / c.columns - 1);
+}
+
+bool reportPieces(void* context) {
+  PieceScan& c = *static_cast<PieceScan*>(context);
+  joinReady(c);
+  const int32_t row = rowsKnownInStep(c);
+  if (row > c.reported) c.reported = row;
   return c.reported < 0 || reportTransformProgress(c.d->file, 0, c.reported, c.rows);
 }
 
-bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& list) {
+bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& list, int piecesPerThread) {
   const ScanPieceLimits& limits = scanPieceLimits();
   const JpegFile* file = d->file;
   const int threads = workerThreadCount();
@@ -175,7 +179,7 @@ bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& list) {
   c.end = c.begin + findEntropyCodedEnd(c.data + c.begin, c.size - c.begin);
   size_t piece = std::max(limits.minBytesPerPiece, 2 * limits.stepWindow + 16);
   size_t wanted =
-      std::min<size_t>(size_t(threads) * size_t(std::max(1, limits.piecesPerThread)), (c.end - c.begin) / piece);
+      std::min<size_t>(size_t(threads) * size_t(std::max(1, piecesPerThread > 0 ? piecesPerThread : limits.piecesPerThread)), (c.end - c.begin) / piece);
   if (wanted < 2 || !cutPieces(c, c.begin, c.end, int(wanted), list)) return false;
   c.n = int(list.size());
   c.piece = list.data();

@@ -143,21 +143,23 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
 
 TEST(TransformThreads, MirrorXAndNegativeCopyTheirPiecesSymbolsWithoutTheStore) {
   // With 8 threads every row is copied as coded symbols, from pieces at guessed bytes and at
-  // restart markers that fall inside rows, and the bytes are the serial ones (runTransform). A row
-  // with a symbol the copy cannot reproduce makes the whole copy give way to the store, with the
-  // same bytes as from the plain file.
+  // restart markers that fall inside rows, and the bytes are the serial ones (runTransform). A
+  // symbol the copy cannot reproduce makes the whole copy give way (rows already coded are dropped)
+  // to the store, with the same bytes as from the plain file.
   struct Case {
     const char* name;
     Bytes file;
-    int rowsCopied;  // MCU rows, or 0 where the copy gives way
+    int rows;
+    bool givesWay;
   };
   FixtureImage redundant = withChromaTables(makeFixture(512, 384, sampling(2, 2), 41));
   redundant.zeroRunBeforeEobEvery = 500;
-  const Case cases[] = {{"4:2:0 without restarts", pieceFixture(0), 24},
-                        {"4:2:0 restart every 5 MCUs", pieceFixture(5), 24},
-                        {"4:4:4 without restarts", encodeFixture(withChromaTables(makeFixture(384, 256, sampling(1, 1), 7))), 32},
-                        {"grey without restarts", encodeFixture(makeFixture(512, 512, greySampling(), 9)), 64},
-                        {"a redundant ZRL now and then", encodeFixture(redundant), 0}};
+  const Case cases[] = {
+      {"4:2:0 without restarts", pieceFixture(0), 24, false},
+      {"4:2:0 restart every 5 MCUs", pieceFixture(5), 24, false},
+      {"4:4:4 without restarts", encodeFixture(withChromaTables(makeFixture(384, 256, sampling(1, 1), 7))), 32, false},
+      {"grey without restarts", encodeFixture(makeFixture(512, 512, greySampling(), 9)), 64, false},
+      {"a redundant ZRL now and then", encodeFixture(redundant), 24, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = scratchPath("source.jpg");
@@ -167,12 +169,17 @@ TEST(TransformThreads, MirrorXAndNegativeCopyTheirPiecesSymbolsWithoutTheStore) 
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
       TransformThreadsScope threads(8);
       const int64_t before = mcuRowsCopied();
-      const int pieces = scanPieceCounts().piecesDecoded;
+      const int pieces = scanPieceCounts().piecesDecoded, left = scanPieceCounts().leftToSerial;
       JpegFile* file = createJpegFile();
       EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out8.jpg").c_str(),
                                     findTransformCommand(command)->flags));
       destroyJpegFile(file);
-      EXPECT_EQ(mcuRowsCopied() - before, c.rowsCopied) << "rows copied";
+      if (c.givesWay) {
+        EXPECT_LT(mcuRowsCopied() - before, c.rows) << "rows copied";
+      } else {
+        EXPECT_EQ(mcuRowsCopied() - before, c.rows) << "rows copied";
+      }
+      EXPECT_EQ(scanPieceCounts().leftToSerial - left, c.givesWay ? 1 : 0) << "the copy gave way";
       EXPECT_GE(scanPieceCounts().piecesDecoded - pieces, 8) << "in pieces";
       EXPECT_TRUE(readFileBytes(scratchPath("out8.jpg")) == readFileBytes(scratchPath("out.jpg")));
     }
