@@ -401,7 +401,8 @@ void writeCodedMcuRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, co
       const ScanComponent& sc = e->components[p];
       for (int32_t by = 0; by < sc.v; ++by) {
         for (int32_t bx = 0; bx < sc.h; ++bx) {
-          const CodedBlock* b = mcu.blocks + c->firstBlock[p] + by * sc.h + (c->mirrorX ? sc.h - 1 - bx : bx);
+          const int32_t sourceBy = c->mirrorY ? sc.v - 1 - by : by, sourceBx = c->mirrorX ? sc.h - 1 - bx : bx;
+          const CodedBlock* b = mcu.blocks + c->firstBlock[p] + sourceBy * sc.h + sourceBx;
           int32_t diff = b->dc - e->predictors[p];
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);

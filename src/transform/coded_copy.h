@@ -74,7 +74,7 @@ struct CodedMcuAt {
   const uint64_t* bits;
   const CodedBlock* blocks;
 };
-// Writes one output MCU row of a copy without a vertical mirror from its source MCUs (mcus[column]:
-// the source MCU at that column of the source row, their DCs already the transformed ones), each DC
-// difference coded anew as writeCodedScanRow codes it.
+// Writes one output MCU row from its source MCUs (mcus[column]: the source MCU at that column of the
+// source row the transform puts there, their DCs already the transformed ones), each DC difference
+// coded anew as writeCodedScanRow codes it.
 void writeCodedMcuRow(const CodedCopy* copy, ScanEncoder* e, int32_t mcuColumns, const CodedMcuAt* mcus);

@@ -1,9 +1,10 @@
-// Mirror-x and negative on the worker threads by the coded copy: the scan is cut into pieces as the
+// Mirror-x, negative, mirror-y and rotate-180 on the worker threads by the coded copy: the scan is cut into pieces as the
 // decoding in pieces cuts it; each piece's symbols are copied into memory of its own (DCs relative to
 // its start); as pieces are joined their DCs are mended and sign-changed, and a band of MCU rows is
 // coded as soon as the pieces it reads are, then joined bit-exactly, so that the bytes are the serial
 // copy's. A piece's memory is given back once the bands that read it are coded, so memory stays about
-// the pieces in flight. What is hard: a row can lie in several pieces, and a band's first DC
+// the pieces in flight (with a vertical mirror, whose first band reads the last piece, the whole
+// scan's symbols are held, about the size of its data). What is hard: a row can lie in several pieces, and a band's first DC
 // difference needs the row before.
 #include "transform/coded_copy_pieces.h"
 
@@ -37,7 +38,7 @@ struct CopyPieces {
   std::unique_ptr<std::atomic<int64_t>[]> firstMcu;  // of each joined piece's true part, else past all
   int firstBlock[ScanComponentSlots];  // of each component within an MCU
   int32_t h[ScanComponentSlots], v[ScanComponentSlots];
-  bool mirrorX;
+  bool mirrorX, mirrorY;  // with mirrorY every piece is read before the first band
   BandPass* pass;
   int bands;
   // The schedule, under the lock: who reads which piece, codes which band, and what is known.
@@ -99,15 +100,19 @@ CodedMcuAt mcuAt(const CopyPieces& c, int64_t m, int* k) {
   return CodedMcuAt{s.bits, s.blocks + size_t(m - p.base) * size_t(c.scan.blocksPerMcu)};
 }
 
-// The transformed DC of each component's last output block of row `row`: of the source MCU the
-// mirror puts last, its last block row, and in it the block the mirror puts last.
+// The source MCU row the transform puts at output row `row`.
+int32_t sourceRow(const CopyPieces& c, int32_t row) { return c.mirrorY ? c.scan.rows - 1 - row : row; }
+
+// The transformed DC of each component's last output block of output row `row`: of the source MCU
+// the mirror puts last, the block row and the block in it that the mirrors put last.
 void copyLastDcs(void* context, int32_t row, int32_t predictors[ScanComponentSlots]) {
   const CopyPieces& c = *static_cast<const CopyPieces*>(context);
   int k = 0;
   const int32_t column = c.mirrorX ? 0 : c.scan.columns - 1;
-  const CodedMcuAt mcu = mcuAt(c, int64_t(row) * c.scan.columns + column, &k);
+  const CodedMcuAt mcu = mcuAt(c, int64_t(sourceRow(c, row)) * c.scan.columns + column, &k);
   for (int p = 0; p < c.scan.d->ns; ++p)
-    predictors[p] = mcu.blocks[c.firstBlock[p] + (c.v[p] - 1) * c.h[p] + (c.mirrorX ? 0 : c.h[p] - 1)].dc;
+    predictors[p] =
+        mcu.blocks[c.firstBlock[p] + (c.mirrorY ? 0 : c.v[p] - 1) * c.h[p] + (c.mirrorX ? 0 : c.h[p] - 1)].dc;
 }
 
 void copyRow(void* context, ScanEncoder* e, int32_t row) {
@@ -115,7 +120,7 @@ void copyRow(void* context, ScanEncoder* e, int32_t row) {
   thread_local std::vector<CodedMcuAt> mcus;
   mcus.resize(size_t(c.scan.columns));
   int k = 0;
-  const int64_t first = int64_t(row) * c.scan.columns;
+  const int64_t first = int64_t(sourceRow(c, row)) * c.scan.columns;
   for (int32_t column = 0; column < c.scan.columns; ++column) mcus[size_t(column)] = mcuAt(c, first + column, &k);
   writeCodedMcuRow(c.copy, e, c.scan.columns, mcus.data());
 }
@@ -158,8 +163,10 @@ void advance(CopyPieces& c) {
   c.knownRow = rowsKnownInStep(scan);
 }
 
-// Under the lock, after a band is coded: the memory of the pieces no open band reads goes back.
+// Under the lock, after a band is coded: the memory of the pieces no open band reads goes back
+// (with a vertical mirror the bands read the pieces from the last: all is given back at the end).
 void freeReadPieces(CopyPieces& c) {
+  if (c.mirrorY) return;
   while (c.lowestOpenBand < c.bands && c.bandDone[size_t(c.lowestOpenBand)]) ++c.lowestOpenBand;
   const int64_t needed = c.lowestOpenBand == c.bands
                              ? c.scan.total
@@ -174,7 +181,7 @@ void freeReadPieces(CopyPieces& c) {
 void work(CopyPieces& c) {
   std::unique_lock<std::mutex> hold(c.lock);
   while (!c.stop && !workerCallCancelled() && c.nextBand < c.bands) {
-    if (c.covered >= int64_t(bandEndRow(c, c.nextBand)) * c.scan.columns) {
+    if (c.covered >= (c.mirrorY ? c.scan.total : int64_t(bandEndRow(c, c.nextBand)) * c.scan.columns)) {
       const int w = c.nextBand++;
       hold.unlock();
       codeBandOfPass(c.pass, w);
@@ -207,8 +214,10 @@ bool pollCopy(void* context) {
     row = c.knownRow;
     read = c.covered == c.scan.total;
   }
-  if (row > c.scan.reported) c.scan.reported = row;
-  if (c.scan.reported >= 0 && !reportTransformProgress(c.scan.d->file, 0, c.scan.reported, c.scan.rows)) return false;
+  if (row > c.scan.reported) {  // only as it rises: the last report is the coding's, as serially
+    c.scan.reported = row;
+    if (!reportTransformProgress(c.scan.d->file, 0, row, c.scan.rows)) return false;
+  }
   // Until every piece is known to be in step the copy may yet give way: coding is not reported.
   if (read) return pollBandPass(c.pass);
   writeBandsOfPass(c.pass);
@@ -236,7 +245,7 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
                         TransformFlags flags, int32_t* reportedRow) {
   JpegFile* file = d->file;
   *reportedRow = -1;
-  if (flags.mirrorY || flags.transpose || encoderBandCount(file) < 2) return CopyInPiecesGiveWay;
+  if (flags.transpose || encoderBandCount(file) < 2) return CopyInPiecesGiveWay;
   CopyPieces c{};
   std::vector<Piece> list;
   if (!cutScanIntoPieces(d, c.scan, list, CopyPiecesPerThread)) return CopyInPiecesGiveWay;
@@ -252,6 +261,7 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
   if (copy) {
     c.copy = copy;
     c.mirrorX = flags.mirrorX;
+    c.mirrorY = flags.mirrorY;
     for (int p = 0, first = 0; p < ns; ++p) {
       c.firstBlock[p] = first;
       c.h[p] = d->components[p].h;

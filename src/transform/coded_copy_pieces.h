@@ -1,5 +1,6 @@
-// Mirror-x and negative on the worker threads without the coefficient store: the scan's pieces are
-// read as copied symbols in parallel, brought into step, and written in bands of MCU rows.
+// Mirror-x, negative, mirror-y and rotate-180 on the worker threads without the coefficient store:
+// the scan's pieces are read as copied symbols in parallel, brought into step, and written in bands
+// of MCU rows.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,7 @@
 enum : int { CopyInPiecesGiveWay = -1, CopyInPiecesLacksCode = -2 };
 
 // Copies the scan of d (after its SOS segment; the output header already written to stream under
-// the transformed geometry) to stream for flags without a vertical mirror or a transpose, the rows
-// in their order. 1 done (the decoder's reader left after the scan's last MCU), 0 failed (error
+// the transformed geometry) to stream for flags without a transpose. 1 done (the decoder's reader left after the scan's last MCU), 0 failed (error
 // set: 19 cancelled, 21 writing), CopyInPiecesGiveWay where the copy does not apply or gives way
 // (damage, a block it cannot copy, memory short: nothing is kept, the stream is to be started
 // again), CopyInPiecesLacksCode where a DC difference lacks a code (every row was reported as

@@ -5,6 +5,7 @@
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
 // go row by row without holding the whole image; a vertical mirror without a transpose (mirror-y,
 // rotate-180) copies the coded symbols of the whole scan where it can and codes them otherwise.
+// With worker threads all four copy the scan's pieces and write bands of rows where they can.
 // Trimmed edges are decoded and left out of the output.
 #include <cstdlib>
 #include <cstring>
@@ -356,22 +357,22 @@ done:
   return outcome;
 }
 
-// Mirror-x and negative on the worker threads, the whole grid kept: the scan's pieces copied as
-// coded symbols and written in bands (coded_copy_pieces.h). LacksCode where that gives way before
-// anything is reported (the output is to be started again; the geometry is then the source's);
-// *reportedRow says which rows were reported as decoded, all of them where a DC difference lacks a code.
+// The transforms without a transpose on the worker threads, the whole grid kept: the scan's pieces
+// copied as coded symbols and written in bands (coded_copy_pieces.h). LacksCode where that gives
+// way (the output is to be started again; the geometry is then the source's); *reportedRow says
+// which rows were reported as decoded, all of them where a DC difference lacks a code.
 Outcome copyRowsInPieces(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition,
                          int32_t sosLength, TransformFlags flags, int32_t* reportedRow) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
   if (!d) return Outcome::Failed;
-  const int32_t sourceWidth = file->width;
+  const int32_t sourceWidth = file->width, sourceHeight = file->height;
   const uint8_t* bytes = streamWholeData(source);
   const int64_t size = fileLength(source);
   Outcome outcome = Outcome::LacksCode;
   if (!scanCannotFill(d)) {  // the whole-plane path finds where such a scan fails
-    finishTransformGeometry(file, scanComponents, ns, flags);  // the width only
+    finishTransformGeometry(file, scanComponents, ns, flags);  // the width or height only
     if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
       outcome = Outcome::Failed;
     } else {
@@ -385,7 +386,10 @@ Outcome copyRowsInPieces(JpegFile* file, JpegStream* source, FILE* destination, 
     }
   }
   endScanDecoding(d, nullptr);
-  if (outcome == Outcome::LacksCode) file->width = sourceWidth;  // the next path decodes the source grid again
+  if (outcome == Outcome::LacksCode) {  // the next path decodes the source grid again
+    file->width = sourceWidth;
+    file->height = sourceHeight;
+  }
   return outcome;
 }
 
@@ -441,19 +445,20 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   int32_t sosLength = file->markerIndex.lengths[0xDA];
   // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
   // in turn, is what a failure's last report shows).
+  // With the worker threads, the transforms without a transpose copy the scan's coded symbols in
+  // pieces and write them in bands, the whole grid kept; where that gives way, as below.
+  int32_t reported = -1;
+  if (!flags.transpose && !store->everyTransform && store->byteLimit == 0 && workerThreadCount() > 1 &&
+      kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
+    Outcome outcome = copyRowsInPieces(file, source, output->stream, sosPosition, sosLength, flags, &reported);
+    if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
+    if (!restartOutput(file, output)) return false;
+    if (reported == file->mcuRows - 1 || flags.mirrorY)  // a DC difference without a code, or a mirror-y
+      return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept, reported);
+  }
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
-    // With the worker threads the scan's coded symbols are copied in pieces and written in bands;
-    // where that gives way, the scan is decoded in pieces into the store and coded in bands; where
-    // that gives way too (damage among others), row by row as serially, from the rows reported on.
-    int32_t reported = -1;
-    if (workerThreadCount() > 1 && store->byteLimit == 0 && kept.columns == file->mcuColumns &&
-        kept.rows == file->mcuRows) {
-      Outcome outcome = copyRowsInPieces(file, source, output->stream, sosPosition, sosLength, flags, &reported);
-      if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
-      if (!restartOutput(file, output)) return false;
-      if (reported == file->mcuRows - 1)  // a DC difference without a code: the tables are replaced
-        return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept, reported);
-    }
+    // With the worker threads the scan is decoded in pieces into the store and coded in bands; where
+    // that gives way (damage among others), row by row as serially, from the rows reported on.
     ScanComponent scanComponents[ScanComponentSlots] = {};
     int ns = decodeScanInPiecesOnly(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, &reported);
     if (ns > 0) {
@@ -466,8 +471,7 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
     if (!restartOutput(file, output)) return false;
   }
   // Mirror-y and rotate-180 on one thread, the whole grid kept: the coded symbols copied where they
-  // can be (the store's path, with worker threads, decodes and codes in parallel instead).
-  int32_t reported = -1;
+  // can be (with worker threads, in pieces above).
   if (flags.mirrorY && !flags.transpose && !store->everyTransform && store->byteLimit == 0 &&
       workerThreadCount() < 2 && kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
     Outcome outcome = copyWholeScan(file, source, output->stream, sosPosition, sosLength, flags, &reported);

@@ -141,7 +141,23 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
   }
 }
 
-TEST(TransformThreads, MirrorXAndNegativeCopyTheirPiecesSymbolsWithoutTheStore) {
+struct LastReport {
+  int stage = -1, percent = -1;
+  int stagePercent[2] = {-1, -1};
+};
+
+bool noteLastReport(uintptr_t user, int stage, int percent) {
+  LastReport* r = reinterpret_cast<LastReport*>(user);
+  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
+    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
+    r->stagePercent[stage] = percent;
+  }
+  r->stage = stage;
+  r->percent = percent;
+  return true;
+}
+
+TEST(TransformThreads, MirrorsNegativeAndRotate180CopyTheirPiecesSymbolsWithoutTheStore) {
   // With 8 threads every row is copied as coded symbols, from pieces at guessed bytes and at
   // restart markers that fall inside rows, and the bytes are the serial ones (runTransform). A
   // symbol the copy cannot reproduce makes the whole copy give way (rows already coded are dropped)
@@ -164,16 +180,21 @@ TEST(TransformThreads, MirrorXAndNegativeCopyTheirPiecesSymbolsWithoutTheStore) 
     SCOPED_TRACE(c.name);
     const std::string source = scratchPath("source.jpg");
     ASSERT_TRUE(writeFileBytes(source, c.file));
-    for (const char* command : {"mirror-x", "negative"}) {
+    for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
       SCOPED_TRACE(command);
       EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
       TransformThreadsScope threads(8);
       const int64_t before = mcuRowsCopied();
       const int pieces = scanPieceCounts().piecesDecoded, left = scanPieceCounts().leftToSerial;
+      LastReport last;
       JpegFile* file = createJpegFile();
+      file->ProgressCallback = noteLastReport;
+      file->progressUser = reinterpret_cast<uintptr_t>(&last);
       EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out8.jpg").c_str(),
                                     findTransformCommand(command)->flags));
       destroyJpegFile(file);
+      EXPECT_EQ(last.stage, 1) << "the serial last report";
+      EXPECT_EQ(last.percent, (c.rows - 1) * 100 / c.rows);
       if (c.givesWay) {
         EXPECT_LT(mcuRowsCopied() - before, c.rows) << "rows copied";
       } else {
@@ -328,22 +349,6 @@ TEST(TransformThreads, TheTimelineShowsEachPhaseOnTheThreadsThatRanIt) {
   EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out.jpg").c_str(), TransformCommands[0].flags));
   destroyJpegFile(file);
   EXPECT_TRUE(stopped.spans.empty());
-}
-
-struct LastReport {
-  int stage = -1, percent = -1;
-  int stagePercent[2] = {-1, -1};
-};
-
-bool noteLastReport(uintptr_t user, int stage, int percent) {
-  LastReport* r = reinterpret_cast<LastReport*>(user);
-  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
-    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
-    r->stagePercent[stage] = percent;
-  }
-  r->stage = stage;
-  r->percent = percent;
-  return true;
 }
 
 TEST(TransformThreads, DamageInAPieceGivesTheSerialResultAndLastReport) {
