@@ -35,6 +35,7 @@ struct CopyPieces {
   PieceScan scan;
   const CodedCopy* copy;
   std::vector<CodedSymbols> symbols;  // of each piece
+  std::vector<CodedSymbols> spare;    // memory of pieces given back, for the next pieces (under the lock)
   std::unique_ptr<std::atomic<int64_t>[]> firstMcu;  // of each joined piece's true part, else past all
   int firstBlock[ScanComponentSlots];  // of each component within an MCU
   int32_t h[ScanComponentSlots], v[ScanComponentSlots];
@@ -127,19 +128,23 @@ void copyRow(void* context, ScanEncoder* e, int32_t row) {
 
 int32_t bandEndRow(const CopyPieces& c, int w) { return static_cast<int32_t>(int64_t(c.scan.rows) * (w + 1) / c.bands); }
 
-// Reads piece k into memory of its own: about as many bits as its data, and its share of the blocks.
-void readPiece(CopyPieces& c, int k) {
+// Reads piece k into memory of its own (a given-back piece's where there is one, whose pages are
+// already there, else about as many bits as its data and its share of the blocks).
+void readPiece(CopyPieces& c, int k, CodedSymbols reused) {
   TimelineScope span(TimelineDecode);
   PieceScan& scan = c.scan;
   CodedSymbols& s = c.symbols[size_t(k)];
-  const size_t to = k + 1 < scan.n ? scan.piece[k + 1].cut + scanPieceLimits().stepWindow : scan.end;
-  const double share = double(to - scan.piece[k].cut) / double(scan.end - scan.begin);
-  s.bitWords = (to - scan.piece[k].cut) / 8 + 1024;
-  s.bits = static_cast<uint64_t*>(std::malloc(s.bitWords * sizeof(uint64_t)));
-  s.blockSlots = size_t(double(scan.total) * scan.blocksPerMcu * share * 1.1) + 1024;
-  s.blocks = static_cast<CodedBlock*>(std::malloc(s.blockSlots * sizeof(CodedBlock)));
-  if (!s.bits) s.bitWords = 0;
-  if (!s.blocks) s.blockSlots = 0;
+  s = reused;
+  if (!s.bits) {
+    const size_t to = k + 1 < scan.n ? scan.piece[k + 1].cut + scanPieceLimits().stepWindow : scan.end;
+    const double share = double(to - scan.piece[k].cut) / double(scan.end - scan.begin);
+    s.bitWords = (to - scan.piece[k].cut) / 8 + 1024;
+    s.bits = static_cast<uint64_t*>(std::malloc(s.bitWords * sizeof(uint64_t)));
+    s.blockSlots = size_t(double(scan.total) * scan.blocksPerMcu * share * 1.1) + 1024;
+    s.blocks = static_cast<CodedBlock*>(std::malloc(s.blockSlots * sizeof(CodedBlock)));
+    if (!s.bits) s.bitWords = 0;
+    if (!s.blocks) s.blockSlots = 0;
+  }
   CopySink sink{c, &s};
   runPiece(scan, k, sink);
 }
@@ -163,8 +168,9 @@ void advance(CopyPieces& c) {
   c.knownRow = rowsKnownInStep(scan);
 }
 
-// Under the lock, after a band is coded: the memory of the pieces no open band reads goes back
-// (with a vertical mirror the bands read the pieces from the last: all is given back at the end).
+// Under the lock, after a band is coded: the memory of the pieces no open band reads goes back, to
+// the next pieces (with a vertical mirror the bands read the pieces from the last: all is given
+// back at the end).
 void freeReadPieces(CopyPieces& c) {
   if (c.mirrorY) return;
   while (c.lowestOpenBand < c.bands && c.bandDone[size_t(c.lowestOpenBand)]) ++c.lowestOpenBand;
@@ -172,8 +178,10 @@ void freeReadPieces(CopyPieces& c) {
                              ? c.scan.total
                              : std::max<int64_t>(0, int64_t(c.lowestOpenBand ? bandEndRow(c, c.lowestOpenBand - 1) - 1 : 0)) *
                                    c.scan.columns;
-  for (; c.freed < c.mended && c.scan.piece[c.freed].base + c.scan.piece[c.freed].until <= needed; ++c.freed)
-    freeCodedSymbols(&c.symbols[size_t(c.freed)]);
+  for (; c.freed < c.mended && c.scan.piece[c.freed].base + c.scan.piece[c.freed].until <= needed; ++c.freed) {
+    c.spare.push_back(c.symbols[size_t(c.freed)]);
+    c.symbols[size_t(c.freed)] = CodedSymbols{};
+  }
 }
 
 // One worker's share: codes the next band once the pieces it reads are mended, else reads the next
@@ -190,8 +198,13 @@ void work(CopyPieces& c) {
       freeReadPieces(c);
     } else if (c.nextRead < c.scan.n) {
       const int k = c.nextRead++;
+      CodedSymbols reused{};
+      if (!c.spare.empty()) {
+        reused = c.spare.back();
+        c.spare.pop_back();
+      }
       hold.unlock();
-      readPiece(c, k);
+      readPiece(c, k, reused);
       hold.lock();
       ++c.readsDone;
       advance(c);
@@ -270,6 +283,7 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
     }
     try {
       c.symbols.resize(size_t(c.scan.n), CodedSymbols{});
+      c.spare.reserve(size_t(c.scan.n));  // so that giving memory back never needs more
       c.bandDone.resize(size_t(c.bands), 0);
       c.firstMcu.reset(new std::atomic<int64_t>[size_t(c.scan.n)]);
       for (int k = 0; k < c.scan.n; ++k) c.firstMcu[k] = INT64_MAX;
@@ -280,6 +294,7 @@ int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponen
     *reportedRow = c.scan.reported;
   }
   for (CodedSymbols& s : c.symbols) freeCodedSymbols(&s);
+  for (CodedSymbols& s : c.spare) freeCodedSymbols(&s);
   endCodedCopy(copy);
   abandonScanEncoding(e);
   if (outcome == 1) {
