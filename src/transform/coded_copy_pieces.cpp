@@ -254,9 +254,9 @@ int copyInPieces(CopyPieces& c, FILE* stream, int ns, const ScanComponent* scanC
 
 }  // namespace
 
-int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponent scanComponents[ScanComponentSlots],
-                        TransformFlags flags, int32_t* reportedRow) {
-  JpegFile* file = d->file;
+int copyMcuRowsInPieces(JpegFile* file, ScanDecoder* d, FILE* stream, int ns,
+                        const ScanComponent scanComponents[ScanComponentSlots], TransformFlags flags,
+                        int32_t* reportedRow) {
   *reportedRow = -1;
   if (flags.transpose || encoderBandCount(file) < 2) return CopyInPiecesGiveWay;
   CopyPieces c{};

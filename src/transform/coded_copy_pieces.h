@@ -9,11 +9,12 @@
 
 enum : int { CopyInPiecesGiveWay = -1, CopyInPiecesLacksCode = -2 };
 
-// Copies the scan of d (after its SOS segment; the output header already written to stream under
+// Copies the scan of d, of the file (after its SOS segment; the output header already written to stream under
 // the transformed geometry) to stream for flags without a transpose. 1 done (the decoder's reader left after the scan's last MCU), 0 failed (error
 // set: 19 cancelled, 21 writing), CopyInPiecesGiveWay where the copy does not apply or gives way
 // (damage, a block it cannot copy, memory short: nothing is kept, the stream is to be started
 // again), CopyInPiecesLacksCode where a DC difference lacks a code (every row was reported as
 // decoded). *reportedRow: the last row reported as decoded (-1: none).
-int copyMcuRowsInPieces(ScanDecoder* d, FILE* stream, int ns, const ScanComponent scanComponents[ScanComponentSlots],
-                        TransformFlags flags, int32_t* reportedRow);
+int copyMcuRowsInPieces(JpegFile* file, ScanDecoder* d, FILE* stream, int ns,
+                        const ScanComponent scanComponents[ScanComponentSlots], TransformFlags flags,
+                        int32_t* reportedRow);
