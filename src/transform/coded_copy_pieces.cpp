@@ -240,7 +240,8 @@ bool pollCopy(void* context) {
 // The pieces read and the bands coded on the worker threads: the answers of copyMcuRowsInPieces.
 int copyInPieces(CopyPieces& c, FILE* stream, int ns, const ScanComponent* scanComponents) {
   JpegFile* file = c.scan.d->file;
-  c.pass = beginBandPass(file, stream, ns, scanComponents, BandRows{copyLastDcs, copyRow, &c}, c.bands);
+  const double bytesPerRow = double(c.scan.end - c.scan.begin) / double(c.scan.rows);  // the copy keeps the size
+  c.pass = beginBandPass(file, stream, ns, scanComponents, BandRows{copyLastDcs, copyRow, &c, bytesPerRow}, c.bands);
   if (!c.pass) return CopyInPiecesGiveWay;
   const bool ran = runWorkerTasks(workerThreadCount(), [](void* context, int) { work(*static_cast<CopyPieces*>(context)); },
                                   &c, pollCopy, &c);

@@ -52,15 +52,22 @@ inline uint8_t* putStuffed(uint8_t* out, uint32_t byte) {
   return out;
 }
 
+// A band's bytes shifted, in memory that is not filled beforehand (room for every byte stuffed,
+// of which only what is written is touched).
+struct ShiftedBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+
 // The band's bytes behind the bits `in` (count > 0): its head shifted and stuffed again, padded
 // before its first marker, the rest as it is. Eight bytes at a time where none of them is 0xFF.
-void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
+void shiftBand(const BandOutput& b, Carry in, ShiftedBytes* result) {
   size_t end;
   Carry p;
   bandHead(b, &end, &p);
   const size_t rest = b.hasMarker ? b.bytes.size() - b.markerAt : 0;
-  result->resize(2 * end + rest + 16);  // every byte stuffed at worst, the padding byte and its stuffing
-  uint8_t* out = result->data();
+  result->data.reset(new uint8_t[2 * end + rest + 16]);  // every byte stuffed at worst, the padding and its stuffing
+  uint8_t* out = result->data.get();
   const uint8_t* src = b.bytes.data();
   uint64_t acc = in.bits;  // the low n bits are pending
   const int n = in.count;
@@ -100,7 +107,7 @@ void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
     std::memcpy(out, src + b.markerAt, rest);
     out += rest;
   }
-  result->resize(static_cast<size_t>(out - result->data()));
+  result->size = static_cast<size_t>(out - result->data.get());
 }
 
 // The DC predictors the serial encoder has at the start of MCU row `row`: 0 at the scan's start
@@ -160,7 +167,7 @@ bool reportBands(void* context) {
 struct BandJoin {
   std::vector<BandOutput>* bands;
   std::vector<Carry> carries;                   // carries[w]: the bits before band w, once known
-  std::vector<std::vector<uint8_t>> shifted;    // band w behind carries[w] (when that has bits)
+  std::vector<ShiftedBytes> shifted;            // band w behind carries[w] (when that has bits)
   std::unique_ptr<std::atomic<bool>[]> coded;   // band w's output is complete (and lacks no code)
   std::unique_ptr<std::atomic<bool>[]> ready;   // band w is shifted: it can be written
   std::mutex lock;
@@ -217,10 +224,11 @@ void writeReadyBands(BandJoin& j) {
     TimelineScope span(TimelineJoin);
     const int w = j.written;
     BandOutput& band = (*j.bands)[w];
-    const std::vector<uint8_t>& bytes = j.carries[w].count ? j.shifted[w] : band.bytes;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), j.stream) != bytes.size()) j.failed = true;
+    const uint8_t* bytes = j.carries[w].count ? j.shifted[w].data.get() : band.bytes.data();
+    const size_t size = j.carries[w].count ? j.shifted[w].size : band.bytes.size();
+    if (size && std::fwrite(bytes, 1, size, j.stream) != size) j.failed = true;
     std::vector<uint8_t>().swap(band.bytes);
-    std::vector<uint8_t>().swap(j.shifted[w]);
+    j.shifted[w] = ShiftedBytes{};
     ++j.written;
   }
 }
@@ -286,7 +294,7 @@ int encoderBandCount(const JpegFile* file) {
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
                         int bandCount) {
   StoreRows rows{ns, sc, store, file->mcuColumns - 1};
-  return encodeRowsInBands(file, stream, ns, sc, BandRows{storeLastDcs, codeStoreRow, &rows}, bandCount);
+  return encodeRowsInBands(file, stream, ns, sc, BandRows{storeLastDcs, codeStoreRow, &rows, 0}, bandCount);
 }
 
 struct BandPass {
@@ -335,6 +343,13 @@ void codeBandOfPass(BandPass* pass, int w) {
   if (!e) {
     pass->failed[size_t(w)] = 1;
     return;
+  }
+  if (pass->source.bytesPerRow > 0) {  // room for about the band's share, so that its bytes never move
+    try {
+      pass->bands[size_t(w)].bytes.reserve(size_t(pass->source.bytesPerRow * double(end - first) * 1.25) + 4096);
+    } catch (const std::bad_alloc&) {
+      // the bytes grow as they come
+    }
   }
   for (int32_t row = first; row < end; ++row) {
     if (workerCallCancelled() || pass->lacking.load(std::memory_order_relaxed)) break;
@@ -398,7 +413,7 @@ int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const C
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
   StoreRows storeRows{ns, sc, store, file->mcuColumns - 1};
-  const BandRows source{storeLastDcs, codeStoreRow, &storeRows};
+  const BandRows source{storeLastDcs, codeStoreRow, &storeRows, 0};
   auto count = [&](int w) {
     TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);

@@ -74,6 +74,7 @@ struct BandRows {
   void (*lastDcs)(void* context, int32_t row, int32_t predictors[ScanComponentSlots]);
   void (*codeRow)(void* context, ScanEncoder* e, int32_t row);
   void* context;
+  double bytesPerRow;  // about what a row's output takes (0: not known), kept free in a band's memory
 };
 // The output pass of encodeOutputInBands over other rows than the store's, with the same answers.
 int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
