@@ -53,6 +53,7 @@ struct CopyPieces {
   int freed = 0;           // pieces 0..freed-1 gave their memory back
   int64_t covered = 0;     // MCUs 0..covered-1 lie in mended pieces
   bool stop = false;       // a piece out of step, damage or memory short: the copy gives way
+  int readAhead = 0;       // pieces read or in reading beyond those given back, at most (rows in order)
   int32_t knownRow = -1;   // the last row known to be decoded in step
 };
 
@@ -185,7 +186,9 @@ void freeReadPieces(CopyPieces& c) {
 }
 
 // One worker's share: codes the next band once the pieces it reads are mended, else reads the next
-// piece, else waits for a piece to be read; until every band is claimed or the copy stops.
+// piece (for the rows in order, only within readAhead pieces of those given back, unless nothing is
+// being read: then it must), else waits for a piece to be read; until every band is claimed or the
+// copy stops.
 void work(CopyPieces& c) {
   std::unique_lock<std::mutex> hold(c.lock);
   while (!c.stop && !workerCallCancelled() && c.nextBand < c.bands) {
@@ -196,7 +199,7 @@ void work(CopyPieces& c) {
       hold.lock();
       c.bandDone[size_t(w)] = 1;
       freeReadPieces(c);
-    } else if (c.nextRead < c.scan.n) {
+    } else if (c.nextRead < c.scan.n && (c.mirrorY || c.nextRead < c.freed + c.readAhead || c.readsDone == c.nextRead)) {
       const int k = c.nextRead++;
       CodedSymbols reused{};
       if (!c.spare.empty()) {
@@ -266,6 +269,7 @@ int copyMcuRowsInPieces(JpegFile* file, ScanDecoder* d, FILE* stream, int ns,
   const int most = workerThreadCount() * CopyBandsPerThread;
   const int byRows = c.scan.rows / std::max(1, encoderBandLimits().minRowsPerBand);
   c.bands = std::max(2, std::min(most, byRows));
+  c.readAhead = workerThreadCount() + 2;
   // The copy takes its codes from an encoder of the output's tables, which it keeps while it runs.
   BandOutput tables;
   const int32_t zeros[ScanComponentSlots] = {0, 0, 0, 0};
