@@ -468,26 +468,29 @@ bool logDecoding(uintptr_t user, int stage, int percent) {
 }
 
 TEST(TransformThreads, DecodingInPiecesReportsRisingRowsAndStopsOnCancel) {
+  // A transpose decodes into the store in pieces; a mirror-y copies its pieces' symbols.
   std::string source = scratchPath("source.jpg");
   ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));  // 24 MCU rows
   for (int cancel : {-1, 0}) {
-    SCOPED_TRACE(cancel);
-    TransformThreadsScope threads(8);
-    int before = scanPieceCounts().scansInPieces;
-    ProgressLog log;
-    log.cancelAtStage1 = cancel;
-    JpegError error = 0;
-    bool ok = transformLogging(source, false, true, logDecoding, &log, &error);
-    EXPECT_EQ(ok, cancel < 0);
-    EXPECT_EQ(error, ok ? 0 : 19);
-    std::vector<int> decoding = percentsOf(log, 0);
-    ASSERT_FALSE(decoding.empty());
-    for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
-    if (ok) {
-      EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
-      EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
-    } else {
-      EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
+    for (bool transpose : {true, false}) {
+      SCOPED_TRACE(std::to_string(cancel) + (transpose ? " transpose" : " mirror-y"));
+      TransformThreadsScope threads(8);
+      int before = scanPieceCounts().scansInPieces;
+      ProgressLog log;
+      log.cancelAtStage1 = cancel;
+      JpegError error = 0;
+      bool ok = transformLogging(source, !transpose, transpose, logDecoding, &log, &error);
+      EXPECT_EQ(ok, cancel < 0);
+      EXPECT_EQ(error, ok ? 0 : 19);
+      std::vector<int> decoding = percentsOf(log, 0);
+      ASSERT_FALSE(decoding.empty());
+      for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
+      if (ok) {
+        EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
+        EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
+      } else {
+        EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
+      }
     }
   }
 }
