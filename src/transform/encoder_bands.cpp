@@ -57,6 +57,7 @@ inline uint8_t* putStuffed(uint8_t* out, uint32_t byte) {
 struct ShiftedBytes {
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
+  size_t capacity = 0;
 };
 
 // The band's bytes behind the bits `in` (count > 0): its head shifted and stuffed again, padded
@@ -66,7 +67,11 @@ void shiftBand(const BandOutput& b, Carry in, ShiftedBytes* result) {
   Carry p;
   bandHead(b, &end, &p);
   const size_t rest = b.hasMarker ? b.bytes.size() - b.markerAt : 0;
-  result->data.reset(new uint8_t[2 * end + rest + 16]);  // every byte stuffed at worst, the padding and its stuffing
+  const size_t most = 2 * end + rest + 16;  // every byte stuffed at worst, the padding and its stuffing
+  if (result->capacity < most) {
+    result->data.reset(new uint8_t[most]);
+    result->capacity = most;
+  }
   uint8_t* out = result->data.get();
   const uint8_t* src = b.bytes.data();
   uint64_t acc = in.bits;  // the low n bits are pending
@@ -177,6 +182,10 @@ struct BandJoin {
   FILE* stream;                  // the calling thread's: bands 0..written-1 are in it
   int written = 0;
   bool failed = false;           // writing failed
+  // The memory of bands written, for the bands still to be coded and shifted (its pages are
+  // there already), under the lock.
+  std::vector<std::vector<uint8_t>> spareBytes;
+  std::vector<ShiftedBytes> spareShifted;
 
   BandJoin(std::vector<BandOutput>* b, FILE* s)
       : bands(b), carries(b->size() + 1), shifted(b->size()), coded(new std::atomic<bool>[b->size()]),
@@ -196,6 +205,13 @@ void shiftKnownBands(BandJoin& j) {
     if (!j.nextShift.compare_exchange_weak(k, k + 1)) continue;  // k now holds the next unclaimed
     TimelineScope span(TimelineJoin);
     try {
+      {
+        std::lock_guard<std::mutex> hold(j.lock);
+        if (!j.spareShifted.empty()) {
+          j.shifted[k] = std::move(j.spareShifted.back());
+          j.spareShifted.pop_back();
+        }
+      }
       if (j.carries[k].count) shiftBand((*j.bands)[k], j.carries[k], &j.shifted[k]);
       j.ready[k].store(true, std::memory_order_release);
     } catch (const std::bad_alloc&) {
@@ -227,6 +243,14 @@ void writeReadyBands(BandJoin& j) {
     const uint8_t* bytes = j.carries[w].count ? j.shifted[w].data.get() : band.bytes.data();
     const size_t size = j.carries[w].count ? j.shifted[w].size : band.bytes.size();
     if (size && std::fwrite(bytes, 1, size, j.stream) != size) j.failed = true;
+    try {
+      std::lock_guard<std::mutex> hold(j.lock);
+      j.spareBytes.emplace_back();
+      j.spareBytes.back().swap(band.bytes);
+      if (j.shifted[w].data) j.spareShifted.push_back(std::move(j.shifted[w]));
+    } catch (const std::bad_alloc&) {
+      // given back instead
+    }
     std::vector<uint8_t>().swap(band.bytes);
     j.shifted[w] = ShiftedBytes{};
     ++j.written;
@@ -343,6 +367,14 @@ void codeBandOfPass(BandPass* pass, int w) {
   if (!e) {
     pass->failed[size_t(w)] = 1;
     return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(pass->join->lock);
+    if (!pass->join->spareBytes.empty()) {  // a written band's memory
+      pass->bands[size_t(w)].bytes.swap(pass->join->spareBytes.back());
+      pass->join->spareBytes.pop_back();
+      pass->bands[size_t(w)].bytes.clear();
+    }
   }
   if (pass->source.bytesPerRow > 0) {  // room for about the band's share, so that its bytes never move
     try {
