@@ -199,6 +199,7 @@ void work(CopyPieces& c) {
       hold.lock();
       c.bandDone[size_t(w)] = 1;
       freeReadPieces(c);
+      c.changed.notify_all();  // pieces given back: a worker held by the read-ahead may read on
     } else if (c.nextRead < c.scan.n && (c.mirrorY || c.nextRead < c.freed + c.readAhead || c.readsDone == c.nextRead)) {
       const int k = c.nextRead++;
       CodedSymbols reused{};
