@@ -208,10 +208,16 @@ void work(CopyPieces& c) {
         c.spare.pop_back();
       }
       hold.unlock();
-      readPiece(c, k, reused);
+      bool read = true;
+      try {
+        readPiece(c, k, reused);
+      } catch (const std::bad_alloc&) {
+        read = false;  // the others must not wait for this piece: the copy gives way
+      }
       hold.lock();
       ++c.readsDone;
-      advance(c);
+      if (read) advance(c);
+      else c.stop = true;
       c.changed.notify_all();
     } else {
       c.changed.wait_for(hold, std::chrono::milliseconds(20));  // a piece in reading; or a cancel
