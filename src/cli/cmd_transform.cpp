@@ -79,8 +79,16 @@ bool movesWholeBlocksOnly(JpegFile* file, const std::string& source, const Trans
   return false;
 }
 
+// The coefficient store of the process, made at its first use and serving every file. It is
+// never destroyed: the process's exit gives its memory back at once, where freeing it chunk by
+// chunk would be a last stretch on one thread (the window keeps its store for the next files).
+CoefficientStore* processStore() {
+  static CoefficientStore* const store = createCoefficientStore();  // null: each file makes its own
+  return store;
+}
+
 // Transforms source into destination (the same path for in place) with the coefficient store of the
-// whole command (null: one for this file), first refusing partial blocks when perfect; false after a
+// process (null: one for this file), first refusing partial blocks when perfect; false after a
 // message.
 bool transformOne(const TransformCommand& command, const TransformOptions& options, bool perfect,
                   const std::string& source, const std::string& destination, CoefficientStore* store = nullptr) {
@@ -124,7 +132,7 @@ int runSourceToDestination(const TransformCommand& command, const TransformOptio
                            const std::string& source, const std::string& destination, bool force) {
   if (cliSameFile(source, destination)) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
   if (checkCliOutput(destination, {}, CliOutputRules{force, false})) return 1;
-  return transformOne(command, options, perfect, source, destination) ? 0 : 1;
+  return transformOne(command, options, perfect, source, destination, processStore()) ? 0 : 1;
 }
 
 int runTransform(const std::vector<std::string>& args);
@@ -134,10 +142,8 @@ int runUpright(const std::vector<std::string>& args, bool perfect, bool force) {
   if (args[1] == "--in-place") {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
-    CoefficientStore* store = createCoefficientStore();
     for (size_t i = 2; i < args.size(); ++i)
-      if (!uprightOne(perfect, args[i], args[i], store)) ++failures;
-    destroyCoefficientStore(store);
+      if (!uprightOne(perfect, args[i], args[i], processStore())) ++failures;
     return failures ? 1 : 0;
   }
   if (args.size() != 3) {
@@ -146,7 +152,7 @@ int runUpright(const std::vector<std::string>& args, bool perfect, bool force) {
   }
   if (cliSameFile(args[1], args[2])) return cliFail("SOURCE and DESTINATION are the same file; use --in-place");
   if (checkCliOutput(args[2], {}, CliOutputRules{force, false})) return 1;
-  return uprightOne(perfect, args[1], args[2], nullptr) ? 0 : 1;
+  return uprightOne(perfect, args[1], args[2], processStore()) ? 0 : 1;
 }
 
 const CliCommand TransformCliCommand = {"transform", "mirror, rotate or invert JPEG files losslessly", Usage,
@@ -171,15 +177,13 @@ int runTransform(const std::vector<std::string>& arguments) {
     if (args.size() < 3) return cliFail("--in-place needs at least one FILE", 2);
     int failures = 0;
     const std::vector<std::string> files = expandCliTargets({args.begin() + 2, args.end()}, recursive, &failures);
-    CoefficientStore* store = createCoefficientStore();  // its memory serves every file
     CliProgress progress;
     beginCliProgress(&progress, stderr, files.size());
     for (size_t i = 0; i < files.size(); ++i) {
       stepCliProgress(&progress, i, files[i]);
-      if (!transformOne(*command, options, perfect, files[i], files[i], store)) ++failures;
+      if (!transformOne(*command, options, perfect, files[i], files[i], processStore())) ++failures;
     }
     endCliProgress(&progress);
-    destroyCoefficientStore(store);
     return failures ? 1 : 0;
   }
   if (args.size() != 3) {

@@ -2,11 +2,14 @@
 // The buffer is refilled only when a read or a view leaves it; seeks inside it are free.
 #include "jpeg/jpeg_stream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_read.h"
 #include "base/safe_write.h"
+#include "base/worker_pool.h"
 #include "jpeg/entropy_search.h"
 
 namespace {
@@ -192,6 +195,28 @@ int64_t skipEntropyCodedData(JpegStream* s) {
   }
 }
 
+namespace {
+
+// A large file is read on the worker threads, a part each (the pages of its memory are then made on
+// all of them at once rather than one by one on the caller): how many parts, 1 for one read.
+enum : size_t { LoadPartBytes = size_t(2) << 20 };
+int loadParts(size_t length) {
+  const size_t parts = length / LoadPartBytes;
+  const int threads = workerThreadCount();
+  return parts < 2 || threads < 2 ? 1 : parts < size_t(threads) ? int(parts) : threads;
+}
+
+bool readInParts(FILE* file, unsigned char* whole, size_t length, int parts) {
+  std::atomic<bool> failed{false};
+  auto read = [&](int k) {
+    const size_t from = length / size_t(parts) * size_t(k), to = k + 1 == parts ? length : from + length / size_t(parts);
+    if (!readFileAt(file, int64_t(from), whole + from, to - from)) failed = true;
+  };
+  return runWorkerTasksOf(parts, read) && !failed;
+}
+
+}  // namespace
+
 bool streamLoadWhole(JpegStream* s) {
   if (streamWholeData(s)) return true;
   if (s->length < 0 || static_cast<uint64_t>(s->length) > SIZE_MAX - StreamBufferSize) return false;
@@ -201,7 +226,11 @@ bool streamLoadWhole(JpegStream* s) {
   unsigned char* whole = static_cast<unsigned char*>(std::malloc(capacity));
   if (!whole) return false;
   size_t got = 0;
-  if (placeFile(s, 0)) {
+  const int parts = loadParts(length);
+  if (parts > 1) {
+    got = readInParts(s->file, whole, length, parts) ? length : 0;
+    s->filePosition = -1;  // the next read places the file again
+  } else if (placeFile(s, 0)) {
     while (got < length) {
       size_t n = std::fread(whole + got, 1, length - got, s->file);
       s->filePosition += static_cast<int64_t>(n);

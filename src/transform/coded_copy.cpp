@@ -376,3 +376,89 @@ void writeCodedScanRow(const CodedCopy* c, ScanEncoder* e, int32_t row) {
 }
 
 int64_t mcuRowsCopied() { return RowsCopied.load(); }
+
+bool roomForCodedMcu(const CodedCopy* c, CodedSymbols* s) {
+  const size_t blocks = size_t(c->blocksPerMcu);
+  const size_t words = s->wordsFilled + blocks * WordsPerBlock + 2;
+  if (words > (size_t(1) << 26)) return false;  // 2^32 bits
+  if (words > s->bitWords) {
+    const size_t grown = words > s->bitWords + s->bitWords / 2 ? words : s->bitWords + s->bitWords / 2;
+    void* more = std::realloc(s->bits, grown * sizeof(uint64_t));
+    if (!more) return false;
+    s->bits = static_cast<uint64_t*>(more);
+    s->bitWords = grown;
+  }
+  const size_t slots = s->blocksFilled + blocks + 1;
+  if (slots > s->blockSlots) {
+    const size_t grown = slots > s->blockSlots + s->blockSlots / 2 ? slots : s->blockSlots + s->blockSlots / 2;
+    void* more = std::realloc(s->blocks, grown * sizeof(CodedBlock));
+    if (!more) return false;
+    s->blocks = static_cast<CodedBlock*>(more);
+    s->blockSlots = grown;
+  }
+  return true;
+}
+
+void freeCodedSymbols(CodedSymbols* s) {
+  std::free(s->bits);
+  std::free(s->blocks);
+  *s = CodedSymbols{};
+}
+
+bool readCodedMcu(const CodedCopy* c, ScanReader& r, const ComponentDecoder* components, CodedSymbols* s) {
+  uint64_t* const first = s->bits;
+  BitPack t{first + s->wordsFilled, s->pending, s->count};
+  CodedBlock* block = s->blocks + s->blocksFilled;
+  for (int p = 0, read = 0; read < c->blocksPerMcu; ++p) {
+    const ComponentDecoder& cd = components[p];
+    for (int32_t i = 0; i < cd.h * cd.v; ++i, ++read) {
+      int32_t diff;
+      if (!decodeDcDifference(r, cd, diff)) return false;
+      const int16_t dc = static_cast<int16_t>(r.predictors[p] + diff);
+      r.predictors[p] = dc;
+      block->firstBit = uint32_t(t.word - first) * 64 + uint32_t(t.count);
+      block->dc = dc;
+      ++block;
+      if (!copyAcSymbols(r, cd, c->ac[p], c->flip[p], c->acCodes[p], t)) return false;
+    }
+  }
+  block->firstBit = uint32_t(t.word - first) * 64 + uint32_t(t.count);  // the end entry
+  if (t.count) *t.word = t.pending << (64 - t.count);
+  s->wordsFilled = size_t(t.word - first);
+  s->pending = t.pending;
+  s->count = t.count;
+  s->blocksFilled = size_t(block - s->blocks);
+  return true;
+}
+
+void writeCodedMcuRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const CodedMcuAt* mcus) {
+  ScanWriter w = e->writer;  // a local, kept in registers
+  for (int32_t column = 0; column < mcuColumns; ++column) {
+    restartOutputIfDue(e, w);
+    makeRoom(w);
+    const CodedMcuAt& mcu = mcus[c->mirrorX ? mcuColumns - 1 - column : column];
+    for (int p = 0; p < e->ns; ++p) {
+      const ScanComponent& sc = e->components[p];
+      for (int32_t by = 0; by < sc.v; ++by) {
+        for (int32_t bx = 0; bx < sc.h; ++bx) {
+          const int32_t sourceBy = c->mirrorY ? sc.v - 1 - by : by, sourceBx = c->mirrorX ? sc.h - 1 - bx : bx;
+          const CodedBlock* b = mcu.blocks + c->firstBlock[p] + sourceBy * sc.h + sourceBx;
+          int32_t diff = b->dc - e->predictors[p];
+          e->predictors[p] = b->dc;
+          int s = magnitudeCategory(diff);
+          putSymbol(w, c->dcCodes[p][s], diff, s);
+          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 32) {
+            const uint64_t* word = mcu.bits + (at >> 6);
+            int shift = int(at & 63);
+            uint64_t next = shift ? (word[0] << shift | word[1] >> (64 - shift)) : word[0];
+            int n = end - at < 32 ? int(end - at) : 32;
+            putBits(w, next >> (64 - n), n);
+          }
+        }
+      }
+    }
+    ++e->sinceRestart;
+  }
+  e->writer = w;
+  RowsCopied.fetch_add(1, std::memory_order_relaxed);
+}

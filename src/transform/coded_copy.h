@@ -34,3 +34,47 @@ void writeCodedScanRow(const CodedCopy* copy, ScanEncoder* e, int32_t row);
 
 // MCU rows copied so far in this process (for tests: whether the copy ran).
 int64_t mcuRowsCopied();
+
+// ---- The copy in pieces (coded_copy_pieces.cpp reads the scan's pieces on the worker threads) ----
+
+namespace scanbits {
+struct ScanReader;
+struct ComponentDecoder;
+}  // namespace scanbits
+
+// One block read by readCodedMcu: where its AC symbols start in its run's bits, and its DC as
+// decoded (relative to the run's predictors, before any sign change).
+struct CodedBlock {
+  uint32_t firstBit;
+  int32_t dc;
+};
+// The symbols one run read, MCU by MCU: behind the last block an end entry whose firstBit is where
+// the last block's bits end. The bits are readable up to there (with two spare words) at any time.
+struct CodedSymbols {
+  uint64_t* bits;       // the AC symbols as they are written, most significant first
+  size_t bitWords;      // capacity
+  size_t wordsFilled;   // whole words filled
+  uint64_t pending;     // and the next word's first `count` bits
+  int count;
+  CodedBlock* blocks;   // in decoding order, and the end entry
+  size_t blockSlots;    // capacity
+  size_t blocksFilled;
+};
+// Room in s for one more MCU of the copy's scan; false when memory is short or the bit offsets
+// would pass 32 bits. freeCodedSymbols gives the memory back (and empties s).
+bool roomForCodedMcu(const CodedCopy* copy, CodedSymbols* s);
+void freeCodedSymbols(CodedSymbols* s);
+// Reads the MCU at r (the reader's own predictors) into s, each block checked as copyCodedMcuRow
+// checks it; false where a block cannot be copied or on damage (s then holds the MCUs before it).
+bool readCodedMcu(const CodedCopy* copy, scanbits::ScanReader& r, const scanbits::ComponentDecoder* components,
+                  CodedSymbols* s);
+// Where the symbols of one source MCU are: its blocks (the next entry after its last one gives
+// where that one's bits end) in the bits of its run.
+struct CodedMcuAt {
+  const uint64_t* bits;
+  const CodedBlock* blocks;
+};
+// Writes one output MCU row from its source MCUs (mcus[column]: the source MCU at that column of the
+// source row the transform puts there, their DCs already the transformed ones), each DC difference
+// coded anew as writeCodedScanRow codes it.
+void writeCodedMcuRow(const CodedCopy* copy, ScanEncoder* e, int32_t mcuColumns, const CodedMcuAt* mcus);

@@ -52,15 +52,27 @@ inline uint8_t* putStuffed(uint8_t* out, uint32_t byte) {
   return out;
 }
 
+// A band's bytes shifted, in memory that is not filled beforehand (room for every byte stuffed,
+// of which only what is written is touched).
+struct ShiftedBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
 // The band's bytes behind the bits `in` (count > 0): its head shifted and stuffed again, padded
 // before its first marker, the rest as it is. Eight bytes at a time where none of them is 0xFF.
-void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
+void shiftBand(const BandOutput& b, Carry in, ShiftedBytes* result) {
   size_t end;
   Carry p;
   bandHead(b, &end, &p);
   const size_t rest = b.hasMarker ? b.bytes.size() - b.markerAt : 0;
-  result->resize(2 * end + rest + 16);  // every byte stuffed at worst, the padding byte and its stuffing
-  uint8_t* out = result->data();
+  const size_t most = 2 * end + rest + 16;  // every byte stuffed at worst, the padding and its stuffing
+  if (result->capacity < most) {
+    result->data.reset(new uint8_t[most]);
+    result->capacity = most;
+  }
+  uint8_t* out = result->data.get();
   const uint8_t* src = b.bytes.data();
   uint64_t acc = in.bits;  // the low n bits are pending
   const int n = in.count;
@@ -100,18 +112,34 @@ void shiftBand(const BandOutput& b, Carry in, std::vector<uint8_t>* result) {
     std::memcpy(out, src + b.markerAt, rest);
     out += rest;
   }
-  result->resize(static_cast<size_t>(out - result->data()));
+  result->size = static_cast<size_t>(out - result->data.get());
 }
 
-// The DC predictors the serial encoder has at the start of MCU row `row`.
-void predictorsAt(const JpegFile* file, int ns, const ScanComponent* sc, const CoefficientStore* store, int32_t row,
-                  int32_t predictors[ScanComponentSlots]) {
+// The DC predictors the serial encoder has at the start of MCU row `row`: 0 at the scan's start
+// and at a restart, else the DC of each component's last block before it.
+void predictorsAt(const JpegFile* file, const BandRows& source, int32_t row, int32_t predictors[ScanComponentSlots]) {
   for (int p = 0; p < ScanComponentSlots; ++p) predictors[p] = 0;
   int64_t mcu = int64_t(row) * file->mcuColumns;
   if (mcu == 0 || (file->restartInterval > 0 && mcu % file->restartInterval == 0)) return;
-  int32_t lastRow = row - 1, lastColumn = file->mcuColumns - 1;
-  for (int p = 0; p < ns; ++p)
-    predictors[p] = storedDc(store, sc[p], p, lastRow, lastColumn, sc[p].v - 1, sc[p].h - 1);
+  source.lastDcs(source.context, row - 1, predictors);
+}
+
+// The store's rows for the bands.
+struct StoreRows {
+  int ns;
+  const ScanComponent* sc;
+  const CoefficientStore* store;
+  int32_t lastColumn;
+};
+
+void storeLastDcs(void* context, int32_t row, int32_t predictors[ScanComponentSlots]) {
+  const StoreRows* s = static_cast<const StoreRows*>(context);
+  for (int p = 0; p < s->ns; ++p)
+    predictors[p] = storedDc(s->store, s->sc[p], p, row, s->lastColumn, s->sc[p].v - 1, s->sc[p].h - 1);
+}
+
+void codeStoreRow(void* context, ScanEncoder* e, int32_t row) {
+  encodeStoredMcuRow(e, row, static_cast<const StoreRows*>(context)->store);
 }
 
 int32_t bandRow(int w, int bands, int32_t rows) { return static_cast<int32_t>(int64_t(rows) * w / bands); }
@@ -144,7 +172,7 @@ bool reportBands(void* context) {
 struct BandJoin {
   std::vector<BandOutput>* bands;
   std::vector<Carry> carries;                   // carries[w]: the bits before band w, once known
-  std::vector<std::vector<uint8_t>> shifted;    // band w behind carries[w] (when that has bits)
+  std::vector<ShiftedBytes> shifted;            // band w behind carries[w] (when that has bits)
   std::unique_ptr<std::atomic<bool>[]> coded;   // band w's output is complete (and lacks no code)
   std::unique_ptr<std::atomic<bool>[]> ready;   // band w is shifted: it can be written
   std::mutex lock;
@@ -154,6 +182,10 @@ struct BandJoin {
   FILE* stream;                  // the calling thread's: bands 0..written-1 are in it
   int written = 0;
   bool failed = false;           // writing failed
+  // The memory of bands written, for the bands still to be coded and shifted (its pages are
+  // there already), under the lock.
+  std::vector<std::vector<uint8_t>> spareBytes;
+  std::vector<ShiftedBytes> spareShifted;
 
   BandJoin(std::vector<BandOutput>* b, FILE* s)
       : bands(b), carries(b->size() + 1), shifted(b->size()), coded(new std::atomic<bool>[b->size()]),
@@ -173,6 +205,13 @@ void shiftKnownBands(BandJoin& j) {
     if (!j.nextShift.compare_exchange_weak(k, k + 1)) continue;  // k now holds the next unclaimed
     TimelineScope span(TimelineJoin);
     try {
+      {
+        std::lock_guard<std::mutex> hold(j.lock);
+        if (!j.spareShifted.empty()) {
+          j.shifted[k] = std::move(j.spareShifted.back());
+          j.spareShifted.pop_back();
+        }
+      }
       if (j.carries[k].count) shiftBand((*j.bands)[k], j.carries[k], &j.shifted[k]);
       j.ready[k].store(true, std::memory_order_release);
     } catch (const std::bad_alloc&) {
@@ -201,10 +240,19 @@ void writeReadyBands(BandJoin& j) {
     TimelineScope span(TimelineJoin);
     const int w = j.written;
     BandOutput& band = (*j.bands)[w];
-    const std::vector<uint8_t>& bytes = j.carries[w].count ? j.shifted[w] : band.bytes;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), j.stream) != bytes.size()) j.failed = true;
+    const uint8_t* bytes = j.carries[w].count ? j.shifted[w].data.get() : band.bytes.data();
+    const size_t size = j.carries[w].count ? j.shifted[w].size : band.bytes.size();
+    if (size && std::fwrite(bytes, 1, size, j.stream) != size) j.failed = true;
+    try {
+      std::lock_guard<std::mutex> hold(j.lock);
+      j.spareBytes.emplace_back();
+      j.spareBytes.back().swap(band.bytes);
+      if (j.shifted[w].data) j.spareShifted.push_back(std::move(j.shifted[w]));
+    } catch (const std::bad_alloc&) {
+      // given back instead
+    }
     std::vector<uint8_t>().swap(band.bytes);
-    std::vector<uint8_t>().swap(j.shifted[w]);
+    j.shifted[w] = ShiftedBytes{};
     ++j.written;
   }
 }
@@ -269,65 +317,120 @@ int encoderBandCount(const JpegFile* file) {
 
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const CoefficientStore* store,
                         int bandCount) {
-  const int32_t rows = file->mcuRows;
+  StoreRows rows{ns, sc, store, file->mcuColumns - 1};
+  return encodeRowsInBands(file, stream, ns, sc, BandRows{storeLastDcs, codeStoreRow, &rows, 0}, bandCount);
+}
+
+struct BandPass {
+  JpegFile* file;
+  FILE* stream;
+  int ns;
+  const ScanComponent* sc;
+  BandRows source;
   std::vector<BandOutput> bands;
-  try {
-    bands.resize(static_cast<size_t>(bandCount));
-  } catch (const std::bad_alloc&) {
-    return BandsShortOfMemory;
-  }
-  std::vector<char> failed(static_cast<size_t>(bandCount), 0);
+  std::vector<char> failed;  // band w's encoder or output could not grow
   std::atomic<bool> lacking{false};
-  BandProgress progress{file};
+  BandProgress progress;
   fpos_t scanStart;
-  if (std::fgetpos(stream, &scanStart) != 0) return BandsShortOfMemory;  // the serial pass writes it
   std::unique_ptr<BandJoin> join;
+  BandPoll poll;
+
+  BandPass(JpegFile* f, FILE* s, int n, const ScanComponent* c, const BandRows& r, int count)
+      : file(f), stream(s), ns(n), sc(c), source(r), bands(size_t(count)), failed(size_t(count), 0), progress{f},
+        join(new BandJoin(&bands, s)), poll{&progress, join.get()} {}
+};
+
+BandPass* beginBandPass(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
+                        int bandCount) {
+  BandPass* pass = nullptr;
   try {
-    join.reset(new BandJoin(&bands, stream));
+    pass = new BandPass(file, stream, ns, sc, source, bandCount);
   } catch (const std::bad_alloc&) {
-    return BandsShortOfMemory;
+    return nullptr;
   }
-  BandPoll poll{&progress, join.get()};
-  auto encode = [&](int w) {
-    TimelineScope span(TimelineEncode);
-    int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
-    int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, store, first, predictors);
-    ScanEncoder* e = beginBandEncoding(file, &bands[w], ns, sc, int64_t(first) * file->mcuColumns, predictors);
-    if (!e) {
-      failed[w] = 1;
-      return;
+  if (std::fgetpos(stream, &pass->scanStart) != 0) {  // the serial pass writes it
+    delete pass;
+    return nullptr;
+  }
+  return pass;
+}
+
+void codeBandOfPass(BandPass* pass, int w) {
+  TimelineScope span(TimelineEncode);
+  JpegFile* file = pass->file;
+  const int bandCount = static_cast<int>(pass->bands.size());
+  const int32_t first = bandRow(w, bandCount, file->mcuRows), end = bandRow(w + 1, bandCount, file->mcuRows);
+  int32_t predictors[ScanComponentSlots];
+  predictorsAt(file, pass->source, first, predictors);
+  ScanEncoder* e =
+      beginBandEncoding(file, &pass->bands[size_t(w)], pass->ns, pass->sc, int64_t(first) * file->mcuColumns, predictors);
+  if (!e) {
+    pass->failed[size_t(w)] = 1;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(pass->join->lock);
+    if (!pass->join->spareBytes.empty()) {  // a written band's memory
+      pass->bands[size_t(w)].bytes.swap(pass->join->spareBytes.back());
+      pass->join->spareBytes.pop_back();
+      pass->bands[size_t(w)].bytes.clear();
     }
-    for (int32_t row = first; row < end; ++row) {
-      if (workerCallCancelled() || lacking.load(std::memory_order_relaxed)) break;
-      encodeStoredMcuRow(e, row, store);
-      if (encoderLacksCode(e)) lacking = true;
-      ++progress.rowsDone;
-      workerMadeProgress();
+  }
+  if (pass->source.bytesPerRow > 0) {  // room for about the band's share, so that its bytes never move
+    try {
+      pass->bands[size_t(w)].bytes.reserve(size_t(pass->source.bytesPerRow * double(end - first) * 1.25) + 4096);
+    } catch (const std::bad_alloc&) {
+      // the bytes grow as they come
     }
-    if (!endBandEncoding(e)) failed[w] = 1;
-    else if (!lacking.load(std::memory_order_relaxed)) bandCoded(*join, w);
-    workerMadeProgress();  // the calling thread writes what is shifted
-  };
-  const bool ran = runWorkerTasks(bandCount, [](void* c, int i) { (*static_cast<decltype(encode)*>(c))(i); },
-                                  &encode, reportAndWriteBands, &poll);
+  }
+  for (int32_t row = first; row < end; ++row) {
+    if (workerCallCancelled() || pass->lacking.load(std::memory_order_relaxed)) break;
+    pass->source.codeRow(pass->source.context, e, row);
+    if (encoderLacksCode(e)) pass->lacking = true;
+    ++pass->progress.rowsDone;
+    workerMadeProgress();
+  }
+  if (!endBandEncoding(e)) pass->failed[size_t(w)] = 1;
+  else if (!pass->lacking.load(std::memory_order_relaxed)) bandCoded(*pass->join, w);
+  workerMadeProgress();  // the calling thread writes what is shifted
+}
+
+bool pollBandPass(void* pass) { return reportAndWriteBands(&static_cast<BandPass*>(pass)->poll); }
+
+void writeBandsOfPass(BandPass* pass) {
+  shiftKnownBands(*pass->join);
+  writeReadyBands(*pass->join);
+}
+
+int endBandPass(BandPass* pass, bool ran) {
+  std::unique_ptr<BandPass> owned(pass);
+  JpegFile* file = pass->file;
   if (file->error == JpegErrorAborted) return 0;  // cancelled
-  bool short_ = !ran || join->short_;  // a band's task threw, or a shift had no memory
-  for (char f : failed) short_ = short_ || f;  // a band's encoder or output could not grow
+  bool short_ = !ran || pass->join->short_;  // a band's task threw, or a shift had no memory
+  for (char f : pass->failed) short_ = short_ || f;
   if (short_) {
     file->error = 0;  // the bands' own shortage, set from their threads: the serial pass may yet do
     // What was written is the serial encoder's own start: it codes the scan again from there.
-    return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
+    return std::fsetpos(pass->stream, &pass->scanStart) == 0 ? BandsShortOfMemory : 0;
   }
-  if (lacking) return -1;
-  const int finished = finishBandJoin(*join);
-  if (finished == BandsShortOfMemory) return std::fsetpos(stream, &scanStart) == 0 ? BandsShortOfMemory : 0;
+  if (pass->lacking) return -1;
+  const int finished = finishBandJoin(*pass->join);
+  if (finished == BandsShortOfMemory) return std::fsetpos(pass->stream, &pass->scanStart) == 0 ? BandsShortOfMemory : 0;
   if (finished == 0) {
     file->error = JpegErrorWrite;
     return 0;
   }
   ++BandedScans;
   return 1;
+}
+
+int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* sc, const BandRows& source,
+                      int bandCount) {
+  BandPass* pass = beginBandPass(file, stream, ns, sc, source, bandCount);
+  if (!pass) return BandsShortOfMemory;
+  const bool ran = runWorkerTasks(bandCount, [](void* c, int w) { codeBandOfPass(static_cast<BandPass*>(c), w); },
+                                  pass, pollBandPass, pass);
+  return endBandPass(pass, ran);
 }
 
 int writeJoinedBands(std::vector<BandOutput>& bands, FILE* stream) {
@@ -341,11 +444,13 @@ int countSymbolsInBands(JpegFile* file, int ns, const ScanComponent* sc, const C
   const int32_t rows = file->mcuRows;
   std::vector<ScanEncoder*> counters(static_cast<size_t>(bandCount), nullptr);
   BandProgress progress{file};
+  StoreRows storeRows{ns, sc, store, file->mcuColumns - 1};
+  const BandRows source{storeLastDcs, codeStoreRow, &storeRows, 0};
   auto count = [&](int w) {
     TimelineScope span(TimelineEncode);
     int32_t first = bandRow(w, bandCount, rows), end = bandRow(w + 1, bandCount, rows);
     int32_t predictors[ScanComponentSlots];
-    predictorsAt(file, ns, sc, store, first, predictors);
+    predictorsAt(file, source, first, predictors);
     ScanEncoder* e = beginBandEncoding(file, nullptr, ns, sc, int64_t(first) * file->mcuColumns, predictors);
     for (int32_t row = first; e && row < end && !workerCallCancelled(); ++row) encodeStoredMcuRow(e, row, store);
     counters[w] = e;

@@ -68,6 +68,29 @@ int encoderBandCount(const JpegFile* file);
 // written so far are the serial encoder's own bytes, and the serial encoder can do the pass).
 int encodeOutputInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
                         const CoefficientStore* store, int bands);
+// What the output pass in bands codes: the DCs of each component's last output block of MCU row
+// `row` (where the next row's predictors start), and the coding of one output MCU row.
+struct BandRows {
+  void (*lastDcs)(void* context, int32_t row, int32_t predictors[ScanComponentSlots]);
+  void (*codeRow)(void* context, ScanEncoder* e, int32_t row);
+  void* context;
+  double bytesPerRow;  // about what a row's output takes (0: not known), kept free in a band's memory
+};
+// The output pass of encodeOutputInBands over other rows than the store's, with the same answers.
+int encodeRowsInBands(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
+                      const BandRows& source, int bands);
+// The output pass of encodeRowsInBands in steps, for a caller that runs the bands among tasks of
+// its own: begin (null when memory is short), code each band once on any thread, poll on the
+// calling thread (it writes the bands that are ready and reports stage 1) and end (ran: whether
+// the tasks ran through; the answers of encodeOutputInBands; frees the pass).
+struct BandPass;
+BandPass* beginBandPass(JpegFile* file, FILE* stream, int ns, const ScanComponent* scanComponents,
+                        const BandRows& source, int bands);
+void codeBandOfPass(BandPass* pass, int band);
+bool pollBandPass(void* pass);
+// The poll's writing alone, without a report.
+void writeBandsOfPass(BandPass* pass);
+int endBandPass(BandPass* pass, bool ran);
 // Writes bands already coded joined, in order, and the final padding: the serial encoder's bytes,
 // as the output pass joins its bands while they finish. 1 done, 0 writing failed,
 // BandsShortOfMemory when memory ran short for the shifts.

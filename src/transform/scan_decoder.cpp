@@ -607,6 +607,5 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
 int decodeScanInPiecesOnly(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                            int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
                            int32_t* reportedRow) {
-  *reportedRow = -1;
   return decodeScanWith(file, stream, scanComponents, sosPosition, sosLength, store, flags, false, reportedRow);
 }

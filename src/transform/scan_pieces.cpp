@@ -19,9 +19,11 @@
 #include "jpeg/entropy_search.h"
 #include "transform/block_planes.h"
 #include "transform/scan_decoder_internal.h"
+#include "transform/scan_piece_run.h"
 #include "transform/transform_timeline.h"
 
 using namespace scanbits;
+using namespace pieces;
 
 ScanPieceLimits& scanPieceLimits() {
   static ScanPieceLimits limits;
@@ -33,192 +35,62 @@ ScanPieceCounts& scanPieceCounts() {
   return counts;
 }
 
+namespace pieces {
+
 namespace {
 
-// Where an MCU starts, the same whichever run reached it: the bit address of its first bit (the
-// partly taken byte's unread bits counted back from the position after it).
-inline uint64_t placeOf(const ScanReader& r) { return 8 * uint64_t(takenPosition(r)) - uint64_t(r.bits & 7); }
-
-// An MCU boundary a run passed.
-struct Boundary {
-  uint64_t place;
-  int64_t mcu;        // local index of the MCU that starts here
-  int32_t preds[4];   // the predictors there, relative to the run's start
-};
-
-// A block of a group that two pieces share, to be copied into one place.
-struct SplitBlock {
-  int64_t index;
-  const uint8_t* bytes;
-  size_t size;
-};
-
-struct Piece {
-  // Set before the run.
-  size_t cut = 0;           // where the run starts (a guess, or the byte after a restart marker)
-  size_t markerAt = 0;      // at restarts: where the marker before the piece stands
-  int restartNumber = 0;    // at restarts: n of the next RSTn the run expects
-  bool guessed = false;     // started at a guess: DCs stored wide, predictors relative
-  size_t headEnd = 0;       // guessed: the boundaries before this byte form the head
-  size_t tailFrom = 0;      // the boundaries from this byte (the next piece's cut) form the tail
-  size_t tailEnd = 0;       // ... up to this one, where the run ends
-  // What the run saw.
-  std::vector<Boundary> head, tail;
-  std::atomic<bool> headDone{false}, done{false};
-  std::atomic<int64_t> mcus{0};  // MCUs decoded since the run's start (by whole rows while it runs)
-  bool failed = false;           // the MCU after the last one decoded did not decode
-  bool lost = false;             // guessed: no start within the head decoded
-  bool inStep = false;           // ended on meeting the next piece's start
-  ScanReader end{};              // after the last MCU decoded
-  size_t used = 0;               // chunk bytes filled
-  // Where each block lies in the chunk: from the start of its group of StoreGroupBlocks (counted
-  // from the run's start), and where each group starts.
-  std::vector<uint16_t> blockAt;
-  std::vector<size_t> groupAt;
-  // The join: global MCU = base + local, in step for local from .. until - 1.
-  bool joined = false;
-  int64_t base = 0, from = 0, until = 0;
-  int32_t offset[4] = {0, 0, 0, 0};  // true predictor = relative + offset, modulo 2^16
-  std::vector<SplitBlock> split;
-};
-
-struct Pieces {
-  ScanDecoder* d;
-  CoefficientStore* store;
-  const uint8_t* data;
-  size_t size;
-  int n;
-  Piece* piece;
-  int blocksPerMcu;
-  int order[McuBlockLimit];  // the component of each block of an MCU
-  int64_t total;             // MCUs of the scan
-  int32_t columns, rows;
-  int joined = 0;            // pieces 0..joined are joined
-  bool joinFailed = false;
-  int32_t reported = -1;
-};
-
-// Decodes piece k into chunk k, from its start until it meets the next piece, its tail window
-// ends, an MCU fails or (the last piece) the data does.
-void runPiece(Pieces& c, int k) {
-  Piece& p = c.piece[k];
-  Piece* next = k + 1 < c.n ? &c.piece[k + 1] : nullptr;
-  const int32_t interval = c.d->restartInterval;
-  const size_t mcuBytes = size_t(c.blocksPerMcu) * CompactBlockLimit + 8;
-  int16_t blocks[McuBlockLimit][64];
-  McuTargets mcu;
-  mcu.maskedOnly = true;  // packed by the mask
-  mcu.count = c.blocksPerMcu;
-  for (int i = 0; i < c.blocksPerMcu; ++i) {
-    mcu.block[i] = blocks[i];
-    mcu.component[i] = c.order[i];
-  }
-  JpegError error = 0;
-  int32_t preds[4];
-  size_t start = p.cut;
-  int64_t local = 0;
-  bool stopped = false;  // cancelled, or memory ran short
-  for (;;) {  // one start, and a new one a byte on after a guess fails inside its head
-    p.mcus.store(0, std::memory_order_relaxed);
-    p.head.clear();
-    p.tail.clear();
-    p.blockAt.clear();
-    p.groupAt.clear();
-    p.used = 0;
-    p.failed = false;
-    std::memset(preds, 0, sizeof preds);
-    ScanReader r{&error, preds, c.data, c.size, start, 0, 0};
-    p.end = r;
-    int restartNumber = p.restartNumber;
-    int32_t sinceRestart = 0;
-    bool headOpen = p.guessed;
-    size_t j = 0;  // the next piece's head boundary to compare with
-    const int64_t most = c.total + 1;  // past any true part: the data goes on beyond the scan
-    for (local = 0;; ++local) {
-      if (local % c.columns == 0 && local) {
-        p.mcus.store(local, std::memory_order_relaxed);
-        workerMadeProgress();
-        if (workerCallCancelled()) {
-          p.failed = stopped = true;
-          break;
-        }
+// Cuts the data [begin, end) into pieces; false when it gives fewer than two.
+bool cutPieces(PieceScan& c, size_t begin, size_t end, int wanted, std::vector<Piece>& list) {
+  const ScanPieceLimits& limits = scanPieceLimits();
+  const size_t bytes = end - begin;
+  std::vector<size_t> cuts{begin};
+  std::vector<size_t> markers{0};
+  std::vector<int> numbers{0};
+  for (int k = 1; k < wanted; ++k) {
+    size_t at = begin + size_t(uint64_t(bytes) * uint64_t(k) / uint64_t(wanted));
+    if (c.d->restartInterval > 0) {  // the first restart marker from there on
+      size_t p = std::max(at, cuts.back());
+      for (;;) {
+        p = p < end ? p + findMarkerInEntropyCodedData(c.data + p, end - p) : end;
+        if (p + 1 >= end || (c.data[p + 1] & 0xF8) == 0xD0) break;
+        p += 1;  // a fill byte before the marker
       }
-      if (interval > 0 && sinceRestart == interval) {
-        size_t at = restartMarkerPosition(r);
-        if (next && at == next->markerAt) {  // the next piece starts behind this marker
-          p.tail.push_back(Boundary{8 * uint64_t(at), local, {0, 0, 0, 0}});
-          p.inStep = c.data[at + 1] == 0xD0 + restartNumber;
-          p.failed = !p.inStep;  // not the marker in turn: the serial decoder fails here
-          break;
-        }
-        if (!restartAt(r, &restartNumber)) {
-          p.failed = true;
-          break;
-        }
-        sinceRestart = 0;
-      }
-      if (headOpen || (next && interval <= 0 && r.pos + 16 >= p.tailFrom)) {
-        Boundary b{placeOf(r), local, {preds[0], preds[1], preds[2], preds[3]}};
-        if (headOpen && b.place < 8 * uint64_t(p.headEnd)) {
-          p.head.push_back(b);
-        } else if (headOpen) {
-          headOpen = false;
-          p.headDone.store(true, std::memory_order_release);
-        }
-        if (next && interval <= 0 && b.place >= 8 * uint64_t(p.tailFrom)) {
-          if (b.place >= 8 * uint64_t(p.tailEnd)) break;
-          p.tail.push_back(b);
-          if (next->headDone.load(std::memory_order_acquire)) {
-            const std::vector<Boundary>& h = next->head;
-            while (j < h.size() && h[j].place < b.place) ++j;
-            if (j < h.size() && h[j].place == b.place) {
-              p.inStep = true;
-              break;
-            }
-          }
-        }
-      }
-      if (local >= most + static_cast<int64_t>(p.head.size())) break;
-      if (p.used + mcuBytes > c.store->chunks[k].size) {
-        size_t size = c.store->chunks[k].size;
-        if (!growStoreChunk(c.store, k, size + size / 2 + mcuBytes, p.used)) {
-          p.failed = stopped = true;
-          break;
-        }
-      }
-      if (!decodeMcu(r, c.d->components, mcu)) {
-        p.failed = true;
-        break;
-      }
-      uint8_t* chunk = c.store->chunks[k].bytes;
-      for (int i = 0; i < c.blocksPerMcu; ++i) {
-        if (p.blockAt.size() % StoreGroupBlocks == 0) p.groupAt.push_back(p.used);
-        p.blockAt.push_back(static_cast<uint16_t>(p.used - p.groupAt.back()));
-        p.used += packStoredBlock(chunk + p.used, blocks[i], mcu.mask[i], p.guessed);
-      }
-      ++sinceRestart;
-      p.end = r;
-    }
-    if (!(p.failed && headOpen)) break;
-    if (stopped) {
-      p.lost = true;
-      break;
-    }
-    // A guess that fell into garbage: again a byte after the last boundary passed.
-    start = (p.head.empty() ? start : size_t(p.head.back().place / 8)) + 1;
-    if (start < c.size && c.data[start - 1] == 0xFF) ++start;
-    if (start + 1 >= p.headEnd || start >= c.size) {
-      p.lost = true;
-      break;
+      if (p + 1 >= end) break;  // none before the end: no more pieces
+      if (p + 2 <= cuts.back()) continue;
+      markers.push_back(p);
+      numbers.push_back((c.data[p + 1] - 0xD0 + 1) & 7);
+      cuts.push_back(p + 2);
+    } else {
+      if (c.data[at - 1] == 0xFF) ++at;  // not into the middle of a stuffed 0xFF
+      cuts.push_back(at);
+      markers.push_back(0);
+      numbers.push_back(0);
     }
   }
-  p.mcus.store(local, std::memory_order_relaxed);
-  if (!p.lost) p.headDone.store(true, std::memory_order_release);
-  p.done.store(true, std::memory_order_release);
+  if (cuts.size() < 2) return false;
+  std::vector<Piece> made(cuts.size());
+  list.swap(made);
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    Piece& p = list[k];
+    p.cut = cuts[k];
+    p.markerAt = markers[k];
+    p.restartNumber = numbers[k];
+    p.guessed = k > 0 && c.d->restartInterval <= 0;
+    p.headEnd = std::min(c.size, cuts[k] + limits.stepWindow);
+    if (k + 1 < cuts.size()) {
+      p.tailFrom = cuts[k + 1];
+      p.tailEnd = std::min(c.size, cuts[k + 1] + limits.stepWindow);
+    }
+  }
+  return true;
 }
 
+}  // namespace
+
 // Brings piece k into step with piece k - 1 (joined, its run done; piece k's head done).
-bool joinPiece(Pieces& c, int k) {
+namespace {
+
+bool joinPiece(PieceScan& c, int k) {
   Piece& prev = c.piece[k - 1];
   Piece& p = c.piece[k];
   if (c.d->restartInterval > 0) {
@@ -254,8 +126,9 @@ bool joinPiece(Pieces& c, int k) {
   return true;
 }
 
-// Joins every piece that can be joined now.
-void joinReady(Pieces& c) {
+}  // namespace
+
+void joinReady(PieceScan& c) {
   while (!c.joinFailed && c.joined + 1 < c.n) {
     int k = c.joined + 1;
     bool ready = c.piece[k - 1].done.load(std::memory_order_acquire) &&
@@ -270,30 +143,139 @@ void joinReady(Pieces& c) {
   }
 }
 
-// The rows known to be decoded in step, reported on the calling thread.
-bool reportPieces(void* context) {
-  Pieces& c = *static_cast<Pieces*>(context);
-  joinReady(c);
+int32_t rowsKnownInStep(const PieceScan& c) {
   const Piece& f = c.piece[c.joined];
   int64_t decoded = f.mcus.load(std::memory_order_relaxed);
   int64_t known = f.base + (decoded > f.from ? decoded : f.from);
-  int64_t row = std::min<int64_t>(known, c.total) / c.columns - 1;
-  if (row > c.reported) c.reported = static_cast<int32_t>(row);
+  return static_cast<int32_t>(std::min<int64_t>(known, c.total) / c.columns - 1);
+}
+
+bool reportPieces(void* context) {
+  PieceScan& c = *static_cast<PieceScan*>(context);
+  joinReady(c);
+  const int32_t row = rowsKnownInStep(c);
+  if (row > c.reported) c.reported = row;
   return c.reported < 0 || reportTransformProgress(c.d->file, 0, c.reported, c.rows);
 }
 
+bool cutScanIntoPieces(ScanDecoder* d, PieceScan& c, std::vector<Piece>& list, int piecesPerThread) {
+  const ScanPieceLimits& limits = scanPieceLimits();
+  const JpegFile* file = d->file;
+  const int threads = workerThreadCount();
+  if (threads < 2) return false;
+  c.d = d;
+  c.data = d->reader.data;
+  c.size = d->reader.size;
+  c.columns = file->mcuColumns;
+  c.rows = file->mcuRows;
+  c.total = int64_t(file->mcuColumns) * file->mcuRows;
+  for (int p = 0; p < d->ns; ++p)
+    for (int32_t i = 0; i < d->components[p].h * d->components[p].v; ++i) {
+      if (c.blocksPerMcu == McuBlockLimit) return false;  // beyond the baseline's sampling factors
+      c.order[c.blocksPerMcu++] = p;
+    }
+  c.begin = d->reader.pos;
+  if (c.begin >= c.size || c.columns < 1 || c.total < 2) return false;
+  c.end = c.begin + findEntropyCodedEnd(c.data + c.begin, c.size - c.begin);
+  size_t piece = std::max(limits.minBytesPerPiece, 2 * limits.stepWindow + 16);
+  size_t wanted =
+      std::min<size_t>(size_t(threads) * size_t(std::max(1, piecesPerThread > 0 ? piecesPerThread : limits.piecesPerThread)), (c.end - c.begin) / piece);
+  if (wanted < 2 || !cutPieces(c, c.begin, c.end, int(wanted), list)) return false;
+  c.n = int(list.size());
+  c.piece = list.data();
+  return true;
+}
+
+bool finishPieceJoin(PieceScan& c) {
+  joinReady(c);
+  if (c.joinFailed || c.joined != c.n - 1) return false;
+  Piece& last = c.piece[c.n - 1];
+  last.until = c.total - last.base;
+  // The last piece must end exactly after the scan's last MCU (more decoded: data the serial
+  // decoder leaves unread, which it then handles), and hold it: a piece behind a restart marker
+  // after the last MCU would leave the reader past that marker.
+  return last.until > last.from && last.mcus.load() == last.until;
+}
+}  // namespace pieces
+
+namespace {
+
+// A block of a group that two pieces share, to be copied into one place.
+struct SplitBlock {
+  int64_t index;
+  const uint8_t* bytes;
+  size_t size;
+};
+
+// What a piece put into its store chunk: where each block lies, from the start of its group of
+// StoreGroupBlocks (counted from the run's start), and where each group starts.
+struct StoreFill {
+  size_t used = 0;  // chunk bytes filled
+  std::vector<uint16_t> blockAt;
+  std::vector<size_t> groupAt;
+  std::vector<SplitBlock> split;
+};
+
+struct StorePieces {
+  PieceScan scan;
+  CoefficientStore* store;
+  std::vector<StoreFill> fill;
+};
+
+// The sink of runPiece that packs each MCU into piece k's chunk.
+struct StoreSink {
+  StorePieces& c;
+  int k;
+  McuTargets mcu;
+  int16_t blocks[McuBlockLimit][64];
+
+  StoreSink(StorePieces& pieces, int index) : c(pieces), k(index) {
+    mcu.maskedOnly = true;  // packed by the mask
+    mcu.count = c.scan.blocksPerMcu;
+    for (int i = 0; i < mcu.count; ++i) {
+      mcu.block[i] = blocks[i];
+      mcu.component[i] = c.scan.order[i];
+    }
+  }
+  void reset() {
+    StoreFill& f = c.fill[k];
+    f.blockAt.clear();
+    f.groupAt.clear();
+    f.used = 0;
+  }
+  bool room() {
+    const size_t mcuBytes = size_t(mcu.count) * CompactBlockLimit + 8;
+    StoreFill& f = c.fill[k];
+    const size_t size = c.store->chunks[k].size;
+    return f.used + mcuBytes <= size || growStoreChunk(c.store, k, size + size / 2 + mcuBytes, f.used);
+  }
+  bool take(ScanReader& r) {
+    if (!decodeMcu(r, c.scan.d->components, mcu)) return false;
+    StoreFill& f = c.fill[k];
+    uint8_t* chunk = c.store->chunks[k].bytes;
+    const bool wide = c.scan.piece[k].guessed;
+    for (int i = 0; i < mcu.count; ++i) {
+      if (f.blockAt.size() % StoreGroupBlocks == 0) f.groupAt.push_back(f.used);
+      f.blockAt.push_back(static_cast<uint16_t>(f.used - f.groupAt.back()));
+      f.used += packStoredBlock(chunk + f.used, blocks[i], mcu.mask[i], wide);
+    }
+    return true;
+  }
+};
 // Writes the index of piece k's true blocks (and mends their DCs); the blocks of groups it shares
 // with another piece are listed for the copy.
-void indexPiece(Pieces& c, int k) {
-  Piece& p = c.piece[k];
-  CoefficientStore* s = c.store;
+void indexPiece(StorePieces& sp, int k) {
+  const PieceScan& c = sp.scan;
+  const Piece& p = c.piece[k];
+  StoreFill& f = sp.fill[k];
+  CoefficientStore* s = sp.store;
   int32_t delta[4] = {0, 0, 0, 0};
   for (int i = 0; i < c.d->ns; ++i) delta[i] = (c.d->components[i].place[0] >> 16) ? -p.offset[i] : p.offset[i];
   const int64_t totalBlocks = c.total * c.blocksPerMcu;
   const int64_t first = (p.base + p.from) * c.blocksPerMcu, end = (p.base + p.until) * c.blocksPerMcu;
   uint8_t* const chunk = s->chunks[k].bytes;
-  const size_t count = p.blockAt.size();
-  auto at = [&](size_t j) { return j < count ? p.groupAt[j / StoreGroupBlocks] + p.blockAt[j] : p.used; };
+  const size_t count = f.blockAt.size();
+  auto at = [&](size_t j) { return j < count ? f.groupAt[j / StoreGroupBlocks] + f.blockAt[j] : f.used; };
   size_t j = size_t(p.from) * size_t(c.blocksPerMcu);  // the local index of block i
   int phase = 0;
   for (int64_t i = first; i < end; ++i, ++j) {
@@ -306,97 +288,45 @@ void indexPiece(Pieces& c, int k) {
       if (i == groupFirst) s->groupStart[i / StoreGroupBlocks] = q;
       s->blockOffset[i] = static_cast<uint16_t>(q - s->groupStart[i / StoreGroupBlocks]);
     } else {
-      p.split.push_back(SplitBlock{i, q, at(j + 1) - at(j)});
+      f.split.push_back(SplitBlock{i, q, at(j + 1) - at(j)});
     }
   }
-}
-
-// Cuts the data [begin, end) into pieces; false when it gives fewer than two.
-bool cutPieces(Pieces& c, size_t begin, size_t end, int wanted, std::vector<Piece>& pieces) {
-  const ScanPieceLimits& limits = scanPieceLimits();
-  const size_t bytes = end - begin;
-  std::vector<size_t> cuts{begin};
-  std::vector<size_t> markers{0};
-  std::vector<int> numbers{0};
-  for (int k = 1; k < wanted; ++k) {
-    size_t at = begin + size_t(uint64_t(bytes) * uint64_t(k) / uint64_t(wanted));
-    if (c.d->restartInterval > 0) {  // the first restart marker from there on
-      size_t p = std::max(at, cuts.back());
-      for (;;) {
-        p = p < end ? p + findMarkerInEntropyCodedData(c.data + p, end - p) : end;
-        if (p + 1 >= end || (c.data[p + 1] & 0xF8) == 0xD0) break;
-        p += 1;  // a fill byte before the marker
-      }
-      if (p + 1 >= end) break;  // none before the end: no more pieces
-      if (p + 2 <= cuts.back()) continue;
-      markers.push_back(p);
-      numbers.push_back((c.data[p + 1] - 0xD0 + 1) & 7);
-      cuts.push_back(p + 2);
-    } else {
-      if (c.data[at - 1] == 0xFF) ++at;  // not into the middle of a stuffed 0xFF
-      cuts.push_back(at);
-      markers.push_back(0);
-      numbers.push_back(0);
-    }
-  }
-  if (cuts.size() < 2) return false;
-  std::vector<Piece> made(cuts.size());
-  pieces.swap(made);
-  for (size_t k = 0; k < cuts.size(); ++k) {
-    Piece& p = pieces[k];
-    p.cut = cuts[k];
-    p.markerAt = markers[k];
-    p.restartNumber = numbers[k];
-    p.guessed = k > 0 && c.d->restartInterval <= 0;
-    p.headEnd = std::min(c.size, cuts[k] + limits.stepWindow);
-    if (k + 1 < cuts.size()) {
-      p.tailFrom = cuts[k + 1];
-      p.tailEnd = std::min(c.size, cuts[k + 1] + limits.stepWindow);
-    }
-  }
-  return true;
 }
 
 // The decode in pieces, once the pieces are cut: 1 done, 0 cancelled, -1 left to the serial decoder.
-int decodeCut(Pieces& c, size_t begin, size_t end) {
-  CoefficientStore* s = c.store;
+int decodeCut(StorePieces& sp) {
+  PieceScan& c = sp.scan;
+  CoefficientStore* s = sp.store;
   const ScanPieceLimits& limits = scanPieceLimits();
   // Chunks: each piece's share of the blocks (its DCs perhaps wide) and of its data, and its tail;
   // behind them one for the shared groups.
   std::vector<size_t> sizes(size_t(c.n) + 1);
   const double blocks = double(c.total) * c.blocksPerMcu;
   for (int k = 0; k < c.n; ++k) {
-    size_t to = k + 1 < c.n ? c.piece[k + 1].cut + limits.stepWindow : end;
-    double share = double(to - c.piece[k].cut) / double(end - begin);
+    size_t to = k + 1 < c.n ? c.piece[k + 1].cut + limits.stepWindow : c.end;
+    double share = double(to - c.piece[k].cut) / double(c.end - c.begin);
     double estimate = 2.0 * double(to - c.piece[k].cut) + 6.0 * blocks * share + 64.0 * 1024;
     sizes[k] = (size_t(estimate) + 0xFFFF) & ~size_t(0xFFFF);
-    c.piece[k].blockAt.reserve(size_t(blocks * share * 1.1) + 1024);
+    sp.fill[k].blockAt.reserve(size_t(blocks * share * 1.1) + 1024);
   }
   sizes[c.n] = size_t(c.n) * (size_t(StoreGroupBlocks) * CompactBlockLimit) + 64;
   if (!provideStoreChunks(s, c.n + 1, sizes.data())) return -1;
 
   auto run = [&](int k) {
     TimelineScope span(TimelineDecode);
-    runPiece(c, k);
+    StoreSink sink(sp, k);
+    runPiece(c, k, sink);
   };
   bool ran = runWorkerTasks(c.n, [](void* context, int k) { (*static_cast<decltype(run)*>(context))(k); }, &run,
                             reportPieces, &c);
   if (!ran) return c.d->file->error == JpegErrorAborted ? 0 : -1;
   {
     TimelineScope joining(TimelineIndex);
-    joinReady(c);
+    if (!finishPieceJoin(c)) return -1;
   }
-  if (c.joinFailed || c.joined != c.n - 1) return -1;
-  Piece& last = c.piece[c.n - 1];
-  last.until = c.total - last.base;
-  // The last piece must end exactly after the scan's last MCU (more decoded: data the serial
-  // decoder leaves unread, which it then handles), and hold it: a piece behind a restart marker
-  // after the last MCU would leave the reader past that marker.
-  if (last.until <= last.from || last.mcus.load() != last.until) return -1;
-
   auto index = [&](int k) {
     TimelineScope span(TimelineIndex);
-    indexPiece(c, k);
+    indexPiece(sp, k);
   };
   if (!runWorkerTasksOf(c.n, index)) return -1;
   TimelineScope sharing(TimelineIndex);
@@ -404,7 +334,7 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
   size_t used = 0;
   int64_t group = -1;
   for (int k = 0; k < c.n; ++k) {
-    for (const SplitBlock& b : c.piece[k].split) {
+    for (const SplitBlock& b : sp.fill[k].split) {
       if (b.index / StoreGroupBlocks != group) {
         group = b.index / StoreGroupBlocks;
         s->groupStart[group] = shared + used;
@@ -415,6 +345,7 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
     }
   }
   endFilledScan(s);
+  const Piece& last = c.piece[c.n - 1];
   c.d->reader.pos = last.end.pos;
   c.d->reader.buffer = last.end.buffer;
   c.d->reader.bits = last.end.bits;
@@ -427,33 +358,13 @@ int decodeCut(Pieces& c, size_t begin, size_t end) {
 }  // namespace
 
 int decodeScanInPieces(ScanDecoder* d, CoefficientStore* store, int32_t* reportedRow) {
-  const ScanPieceLimits& limits = scanPieceLimits();
-  JpegFile* file = d->file;
-  int threads = workerThreadCount();
-  if (threads < 2 || store->byteLimit > 0) return -1;
-  Pieces c{};
-  c.d = d;
-  c.store = store;
-  c.data = d->reader.data;
-  c.size = d->reader.size;
-  c.columns = file->mcuColumns;
-  c.rows = file->mcuRows;
-  c.total = int64_t(file->mcuColumns) * file->mcuRows;
-  for (int p = 0; p < d->ns; ++p)
-    for (int32_t i = 0; i < d->components[p].h * d->components[p].v; ++i) {
-      if (c.blocksPerMcu == McuBlockLimit) return -1;  // beyond the baseline's sampling factors
-      c.order[c.blocksPerMcu++] = p;
-    }
-  size_t begin = d->reader.pos;
-  if (begin >= c.size || c.columns < 1 || c.total < 2) return -1;
-  size_t end = begin + findEntropyCodedEnd(c.data + begin, c.size - begin);
-  size_t piece = std::max(limits.minBytesPerPiece, 2 * limits.stepWindow + 16);
-  size_t wanted = std::min<size_t>(size_t(threads) * size_t(std::max(1, limits.piecesPerThread)), (end - begin) / piece);
-  if (wanted < 2) return -1;
-  std::vector<Piece> pieces;
-  if (!cutPieces(c, begin, end, int(wanted), pieces)) return -1;
-  c.n = int(pieces.size());
-  c.piece = pieces.data();
+  if (store->byteLimit > 0) return -1;
+  StorePieces sp{};
+  sp.store = store;
+  std::vector<Piece> list;
+  if (!cutScanIntoPieces(d, sp.scan, list)) return -1;
+  PieceScan& c = sp.scan;
+  c.reported = *reportedRow;  // rows reported before
   ScanComponent components[ScanComponentSlots] = {};
   for (int p = 0; p < d->ns; ++p) {
     components[p].h = d->components[p].h;
@@ -462,7 +373,8 @@ int decodeScanInPieces(ScanDecoder* d, CoefficientStore* store, int32_t* reporte
   int outcome = -1;
   if (prepareStoredIndex(store, d->ns, components, c.columns, c.rows, d->flags)) {
     try {
-      outcome = decodeCut(c, begin, end);
+      sp.fill.resize(size_t(c.n));
+      outcome = decodeCut(sp);
     } catch (...) {  // memory ran short
       outcome = -1;
     }

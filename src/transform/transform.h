@@ -76,6 +76,7 @@ int decodeScan(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[
 // The same only where the scan is decoded in pieces on the worker threads (scan_pieces.h): -1 where
 // that does not apply or gives way (damage, a piece out of step, memory), with nothing decoded and
 // the stage-0 reports made so far up to row *reportedRow (-1: none), for a serial path to go on from.
+// Rows up to *reportedRow on entry were reported already (by a copy in pieces that gave way).
 int decodeScanInPiecesOnly(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                            int64_t sosPosition, int32_t sosLength, CoefficientStore* store, TransformFlags flags,
                            int32_t* reportedRow);

@@ -5,6 +5,7 @@
 // made again with replaced tables. Transforms that keep the MCU rows in order (mirror-x, negative)
 // go row by row without holding the whole image; a vertical mirror without a transpose (mirror-y,
 // rotate-180) copies the coded symbols of the whole scan where it can and codes them otherwise.
+// With worker threads all four copy the scan's pieces and write bands of rows where they can.
 // Trimmed edges are decoded and left out of the output.
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "base/worker_pool.h"
 #include "transform/block_planes.h"
 #include "transform/coded_copy.h"
+#include "transform/coded_copy_pieces.h"
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
 #include "transform/transform.h"
@@ -288,13 +290,17 @@ done:
   return outcome;
 }
 
-// Mirror-y and rotate-180 serially: the whole scan's coded symbols read into the copy (each row
-// reported as decoded), then written from the last source row up (each reported as coded).
-// LacksCode where the copy cannot take a block, memory is short or a DC difference lacks a code: the
-// output is then to be started again and the geometry is the source's; *reportedRow says which rows
-// were reported as decoded.
-Outcome copyWholeScan(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
-                      TransformFlags flags, int32_t* reportedRow) {
+// What copies a scan's coded symbols between the output's header and its tail: 1 done (the
+// decoder's reader left after the scan's last MCU), 0 failed (error set), below 0 given way (the
+// output is to be started again), *reportedRow the last row reported as decoded.
+typedef int (*ScanCopier)(JpegFile* file, ScanDecoder* d, FILE* destination, int ns,
+                          const ScanComponent scanComponents[ScanComponentSlots], TransformFlags flags,
+                          int32_t* reportedRow);
+
+// The scan copied by the copier, the whole grid kept: the header, the copy and the tail. LacksCode
+// where the copy gives way (the output is then to be started again and the geometry is the source's).
+Outcome copyScan(JpegFile* file, JpegStream* source, FILE* destination, int64_t sosPosition, int32_t sosLength,
+                 TransformFlags flags, int32_t* reportedRow, ScanCopier copier) {
   ScanComponent scanComponents[ScanComponentSlots] = {};
   int ns = 0;
   ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
@@ -303,56 +309,58 @@ Outcome copyWholeScan(JpegFile* file, JpegStream* source, FILE* destination, int
   const uint8_t* bytes = streamWholeData(source);
   const int64_t size = fileLength(source);
   Outcome outcome = Outcome::LacksCode;
-  ScanEncoder* e = nullptr;
-  CodedCopy* copy = nullptr;
-  if (scanCannotFill(d)) goto done;  // the whole-plane path finds where such a scan fails
-  finishTransformGeometry(file, scanComponents, ns, flags);  // the height or width only
-  if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
-    outcome = Outcome::Failed;
-    goto done;
-  }
-  e = beginScanEncoding(file, destination, ns, scanComponents);
-  copy = e ? beginCodedCopy(d, e, flags) : nullptr;
-  if (!copy) goto done;
-  {
-    TimelineScope span(TimelineDecode);
-    for (int32_t row = 0; row < file->mcuRows; ++row) {
-      if (!readCodedScanRow(copy, d)) goto done;
-      *reportedRow = row;
-      if (!reportTransformProgress(file, 0, row, file->mcuRows)) {
-        outcome = Outcome::Failed;
-        goto done;
+  if (!scanCannotFill(d)) {  // the whole-plane path finds where such a scan fails
+    finishTransformGeometry(file, scanComponents, ns, flags);  // the width or height only
+    if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
+      outcome = Outcome::Failed;
+    } else {
+      const int copied = copier(file, d, destination, ns, scanComponents, flags, reportedRow);
+      if (copied >= 0) {
+        endScanDecoding(d, copied > 0 ? source : nullptr);
+        d = nullptr;
+        outcome = copied > 0 && writeTail(file, destination, bytes, streamTell(source), size) ? Outcome::Done
+                                                                                               : Outcome::Failed;
       }
     }
   }
-  endScanDecoding(d, source);
-  d = nullptr;
-  {
-    TimelineScope span(TimelineEncode);
-    for (int32_t row = 0; row < file->mcuRows; ++row) {
-      writeCodedScanRow(copy, e, row);
-      if (encoderLacksCode(e)) goto done;
-      if (!reportTransformProgress(file, 1, row, file->mcuRows)) {
-        outcome = Outcome::Failed;
-        goto done;
-      }
-    }
-  }
-  {
-    const int64_t scanEnd = streamTell(source);
-    bool ok = endScanEncoding(e);
-    e = nullptr;
-    outcome = ok && writeTail(file, destination, bytes, scanEnd, size) ? Outcome::Done : Outcome::Failed;
-  }
-done:
-  endCodedCopy(copy);
-  abandonScanEncoding(e);
   endScanDecoding(d, nullptr);
-  if (outcome == Outcome::LacksCode) {  // the whole-plane path decodes the source grid again
+  if (outcome == Outcome::LacksCode) {  // the next path decodes the source grid again
     file->width = sourceWidth;
     file->height = sourceHeight;
   }
   return outcome;
+}
+
+// Mirror-y and rotate-180 serially: the whole scan's coded symbols read into the copy (each row
+// reported as decoded), then written from the last source row up (each reported as coded). Gives
+// way where the copy cannot take a block, memory is short or a DC difference lacks a code.
+int copyWholeScanSymbols(JpegFile* file, ScanDecoder* d, FILE* destination, int ns,
+                         const ScanComponent scanComponents[ScanComponentSlots], TransformFlags flags,
+                         int32_t* reportedRow) {
+  ScanEncoder* e = beginScanEncoding(file, destination, ns, scanComponents);
+  CodedCopy* copy = e ? beginCodedCopy(d, e, flags) : nullptr;
+  int result = -1;
+  if (copy) {
+    TimelineScope span(TimelineDecode);
+    for (int32_t row = 0; row < file->mcuRows && result < 0; ++row) {
+      if (!readCodedScanRow(copy, d)) break;
+      *reportedRow = row;
+      if (!reportTransformProgress(file, 0, row, file->mcuRows)) result = 0;
+      else if (row == file->mcuRows - 1) result = 1;
+    }
+  }
+  if (result > 0) {
+    TimelineScope span(TimelineEncode);
+    for (int32_t row = 0; row < file->mcuRows && result > 0; ++row) {
+      writeCodedScanRow(copy, e, row);
+      if (encoderLacksCode(e)) result = -1;
+      else if (!reportTransformProgress(file, 1, row, file->mcuRows)) result = 0;
+    }
+  }
+  endCodedCopy(copy);
+  if (result > 0) return endScanEncoding(e) ? 1 : 0;
+  abandonScanEncoding(e);
+  return result;
 }
 
 // Codes the decoded store: first with the file's own tables, and only when one lacks a code, again
@@ -407,11 +415,22 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   int32_t sosLength = file->markerIndex.lengths[0xDA];
   // Row by row where the rows keep their order (serially: its progress, decoding and coding each row
   // in turn, is what a failure's last report shows).
+  // With the worker threads, the transforms without a transpose copy the scan's coded symbols in
+  // pieces and write them in bands, the whole grid kept; where that gives way, as below.
+  int32_t reported = -1;
+  if (!flags.transpose && !store->everyTransform && store->byteLimit == 0 && workerThreadCount() > 1 &&
+      kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
+    Outcome outcome = copyScan(file, source, output->stream, sosPosition, sosLength, flags, &reported,
+                               copyMcuRowsInPieces);
+    if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
+    if (!restartOutput(file, output)) return false;
+    if (reported == file->mcuRows - 1 || flags.mirrorY)  // a DC difference without a code, or a mirror-y
+      return rewriteFromStore(file, source, output, store, sosPosition, sosLength, flags, kept, reported);
+  }
   if (!flags.mirrorY && !flags.transpose && !store->everyTransform) {
     // With the worker threads the scan is decoded in pieces into the store and coded in bands; where
     // that gives way (damage among others), row by row as serially, from the rows reported on.
     ScanComponent scanComponents[ScanComponentSlots] = {};
-    int32_t reported = -1;
     int ns = decodeScanInPiecesOnly(file, source, scanComponents, sosPosition + 4, sosLength, store, flags, &reported);
     if (ns > 0) {
       keepStoredGrid(file, store, flags, kept);
@@ -423,11 +442,11 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
     if (!restartOutput(file, output)) return false;
   }
   // Mirror-y and rotate-180 on one thread, the whole grid kept: the coded symbols copied where they
-  // can be (the store's path, with worker threads, decodes and codes in parallel instead).
-  int32_t reported = -1;
+  // can be (with worker threads, in pieces above).
   if (flags.mirrorY && !flags.transpose && !store->everyTransform && store->byteLimit == 0 &&
       workerThreadCount() < 2 && kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
-    Outcome outcome = copyWholeScan(file, source, output->stream, sosPosition, sosLength, flags, &reported);
+    Outcome outcome = copyScan(file, source, output->stream, sosPosition, sosLength, flags, &reported,
+                               copyWholeScanSymbols);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
     if (!restartOutput(file, output)) return false;
   }

@@ -23,6 +23,7 @@
 #include "base/worker_pool.h"
 #include "jpeg/jpeg_file.h"
 #include "timing.h"
+#include "transform/coefficient_store.h"
 #include "transform/transform.h"
 #include "transform/transform_timeline.h"
 
@@ -32,11 +33,13 @@ namespace {
 
 // Our transform into the temporary file of a safe write; the time, or -1. The output stays in
 // `keep` (copied before the write is abandoned) when given.
-double timeOurs(const TransformFlags& flags, const std::string& in, const std::string& out, std::vector<char>* keep) {
+double timeOurs(const TransformFlags& flags, const std::string& in, const std::string& out, std::vector<char>* keep,
+                CoefficientStore* store = nullptr) {
   JpegFile* file = createJpegFile();
   SafeWrite write;
   double t0 = secondsNow();
-  bool ok = beginSafeWrite(&write, out.c_str(), SafeWriteDefaultWaitMs) && transformJpegInto(file, in.c_str(), &write, flags);
+  bool ok = beginSafeWrite(&write, out.c_str(), SafeWriteDefaultWaitMs) &&
+            transformJpegInto(file, in.c_str(), &write, flags, store);
   ok = ok && std::fflush(write.stream) == 0;
   double t = secondsNow() - t0;
   if (ok && keep) {
@@ -169,11 +172,14 @@ const char* const PhaseNames[TimelinePhaseCount] = {"read", "decode", "index", "
 void printTimeline(const char* name, const std::string& image, const std::string& out, int threads) {
   const TransformCommand* command = findTransformCommand(name);
   setWorkerThreadLimit(threads);
-  timeOurs(command->flags, image, out, nullptr);  // the pool's threads made, the file in the cache
+  // One store for both runs, kept as the window and the command line keep theirs (a file's
+  // transform then ends without giving the store's memory back).
+  static CoefficientStore* const store = createCoefficientStore();
+  timeOurs(command->flags, image, out, nullptr, store);  // the pool's threads made, the file in the cache
   TransformTimeline timeline;
   recordTransformTimeline(&timeline);
   const double begin = timelineNow();
-  const double seconds = timeOurs(command->flags, image, out, nullptr);
+  const double seconds = timeOurs(command->flags, image, out, nullptr, store);
   const double end = timelineNow();
   recordTransformTimeline(nullptr);
   setWorkerThreadLimit(0);

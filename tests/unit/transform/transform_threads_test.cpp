@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "transform/coded_copy.h"
 #include "transform/transform_timeline.h"
 #include "transform_fixture.h"
 
@@ -137,6 +138,72 @@ TEST(TransformThreads, ScansAreDecodedInPiecesAtGuessesAndAtRestartMarkers) {
     EXPECT_EQ(counts.atRestarts - restartsBefore, c.atRestarts ? CommandCount * 3 : 0);
     EXPECT_EQ(counts.leftToSerial - leftBefore, 0);
     EXPECT_GE(counts.piecesDecoded - piecesBefore, CommandCount * (2 + 4 + 8)) << "at least one piece per thread";
+  }
+}
+
+struct LastReport {
+  int stage = -1, percent = -1;
+  int stagePercent[2] = {-1, -1};
+};
+
+bool noteLastReport(uintptr_t user, int stage, int percent) {
+  LastReport* r = reinterpret_cast<LastReport*>(user);
+  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
+    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
+    r->stagePercent[stage] = percent;
+  }
+  r->stage = stage;
+  r->percent = percent;
+  return true;
+}
+
+TEST(TransformThreads, MirrorsNegativeAndRotate180CopyTheirPiecesSymbolsWithoutTheStore) {
+  // With 8 threads every row is copied as coded symbols, from pieces at guessed bytes and at
+  // restart markers that fall inside rows, and the bytes are the serial ones (runTransform). A
+  // symbol the copy cannot reproduce makes the whole copy give way (rows already coded are dropped)
+  // to the store, with the same bytes as from the plain file.
+  struct Case {
+    const char* name;
+    Bytes file;
+    int rows;
+    bool givesWay;
+  };
+  FixtureImage redundant = withChromaTables(makeFixture(512, 384, sampling(2, 2), 41));
+  redundant.zeroRunBeforeEobEvery = 500;
+  const Case cases[] = {
+      {"4:2:0 without restarts", pieceFixture(0), 24, false},
+      {"4:2:0 restart every 5 MCUs", pieceFixture(5), 24, false},
+      {"4:4:4 without restarts", encodeFixture(withChromaTables(makeFixture(384, 256, sampling(1, 1), 7))), 32, false},
+      {"grey without restarts", encodeFixture(makeFixture(512, 512, greySampling(), 9)), 64, false},
+      {"a redundant ZRL now and then", encodeFixture(redundant), 24, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = scratchPath("source.jpg");
+    ASSERT_TRUE(writeFileBytes(source, c.file));
+    for (const char* command : {"mirror-x", "negative", "mirror-y", "rotate-180"}) {
+      SCOPED_TRACE(command);
+      EXPECT_TRUE(runTransform(command, source, scratchPath("out.jpg")));  // the same bytes at 1, 2, 4, 8 threads
+      TransformThreadsScope threads(8);
+      const int64_t before = mcuRowsCopied();
+      const int pieces = scanPieceCounts().piecesDecoded, left = scanPieceCounts().leftToSerial;
+      LastReport last;
+      JpegFile* file = createJpegFile();
+      file->ProgressCallback = noteLastReport;
+      file->progressUser = reinterpret_cast<uintptr_t>(&last);
+      EXPECT_TRUE(transformJpegFile(file, source.c_str(), scratchPath("out8.jpg").c_str(),
+                                    findTransformCommand(command)->flags));
+      destroyJpegFile(file);
+      EXPECT_EQ(last.stage, 1) << "the serial last report";
+      EXPECT_EQ(last.percent, (c.rows - 1) * 100 / c.rows);
+      if (c.givesWay) {
+        EXPECT_LT(mcuRowsCopied() - before, c.rows) << "rows copied";
+      } else {
+        EXPECT_EQ(mcuRowsCopied() - before, c.rows) << "rows copied";
+      }
+      EXPECT_EQ(scanPieceCounts().leftToSerial - left, c.givesWay ? 1 : 0) << "the copy gave way";
+      EXPECT_GE(scanPieceCounts().piecesDecoded - pieces, 8) << "in pieces";
+      EXPECT_TRUE(readFileBytes(scratchPath("out8.jpg")) == readFileBytes(scratchPath("out.jpg")));
+    }
   }
 }
 
@@ -284,22 +351,6 @@ TEST(TransformThreads, TheTimelineShowsEachPhaseOnTheThreadsThatRanIt) {
   EXPECT_TRUE(stopped.spans.empty());
 }
 
-struct LastReport {
-  int stage = -1, percent = -1;
-  int stagePercent[2] = {-1, -1};
-};
-
-bool noteLastReport(uintptr_t user, int stage, int percent) {
-  LastReport* r = reinterpret_cast<LastReport*>(user);
-  if (stage == 0 || stage == 1) {  // row by row, the stages take turns: each rises
-    EXPECT_GE(percent, r->stagePercent[stage]) << "rising in stage " << stage;
-    r->stagePercent[stage] = percent;
-  }
-  r->stage = stage;
-  r->percent = percent;
-  return true;
-}
-
 TEST(TransformThreads, DamageInAPieceGivesTheSerialResultAndLastReport) {
   const Bytes clean = pieceFixture(0);
   size_t scan = clean.size();  // the scan data: from the SOS segment's end to the EOI
@@ -417,26 +468,29 @@ bool logDecoding(uintptr_t user, int stage, int percent) {
 }
 
 TEST(TransformThreads, DecodingInPiecesReportsRisingRowsAndStopsOnCancel) {
+  // A transpose decodes into the store in pieces; a mirror-y copies its pieces' symbols.
   std::string source = scratchPath("source.jpg");
   ASSERT_TRUE(writeFileBytes(source, pieceFixture(0)));  // 24 MCU rows
   for (int cancel : {-1, 0}) {
-    SCOPED_TRACE(cancel);
-    TransformThreadsScope threads(8);
-    int before = scanPieceCounts().scansInPieces;
-    ProgressLog log;
-    log.cancelAtStage1 = cancel;
-    JpegError error = 0;
-    bool ok = transformLogging(source, false, true, logDecoding, &log, &error);
-    EXPECT_EQ(ok, cancel < 0);
-    EXPECT_EQ(error, ok ? 0 : 19);
-    std::vector<int> decoding = percentsOf(log, 0);
-    ASSERT_FALSE(decoding.empty());
-    for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
-    if (ok) {
-      EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
-      EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
-    } else {
-      EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
+    for (bool transpose : {true, false}) {
+      SCOPED_TRACE(std::to_string(cancel) + (transpose ? " transpose" : " mirror-y"));
+      TransformThreadsScope threads(8);
+      int before = scanPieceCounts().scansInPieces;
+      ProgressLog log;
+      log.cancelAtStage1 = cancel;
+      JpegError error = 0;
+      bool ok = transformLogging(source, !transpose, transpose, logDecoding, &log, &error);
+      EXPECT_EQ(ok, cancel < 0);
+      EXPECT_EQ(error, ok ? 0 : 19);
+      std::vector<int> decoding = percentsOf(log, 0);
+      ASSERT_FALSE(decoding.empty());
+      for (size_t i = 1; i < decoding.size(); ++i) EXPECT_LE(decoding[i - 1], decoding[i]) << "rising";
+      if (ok) {
+        EXPECT_EQ(scanPieceCounts().scansInPieces - before, 1);
+        EXPECT_EQ(decoding.back(), 23 * 100 / 24) << "the serial decoder's last report";
+      } else {
+        EXPECT_EQ(log.calls.size(), 1u) << "nothing reported after the cancel";
+      }
     }
   }
 }
