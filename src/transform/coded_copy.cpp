@@ -306,6 +306,15 @@ inline void putWide(ScanWriter& w, uint64_t bits, int n) {
   w.free = 64 - over;
 }
 
+// Writes the copied symbols from bit `at` up to bit `end` of a bit string.
+inline void putCopiedSymbols(ScanWriter& w, const uint8_t* bits, uint32_t at, uint32_t end) {
+  for (; at < end; at += 56) {
+    const uint64_t next = loadBigEndian64(bits + (at >> 3)) << (at & 7);
+    const int n = end - at < 56 ? int(end - at) : 56;
+    putWide(w, next >> (64 - n), n);
+  }
+}
+
 // Writes one source MCU row (its blocks from `row` on) as an output row in the transformed block
 // order, each DC difference coded anew. A function of its own, with the writer in registers.
 #if defined(__GNUC__)
@@ -328,11 +337,7 @@ void writeRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, const Copi
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);
           putSymbol(w, c->dcCodes[p][s], diff, s);
-          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 56) {
-            const uint64_t next = loadBigEndian64(bits + (at >> 3)) << (at & 7);
-            const int n = end - at < 56 ? int(end - at) : 56;
-            putWide(w, next >> (64 - n), n);
-          }
+          putCopiedSymbols(w, bits, b->firstBit, b[1].firstBit);
         }
       }
     }
@@ -379,7 +384,7 @@ int64_t mcuRowsCopied() { return RowsCopied.load(); }
 
 bool roomForCodedMcu(const CodedCopy* c, CodedSymbols* s) {
   const size_t blocks = size_t(c->blocksPerMcu);
-  const size_t words = s->wordsFilled + blocks * WordsPerBlock + 2;
+  const size_t words = s->bytesFilled / 8 + blocks * WordsPerBlock + 2;
   if (words > (size_t(1) << 26)) return false;  // 2^32 bits
   if (words > s->bitWords) {
     const size_t grown = words > s->bitWords + s->bitWords / 2 ? words : s->bitWords + s->bitWords / 2;
@@ -406,8 +411,9 @@ void freeCodedSymbols(CodedSymbols* s) {
 }
 
 bool readCodedMcu(const CodedCopy* c, ScanReader& r, const ComponentDecoder* components, CodedSymbols* s) {
-  uint64_t* const first = s->bits;
-  BitPack t{first + s->wordsFilled, s->pending, s->count};
+  uint8_t* const first = reinterpret_cast<uint8_t*>(s->bits);
+  BitPack t{first + s->bytesFilled, s->pending, s->count};
+  auto bitsSoFar = [&] { return uint32_t(t.byte - first) * 8 + uint32_t(t.count); };
   CodedBlock* block = s->blocks + s->blocksFilled;
   for (int p = 0, read = 0; read < c->blocksPerMcu; ++p) {
     const ComponentDecoder& cd = components[p];
@@ -416,16 +422,15 @@ bool readCodedMcu(const CodedCopy* c, ScanReader& r, const ComponentDecoder* com
       if (!decodeDcDifference(r, cd, diff)) return false;
       const int16_t dc = static_cast<int16_t>(r.predictors[p] + diff);
       r.predictors[p] = dc;
-      block->firstBit = uint32_t(t.word - first) * 64 + uint32_t(t.count);
+      block->firstBit = bitsSoFar();
       block->dc = dc;
       ++block;
       if (!copyAcSymbols(r, cd, c->ac[p], c->flip[p], c->acCodes[p], t)) return false;
     }
   }
-  block->firstBit = uint32_t(t.word - first) * 64 + uint32_t(t.count);  // the end entry
-  if (t.count) *t.word = t.pending << (64 - t.count);
-  s->wordsFilled = size_t(t.word - first);
-  s->pending = t.pending;
+  block->firstBit = bitsSoFar();  // the end entry
+  s->bytesFilled = size_t(t.byte - first);
+  s->pending = t.acc;
   s->count = t.count;
   s->blocksFilled = size_t(block - s->blocks);
   return true;
@@ -447,13 +452,7 @@ void writeCodedMcuRow(const CodedCopy* c, ScanEncoder* e, int32_t mcuColumns, co
           e->predictors[p] = b->dc;
           int s = magnitudeCategory(diff);
           putSymbol(w, c->dcCodes[p][s], diff, s);
-          for (uint32_t at = b->firstBit, end = b[1].firstBit; at < end; at += 32) {
-            const uint64_t* word = mcu.bits + (at >> 6);
-            int shift = int(at & 63);
-            uint64_t next = shift ? (word[0] << shift | word[1] >> (64 - shift)) : word[0];
-            int n = end - at < 32 ? int(end - at) : 32;
-            putBits(w, next >> (64 - n), n);
-          }
+          putCopiedSymbols(w, reinterpret_cast<const uint8_t*>(mcu.bits), b->firstBit, b[1].firstBit);
         }
       }
     }

@@ -53,8 +53,8 @@ struct CodedBlock {
 struct CodedSymbols {
   uint64_t* bits;       // the AC symbols as they are written, most significant first
   size_t bitWords;      // capacity
-  size_t wordsFilled;   // whole words filled
-  uint64_t pending;     // and the next word's first `count` bits
+  size_t bytesFilled;   // whole bytes filled
+  uint64_t pending;     // and the next byte's first `count` bits (at the top)
   int count;
   CodedBlock* blocks;   // in decoding order, and the end entry
   size_t blockSlots;    // capacity

@@ -62,7 +62,7 @@ struct CopySink {
   const CopyPieces& c;
   CodedSymbols* s;
   void reset() {
-    s->wordsFilled = s->blocksFilled = 0;
+    s->bytesFilled = s->blocksFilled = 0;
     s->pending = 0;
     s->count = 0;
     if (s->blocks) s->blocks[0].firstBit = 0;
