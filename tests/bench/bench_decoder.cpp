@@ -8,6 +8,8 @@
 // allocated one (with its ratio, automatic kernels). Then our wall-clock time with 1, 2, 4 and 8
 // threads over djpeg's wall-clock time, each output checked to be the serial one byte for byte.
 // The test images are made here from a corpus photograph (ImageMagick and cjpeg).
+// bench_decoder RUNS threads: the thread table alone; bench_decoder RUNS only NAME: the serial
+// table for the files whose name holds NAME (iphone: the camera photograph), nothing else made.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -204,15 +206,21 @@ int main(int argc, char** argv) {
        {{"-quality 92 -sample 2x2", files[3]}}},
       {"the 5640 x 3172 4:2:2 test photograph", "-resize 5640x3172! -attenuate 0.2 +noise Gaussian",
        {{"-quality 100 -sample 2x1", files[4]}}}};
-  for (const Making& m : makings)
-    if (!makePhotographs(m, source, dir + "/big.ppm")) return 1;
+  const bool threadsOnly = argc > 2 && std::string(argv[2]) == "threads";  // bench_decoder RUNS threads
+  const std::string only = argc > 3 && std::string(argv[2]) == "only" ? argv[3] : "";
+  auto wanted = [&](const std::string& file) { return file.find(only, file.rfind('/')) != std::string::npos; };
+  for (const Making& m : makings) {
+    bool needed = false;
+    for (const auto& out : m.outputs) needed = needed || wanted(out.second);
+    if (needed && !makePhotographs(m, source, dir + "/big.ppm")) return 1;
+  }
   const bool avx2 = processorHasAvx2();
   std::printf("%-28s %5s %8s %8s %8s %7s %7s %14s   (median CPU ms of %d runs, serial%s)\n", "file", "scale", "SSE2",
               "AVX2", "djpeg", "SSE2/dj", "AVX2/dj", "fresh buffer", runs, avx2 ? "" : "; no AVX2 here");
   setWorkerThreadLimit(1);
-  const bool threadsOnly = argc > 2 && std::string(argv[2]) == "threads";  // bench_decoder RUNS threads
   for (const std::string& file : files) {
     if (threadsOnly) break;
+    if (!wanted(file)) continue;
     stat(file.c_str(), &st);
     std::string name = file.substr(file.rfind('/') + 1) + " (" + std::to_string((st.st_size + 500000) / 1000000) + " MB)";
     for (int scale : {8, 2, 1}) {
@@ -237,6 +245,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  threadTable(files, runs);
+  if (only.empty()) threadTable(files, runs);
   return 0;
 }
