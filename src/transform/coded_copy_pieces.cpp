@@ -187,12 +187,15 @@ void freeReadPieces(CopyPieces& c) {
 
 // One worker's share: codes the next band once the pieces it reads are mended, else reads the next
 // piece (for the rows in order, only within readAhead pieces of those given back, unless nothing is
-// being read: then it must), else waits for a piece to be read; until every band is claimed or the
-// copy stops.
+// being read: then it must), else waits for a piece to be read; until every band is claimed and
+// every piece read, or the copy stops. The bands may all be coded before the last pieces are read
+// (a piece past the scan's last MCU, in data the scan leaves unread, may fall into step early), but
+// only the last piece's run shows that the scan ends where the serial decoder ends it.
 void work(CopyPieces& c) {
   std::unique_lock<std::mutex> hold(c.lock);
-  while (!c.stop && !workerCallCancelled() && c.nextBand < c.bands) {
-    if (c.covered >= (c.mirrorY ? c.scan.total : int64_t(bandEndRow(c, c.nextBand)) * c.scan.columns)) {
+  while (!c.stop && !workerCallCancelled() && (c.nextBand < c.bands || c.nextRead < c.scan.n)) {
+    if (c.nextBand < c.bands &&
+        c.covered >= (c.mirrorY ? c.scan.total : int64_t(bandEndRow(c, c.nextBand)) * c.scan.columns)) {
       const int w = c.nextBand++;
       hold.unlock();
       codeBandOfPass(c.pass, w);
@@ -255,7 +258,7 @@ int copyInPieces(CopyPieces& c, FILE* stream, int ns, const ScanComponent* scanC
   if (!c.pass) return CopyInPiecesGiveWay;
   const bool ran = runWorkerTasks(workerThreadCount(), [](void* context, int) { work(*static_cast<CopyPieces*>(context)); },
                                   &c, pollCopy, &c);
-  if (c.stop || c.nextBand < c.bands) {  // given way (or cancelled): what was written is dropped
+  if (c.stop || c.nextBand < c.bands || c.readsDone < c.scan.n) {  // given way (or cancelled): what was written is dropped
     const int ended = endBandPass(c.pass, false);
     return ended == 0 ? 0 : CopyInPiecesGiveWay;
   }
