@@ -565,7 +565,8 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
     return -1;
   }
   if (!dryRun) {
-    int pieces = decodeScanInPieces(d, store, &reported);
+    // The pieces read the file held whole; a source read through the window is decoded serially.
+    int pieces = d->window ? -1 : decodeScanInPieces(d, store, &reported);
     *reportedRow = reported;
     if (pieces < 0 && !serial) {
       endScanDecoding(d, nullptr);

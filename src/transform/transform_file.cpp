@@ -426,7 +426,7 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   // pieces and write them in bands, the whole grid kept; where that gives way, as below.
   int32_t reported = -1;
   if (!flags.transpose && !store->everyTransform && store->byteLimit == 0 && workerThreadCount() > 1 &&
-      kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
+      !source->windowed && kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
     Outcome outcome = copyScan(file, source, output->stream, sosPosition, sosLength, flags, &reported,
                                copyMcuRowsInPieces);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
