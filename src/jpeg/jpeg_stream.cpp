@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/file_read.h"
+#include "base/reserved_memory.h"
 #include "base/safe_write.h"
 #include "base/worker_pool.h"
 #include "jpeg/entropy_search.h"
@@ -67,7 +68,112 @@ void restartBuffer(JpegStream* s) {
   s->fill = 0;
   s->pos = 0;
 }
+
+// ---- The window -----------------------------------------------------------------------------------
+
+enum : size_t { DefaultWindowStep = size_t(1) << 20 };
+std::atomic<size_t> windowStep{DefaultWindowStep};
+
+// Reads pages [first, last) of the file into the window's range; false (and the failure kept) when it fails.
+bool readPages(JpegStream* s, size_t first, size_t last) {
+  const size_t length = static_cast<size_t>(s->length);
+  const size_t from = first * ReservedPageBytes, to = last * ReservedPageBytes < length ? last * ReservedPageBytes : length;
+  s->filePosition = -1;  // the reads at an offset leave the file's position to be placed again
+  if (!commitAddressRange(s->buffer, length, from, to) || !readFileAt(s->file, int64_t(from), s->buffer + from, to - from)) {
+    s->windowFailed = true;
+    return false;
+  }
+  for (size_t k = first; k < last; ++k) s->pageRead[k] = 1;
+  return true;
+}
+
+// The stream's own reads see the bytes of the pages read from its position on.
+void syncWindowFill(JpegStream* s) {
+  size_t k = s->pos / ReservedPageBytes;
+  while (k < s->pageCount && s->pageRead[k]) ++k;
+  const size_t end = k * ReservedPageBytes;
+  s->fill = end < static_cast<size_t>(s->length) ? (end > s->pos ? end : s->pos) : static_cast<size_t>(s->length);
+}
+
+// Reads every page of [from, to) not read yet, in one read per stretch of them.
+bool readRange(JpegStream* s, size_t from, size_t to) {
+  const size_t last = (to + ReservedPageBytes - 1) / ReservedPageBytes;
+  for (size_t k = from / ReservedPageBytes; k < last && k < s->pageCount;) {
+    if (s->pageRead[k]) {
+      ++k;
+      continue;
+    }
+    size_t end = k;
+    while (end < last && end < s->pageCount && !s->pageRead[end]) ++end;
+    if (!readPages(s, k, end)) return false;
+    k = end;
+  }
+  return true;
+}
 }  // namespace
+
+bool streamBeginWindow(JpegStream* s) {
+  if (s->windowed) return true;
+  if (s->length < 0 || static_cast<uint64_t>(s->length) > SIZE_MAX - ReservedPageBytes) return false;
+  const size_t length = static_cast<size_t>(s->length);
+  const size_t pages = (length + ReservedPageBytes - 1) / ReservedPageBytes;
+  unsigned char* range = reserveAddressRange(length);
+  unsigned char* read = static_cast<unsigned char*>(std::calloc(pages ? pages : 1, 1));
+  if (!range || !read) {
+    freeAddressRange(range, length);
+    std::free(read);
+    return false;
+  }
+  const int64_t position = streamTell(s);
+  std::free(s->buffer);
+  s->buffer = range;
+  s->pageRead = read;
+  s->pageCount = pages;
+  s->windowed = true;
+  s->bufferStart = 0;
+  s->pos = static_cast<size_t>(position);
+  syncWindowFill(s);
+  return true;
+}
+
+bool streamCoverWindow(JpegStream* s, int64_t from, int64_t to) {
+  if (!s->windowed) return streamWholeData(s) != nullptr;
+  if (from < 0) from = 0;
+  if (to > s->length) to = s->length;
+  if (from >= to) return !s->windowFailed;
+  // Read a step ahead, so that the reads stay few and large.
+  const size_t step = windowStep.load(), length = static_cast<size_t>(s->length);
+  size_t end = length - size_t(to) > step ? size_t(to) + step : length;
+  if (!readRange(s, size_t(from), end)) return false;
+  // A run of 0xFF bytes (fill before a marker) is read whole, with the code behind it: the window
+  // never ends on a 0xFF.
+  for (size_t k = (end + ReservedPageBytes - 1) / ReservedPageBytes; k < s->pageCount; ++k) {
+    const size_t last = k * ReservedPageBytes - 1;  // the last byte before page k
+    if (s->buffer[last] != 0xFF && s->pageRead[k - 1]) break;
+    if (!readRange(s, k * ReservedPageBytes, k * ReservedPageBytes + 1)) return false;
+  }
+  syncWindowFill(s);
+  return !s->windowFailed;
+}
+
+void streamReleaseBehind(JpegStream* s, int64_t keep, int64_t below) {
+  if (!s->windowed || keep < 0 || below <= keep) return;
+  const size_t first = (size_t(keep) + ReservedPageBytes - 1) / ReservedPageBytes;
+  const size_t last = size_t(below) / ReservedPageBytes < s->pageCount ? size_t(below) / ReservedPageBytes : s->pageCount;
+  for (size_t k = first; k < last;) {
+    if (!s->pageRead[k]) {
+      ++k;
+      continue;
+    }
+    size_t end = k;
+    while (end < last && s->pageRead[end]) s->pageRead[end++] = 0;
+    decommitAddressRange(s->buffer, static_cast<size_t>(s->length), k * ReservedPageBytes, end * ReservedPageBytes);
+    k = end;
+  }
+  syncWindowFill(s);
+}
+
+void setStreamWindowStep(size_t bytes) { windowStep = bytes ? bytes : size_t(DefaultWindowStep); }
 
 JpegStream* openReadStream(const char* path) {
   // A pipe or a device would block the open or the reads: only regular files are opened.
@@ -93,7 +199,9 @@ JpegStream* openReadStream(const char* path) {
 void closeStream(JpegStream* stream) {
   if (!stream) return;
   if (stream->file) std::fclose(stream->file);
-  std::free(stream->buffer);
+  if (stream->windowed) freeAddressRange(stream->buffer, static_cast<size_t>(stream->length));
+  else std::free(stream->buffer);
+  std::free(stream->pageRead);
   std::free(stream);
 }
 
@@ -106,6 +214,11 @@ void streamReleaseFile(JpegStream* stream) {
 bool streamRefill(JpegStream* s) {
   if (s->pos < s->fill) return true;
   if (streamTell(s) >= s->length) return false;
+  if (s->windowed) {
+    streamCoverWindow(s, int64_t(s->pos), int64_t(s->pos) + int64_t(StreamBufferSize));
+    syncWindowFill(s);
+    return s->pos < s->fill;
+  }
   restartBuffer(s);
   fillTo(s, StreamBufferSize);
   return s->fill > 0;
@@ -114,8 +227,13 @@ bool streamRefill(JpegStream* s) {
 size_t streamRead(JpegStream* s, void* out, size_t count) {
   unsigned char* dst = static_cast<unsigned char*>(out);
   size_t done = 0;
+  if (s->windowed) streamCoverWindow(s, int64_t(s->pos), int64_t(s->pos) + int64_t(count));
   while (done < count) {
     if (s->pos >= s->fill) {
+      if (s->windowed) {
+        if (!streamRefill(s)) break;
+        continue;
+      }
       // Large reads go straight to the caller's memory.
       if (count - done >= StreamBufferSize) {
         restartBuffer(s);
@@ -140,6 +258,11 @@ size_t streamRead(JpegStream* s, void* out, size_t count) {
 void streamSeek(JpegStream* s, int64_t position) {
   if (position < 0) position = 0;
   if (position > s->length) position = s->length;
+  if (s->windowed) {
+    s->pos = static_cast<size_t>(position);
+    syncWindowFill(s);
+    return;
+  }
   if (position >= s->bufferStart && position <= s->bufferStart + static_cast<int64_t>(s->fill)) {
     s->pos = static_cast<size_t>(position - s->bufferStart);
     return;
@@ -151,6 +274,13 @@ void streamSeek(JpegStream* s, int64_t position) {
 
 const unsigned char* streamView(JpegStream* s, size_t count, size_t* available) {
   if (count > StreamBufferSize) count = StreamBufferSize;
+  if (s->windowed) {
+    streamCoverWindow(s, int64_t(s->pos), int64_t(s->pos) + int64_t(count));
+    syncWindowFill(s);
+    size_t have = s->fill > s->pos ? s->fill - s->pos : 0;
+    *available = have < count ? have : count;
+    return s->buffer + s->pos;
+  }
   // A buffer that already reaches the end of the file has nothing more to read behind it.
   if (s->fill - s->pos < count && s->bufferStart + static_cast<int64_t>(s->fill) < s->length) {
     // Move the unread bytes to the front, then read behind them.
@@ -177,7 +307,10 @@ int streamGetWord(JpegStream* s) {
 // Passes over entropy-coded data: 0xFF 0x00 and RSTn continue it, any other marker ends it.
 // Returns the position just after the ending marker's code, or -1 when the file ends first.
 int64_t skipEntropyCodedData(JpegStream* s) {
+  const int64_t start = streamTell(s);
   for (;;) {
+    // Through a window the data passed over is given back (a decoder reads it again later).
+    if (s->windowed) streamReleaseBehind(s, start, streamTell(s) - int64_t(ReservedPageBytes));
     size_t available = 0;
     const unsigned char* bytes = streamBuffered(s, &available);
     if (available == 0) return -1;
@@ -219,6 +352,7 @@ bool readInParts(FILE* file, unsigned char* whole, size_t length, int parts) {
 
 bool streamLoadWhole(JpegStream* s) {
   if (streamWholeData(s)) return true;
+  if (s->windowed) return false;
   if (s->length < 0 || static_cast<uint64_t>(s->length) > SIZE_MAX - StreamBufferSize) return false;
   size_t length = static_cast<size_t>(s->length);
   // At least StreamBufferSize, so that the buffer keeps the capacity the other readers assume.

@@ -17,6 +17,11 @@ struct JpegStream {
   size_t pos;              // index of the next byte in buffer
   int64_t length;          // file length, measured at open
   int64_t filePosition;    // where the next read of `file` begins (no seek when it is already there)
+  // The window (streamBeginWindow): buffer is an address range of the file's length, buffer[i] byte i.
+  bool windowed;           // bytes come through the window; bufferStart stays 0
+  bool windowFailed;       // a read into the window failed (the file shrank or the system failed)
+  unsigned char* pageRead; // per ReservedPageBytes page of the range: 1 when its bytes are there
+  size_t pageCount;
 };
 
 // Opens path for binary reading; null when the file cannot be opened or memory is short.
@@ -64,11 +69,33 @@ int64_t skipEntropyCodedData(JpegStream* s);
 // again (the transform walks the segments, decodes the scan and copies the rest from one read).
 // The position is kept. False, and the stream unchanged, when memory is short or the read fails.
 bool streamLoadWhole(JpegStream* stream);
+// Reads the file through a window instead: an address range of the file's length is reserved, so
+// positions stay file offsets, and bytes are read into it a step ahead of whoever asks
+// (streamCoverWindow, or the stream's own reads), while streamReleaseBehind gives back those behind.
+// Memory then holds a stretch of the file rather than all of it. False, and the stream unchanged,
+// when the address range cannot be reserved.
+bool streamBeginWindow(JpegStream* stream);
+// After streamBeginWindow: makes bytes [from, to) (clamped to the file) readable at
+// streamWindowData()[from...], reading again what was given back there; the window then never ends
+// inside a run of 0xFF bytes (the run and the byte after it are read too). False when a read fails.
+bool streamCoverWindow(JpegStream* stream, int64_t from, int64_t to);
+// Gives back the window's whole pages between the kept bytes below `keep` and `below`.
+void streamReleaseBehind(JpegStream* stream, int64_t keep, int64_t below);
+// The step read ahead of the asked bytes (a test makes it 1 to have the window as narrow as asked);
+// 0 restores the default (1 MiB).
+void setStreamWindowStep(size_t bytes);
+// The base of the file's bytes: the window's range or the whole file held in memory, else null.
+inline const unsigned char* streamWindowData(const JpegStream* stream) {
+  return stream->windowed || (stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length)
+             ? stream->buffer
+             : nullptr;
+}
 // After streamLoadWhole: closes the file, so that it may be rewritten or removed while the stream
 // goes on serving its bytes from memory.
 void streamReleaseFile(JpegStream* stream);
 // The file's bytes when the stream holds all of them (after streamLoadWhole), else null.
 inline const unsigned char* streamWholeData(const JpegStream* stream) {
-  return stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length ? stream->buffer
-                                                                                        : nullptr;
+  return !stream->windowed && stream->bufferStart == 0 && static_cast<int64_t>(stream->fill) == stream->length
+             ? stream->buffer
+             : nullptr;
 }

@@ -355,11 +355,13 @@ bool restartAt(ScanReader& r, int* restartNumber) {
 ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent scanComponents[ScanComponentSlots],
                                int64_t sosPosition, int32_t sosLength, TransformFlags flags, int* nsOut) {
   *nsOut = 0;
-  if (!streamLoadWhole(stream)) {
-    file->error = JpegErrorValue;  // the file cannot be held in memory
+  // Read through the stream's window, or from the file held whole.
+  if ((!streamWindowData(stream) && !streamLoadWhole(stream)) ||
+      !streamCoverWindow(stream, 0, sosPosition + (sosLength > 0 ? sosLength : 0))) {
+    file->error = JpegErrorValue;  // the file cannot be held in memory or read
     return nullptr;
   }
-  const uint8_t* data = streamWholeData(stream);
+  const uint8_t* data = streamWindowData(stream);
   size_t size = static_cast<size_t>(fileLength(stream));
 
   int ns = readScanHeader(file, data, size, sosPosition, sosLength, scanComponents);
@@ -432,6 +434,10 @@ ScanDecoder* beginScanDecoding(JpegFile* file, JpegStream* stream, ScanComponent
   }
   d->cannotFill = blocks > 4 * (static_cast<int64_t>(size) - start);
   std::memset(file->DcPredictors, 0, sizeof file->DcPredictors);
+  if (!beginScanWindow(d, stream, start)) {
+    std::free(d);
+    return nullptr;
+  }
   *nsOut = ns;
   return d;
 }
@@ -559,7 +565,8 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
     return -1;
   }
   if (!dryRun) {
-    int pieces = decodeScanInPieces(d, store, &reported);
+    // The pieces read the file held whole; a source read through the window is decoded serially.
+    int pieces = d->window ? -1 : decodeScanInPieces(d, store, &reported);
     *reportedRow = reported;
     if (pieces < 0 && !serial) {
       endScanDecoding(d, nullptr);
@@ -579,7 +586,8 @@ int decodeScanWith(JpegFile* file, JpegStream* stream, ScanComponent scanCompone
   }
   TimelineScope span(TimelineDecode);
   for (int32_t row = 0; row < file->mcuRows; ++row) {
-    bool ok = dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store);
+    bool ok = advanceScanWindow(d) &&
+              (dryRun ? decodeMcuRow(d, row, nullptr, firstBlockRow) : decodeStoredMcuRow(d, store));
     if (!ok || (row > reported && !reportProgress(file, 0, row, file->mcuRows))) {
       endScanDecoding(d, nullptr);
       return 0;

@@ -5,6 +5,7 @@
 
 #include "transform/coefficient_store.h"
 #include "transform/scan_bit_reader.h"
+#include "transform/scan_window.h"
 #include "transform/transform.h"
 
 namespace scanbits {
@@ -70,6 +71,8 @@ struct ScanDecoder {
   int32_t restartInterval;
   int32_t sinceRestart;     // MCUs since the last restart
   int restartNumber;        // n of the next RSTn
+  JpegStream* window;       // the source's window the reader reads (scan_window.h), null for a held file
+  int64_t windowReach, windowKept;  // the bytes one check covers; the bytes in front of the scan
   scanbits::ComponentDecoder components[ScanComponentSlots];
   int16_t mcuBlocks[scanbits::McuBlockLimit][64];  // one MCU on its way into the compact store
 };
@@ -89,7 +92,7 @@ namespace scanbits {
 inline bool restartIfDue(ScanDecoder* d, ScanReader& r) {
   if (d->restartInterval <= 0 || d->sinceRestart != d->restartInterval) return true;
   d->sinceRestart = 0;
-  return restartAt(r, &d->restartNumber);
+  return coverRestart(d, r) && restartAt(r, &d->restartNumber);
 }
 
 

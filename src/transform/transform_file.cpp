@@ -16,6 +16,7 @@
 #include "transform/coded_copy_pieces.h"
 #include "transform/coefficient_store.h"
 #include "transform/plane_memory.h"
+#include "transform/scan_window.h"
 #include "transform/transform.h"
 #include "transform/transform_timeline.h"
 #include "jpeg/zigzag.h"
@@ -147,8 +148,14 @@ bool writeAll(FILE* stream, const void* data, size_t count) {
 // Writes what follows the scan in the source (bytes[scanEnd..size): its EOI, segments after the
 // scan, data a camera appended) as it is, and an EOI after it when it holds none (a cut source),
 // so that every output ends its image. False with JpegErrorWrite when a write fails.
-bool writeTail(JpegFile* file, FILE* stream, const uint8_t* bytes, int64_t scanEnd, int64_t size) {
+bool writeTail(JpegFile* file, FILE* stream, JpegStream* source, int64_t scanEnd) {
   TimelineScope span(TimelineFinish);
+  const int64_t size = fileLength(source);
+  if (!streamCoverWindow(source, scanEnd, size)) {  // the tail read into the window
+    file->error = JpegErrorValue;
+    return false;
+  }
+  const uint8_t* bytes = streamWindowData(source);
   static const uint8_t eoi[2] = {0xFF, 0xD9};
   bool hasEoi = false;
   for (int64_t i = scanEnd; i + 1 < size && !hasEoi; ++i) hasEoi = bytes[i] == 0xFF && bytes[i + 1] == 0xD9;
@@ -183,11 +190,12 @@ bool checkFrame(JpegFile* file, TransformFlags flags, KeptMcuGrid kept) {
 }
 
 // Writes everything up to the end of the SOS segment under the current tables and geometry.
-bool writeHeader(JpegFile* file, FILE* destination, const uint8_t* bytes, int64_t size, int64_t sosPosition,
-                 int32_t sosLength) {
+bool writeHeader(JpegFile* file, FILE* destination, JpegStream* source, int64_t sosPosition, int32_t sosLength) {
   HeaderBuffer header{nullptr, 0, 0, false};
-  assembleHeader(file, header, bytes, size, sosPosition, sosLength);
-  bool ok = !header.failed;
+  // The segments in front of the scan stay in the window (they are never given back).
+  bool ok = streamCoverWindow(source, 0, sosPosition + sosLength + 2);
+  if (ok) assembleHeader(file, header, streamWindowData(source), fileLength(source), sosPosition, sosLength);
+  ok = ok && !header.failed;
   if (!ok) file->error = JpegErrorValue;
   if (ok && !writeAll(destination, header.bytes, header.length)) {
     file->error = JpegErrorWrite;
@@ -231,8 +239,6 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
   Outcome outcome = Outcome::Failed;
   ScanEncoder* e = nullptr;
   CodedCopy* copy = nullptr;
-  const uint8_t* bytes = streamWholeData(source);
-  int64_t size = fileLength(source);
   for (int p = 0; p < ns; ++p) {
     int32_t columns, blockRows;
     sourceBlockGrid(d, p, &columns, &blockRows);
@@ -247,13 +253,14 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     coded[p] = rows[p];
     coded[p].blocks += int64_t(sourceMcuColumns - file->mcuColumns) * scanComponents[p].h * 64;
   }
-  if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) goto done;
+  if (!writeHeader(file, destination, source, sosPosition, sosLength)) goto done;
   e = beginScanEncoding(file, destination, ns, scanComponents);
   if (!e) goto done;
   // The symbols copied where they allow, else coded again; a trimmed row is always coded again.
   copy = file->mcuColumns == sourceMcuColumns ? beginCodedCopy(d, e, flags) : nullptr;
   for (int32_t row = 0; row < file->mcuRows; ++row) {
     TimelineScope span(TimelineRows);
+    if (!advanceScanWindow(d)) goto done;
     const bool copied = copy && copyCodedMcuRow(copy, d, e) == RowCopy::Copied;
     for (int p = 0; p < ns; ++p) firstBlockRow[p] = row * scanComponents[p].v;
     // The decoder walks the source's whole MCU row, the encoder the part the output keeps.
@@ -275,7 +282,7 @@ Outcome streamRows(JpegFile* file, JpegStream* source, FILE* destination, int64_
     int64_t scanEnd = streamTell(source);
     bool ok = endScanEncoding(e);
     e = nullptr;
-    if (ok && !writeTail(file, destination, bytes, scanEnd, size)) ok = false;
+    if (ok && !writeTail(file, destination, source, scanEnd)) ok = false;
     outcome = ok ? Outcome::Done : Outcome::Failed;
   }
 done:
@@ -306,19 +313,17 @@ Outcome copyScan(JpegFile* file, JpegStream* source, FILE* destination, int64_t 
   ScanDecoder* d = beginScanDecoding(file, source, scanComponents, sosPosition + 4, sosLength, flags, &ns);
   if (!d) return Outcome::Failed;
   const int32_t sourceWidth = file->width, sourceHeight = file->height;
-  const uint8_t* bytes = streamWholeData(source);
-  const int64_t size = fileLength(source);
   Outcome outcome = Outcome::LacksCode;
   if (!scanCannotFill(d)) {  // the whole-plane path finds where such a scan fails
     finishTransformGeometry(file, scanComponents, ns, flags);  // the width or height only
-    if (!writeHeader(file, destination, bytes, size, sosPosition, sosLength)) {
+    if (!writeHeader(file, destination, source, sosPosition, sosLength)) {
       outcome = Outcome::Failed;
     } else {
       const int copied = copier(file, d, destination, ns, scanComponents, flags, reportedRow);
       if (copied >= 0) {
         endScanDecoding(d, copied > 0 ? source : nullptr);
         d = nullptr;
-        outcome = copied > 0 && writeTail(file, destination, bytes, streamTell(source), size) ? Outcome::Done
+        outcome = copied > 0 && writeTail(file, destination, source, streamTell(source)) ? Outcome::Done
                                                                                                : Outcome::Failed;
       }
     }
@@ -343,6 +348,10 @@ int copyWholeScanSymbols(JpegFile* file, ScanDecoder* d, FILE* destination, int 
   if (copy) {
     TimelineScope span(TimelineDecode);
     for (int32_t row = 0; row < file->mcuRows && result < 0; ++row) {
+      if (!advanceScanWindow(d)) {
+        result = 0;
+        break;
+      }
       if (!readCodedScanRow(copy, d)) break;
       *reportedRow = row;
       if (!reportTransformProgress(file, 0, row, file->mcuRows)) result = 0;
@@ -368,19 +377,17 @@ int copyWholeScanSymbols(JpegFile* file, ScanDecoder* d, FILE* destination, int 
 bool encodeFromStore(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientStore* store,
                      int64_t sosPosition, int32_t sosLength, int ns, ScanComponent scanComponents[ScanComponentSlots]) {
   int64_t scanEnd = streamTell(source);
-  const uint8_t* bytes = streamWholeData(source);
-  int64_t size = fileLength(source);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt == 1) {  // count the symbols and replace the tables that lack a code
       if (!restartOutput(file, output)) return false;
       if (!encodeScan(file, nullptr, true, ns, scanComponents, store)) return false;
     }
-    if (!writeHeader(file, output->stream, bytes, size, sosPosition, sosLength)) return false;
+    if (!writeHeader(file, output->stream, source, sosPosition, sosLength)) return false;
     if (!encodeScan(file, output->stream, false, ns, scanComponents, store)) {
       if (file->error || attempt == 1) return false;
       continue;  // a symbol without a code
     }
-    return writeTail(file, output->stream, bytes, scanEnd, size);
+    return writeTail(file, output->stream, source, scanEnd);
   }
   return false;
 }
@@ -419,7 +426,7 @@ bool rewrite(JpegFile* file, JpegStream* source, SafeWrite* output, CoefficientS
   // pieces and write them in bands, the whole grid kept; where that gives way, as below.
   int32_t reported = -1;
   if (!flags.transpose && !store->everyTransform && store->byteLimit == 0 && workerThreadCount() > 1 &&
-      kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
+      !source->windowed && kept.columns == file->mcuColumns && kept.rows == file->mcuRows) {
     Outcome outcome = copyScan(file, source, output->stream, sosPosition, sosLength, flags, &reported,
                                copyMcuRowsInPieces);
     if (outcome != Outcome::LacksCode) return outcome == Outcome::Done;
@@ -472,13 +479,15 @@ bool transformJpegInto(JpegFile* file, const char* sourcePath, SafeWrite* output
     file->error = JpegErrorValue;
     return false;
   }
-  // The source is read whole, then closed before the caller replaces it (it may be the target).
+  // The source is read (whole, or through a window), then closed before the caller replaces it (it may be the target).
   JpegStream* source = nullptr;
   bool ok = false;
   {
     TimelineScope span(TimelineRead);
     source = openJpegFile(file, sourcePath);
-    ok = source && streamLoadWhole(source);
+    // One thread reads the source through a window a step ahead of the decoder; the pieces on the
+    // worker threads read the file held whole.
+    ok = source && (workerThreadCount() < 2 ? streamBeginWindow(source) : streamLoadWhole(source));
   }
   if (!source) {
     destroyCoefficientStore(own);
