@@ -181,19 +181,25 @@ inline bool copyAcSymbols(ScanReader& r, const ComponentDecoder& cd, const CopyT
   return !zeroRunOpen;
 }
 
+// Grows a buffer of `capacity` items to hold at least `needed`, by half again at least; false when
+// memory is short (the buffer then as it was).
+template <typename T>
+bool growToHold(T*& items, size_t& capacity, size_t needed) {
+  if (needed <= capacity) return true;
+  const size_t grown = needed > capacity + capacity / 2 ? needed : capacity + capacity / 2;
+  void* more = std::realloc(items, grown * sizeof(T));
+  if (!more) return false;
+  items = static_cast<T*>(more);
+  capacity = grown;
+  return true;
+}
+
 // Room for one more MCU row of symbols, at any length, with bit offsets that fit 32 bits; false when
 // memory is short or the offsets would not fit.
 bool roomForRow(CodedCopy* c) {
   const size_t needed = c->bytesFilled / 8 + c->rowBlocks * WordsPerBlock + 2;
   if (needed > (size_t(1) << 26)) return false;  // 2^32 bits
-  if (needed <= c->bitWords) return true;
-  size_t words = c->bitWords + c->bitWords / 2;
-  if (words < needed) words = needed;
-  void* grown = std::realloc(c->bits, words * sizeof(uint64_t));
-  if (!grown) return false;
-  c->bits = static_cast<uint64_t*>(grown);
-  c->bitWords = words;
-  return true;
+  return growToHold(c->bits, c->bitWords, needed);
 }
 
 // Reads the next MCU row behind the symbols and blocks read before; false on a block it cannot copy,
@@ -386,22 +392,7 @@ bool roomForCodedMcu(const CodedCopy* c, CodedSymbols* s) {
   const size_t blocks = size_t(c->blocksPerMcu);
   const size_t words = s->bytesFilled / 8 + blocks * WordsPerBlock + 2;
   if (words > (size_t(1) << 26)) return false;  // 2^32 bits
-  if (words > s->bitWords) {
-    const size_t grown = words > s->bitWords + s->bitWords / 2 ? words : s->bitWords + s->bitWords / 2;
-    void* more = std::realloc(s->bits, grown * sizeof(uint64_t));
-    if (!more) return false;
-    s->bits = static_cast<uint64_t*>(more);
-    s->bitWords = grown;
-  }
-  const size_t slots = s->blocksFilled + blocks + 1;
-  if (slots > s->blockSlots) {
-    const size_t grown = slots > s->blockSlots + s->blockSlots / 2 ? slots : s->blockSlots + s->blockSlots / 2;
-    void* more = std::realloc(s->blocks, grown * sizeof(CodedBlock));
-    if (!more) return false;
-    s->blocks = static_cast<CodedBlock*>(more);
-    s->blockSlots = grown;
-  }
-  return true;
+  return growToHold(s->bits, s->bitWords, words) && growToHold(s->blocks, s->blockSlots, s->blocksFilled + blocks + 1);
 }
 
 void freeCodedSymbols(CodedSymbols* s) {
